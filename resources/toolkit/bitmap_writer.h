@@ -1,0 +1,20 @@
+// Writes a canvas as a Windows bitmap file: 8 bits per pixel, uncompressed,
+// with a palette of exactly the colours the picture uses. Palette entry 0
+// is always pure black; the other entries follow in the order in which a
+// bottom-up scan first meets them, so equal canvases give equal files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "canvas.h"
+
+namespace paint {
+
+// Throws std::runtime_error if the canvas has more than 256 colours or the
+// file cannot be written.
+std::vector<std::uint8_t> encodeBitmap(const Canvas& canvas);
+void writeBitmap(const std::filesystem::path& path, const Canvas& canvas);
+
+}  // namespace paint
