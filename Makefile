@@ -1,0 +1,58 @@
+# make        installs what the machine lacks, builds both builds, fills dist/
+# make test   builds, then runs every test of both builds
+.PHONY: all deps pictures native sanitize windows dist test clean
+
+BUILD := build
+JOBS ?= $(shell nproc)
+CMAKE_CONFIGURE := cmake -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -Wno-dev
+PICTURES := $(CURDIR)/$(BUILD)/pictures/pictures
+WINEPREFIX := $(CURDIR)/$(BUILD)/windows/wineprefix
+MODULES := Pelmar Vannick Ostrel
+
+all: dist
+
+deps:
+	@sh tools/setup/install-dependencies.sh
+
+pictures: deps
+	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/pictures -DGAUGE_BUILD=pictures >/dev/null
+	@cmake --build $(BUILD)/pictures -j $(JOBS)
+
+native: pictures
+	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/native -DGAUGE_BUILD=native \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
+	@cmake --build $(BUILD)/native -j $(JOBS)
+
+sanitize: pictures
+	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/sanitize -DGAUGE_BUILD=native -DGAUGE_SANITIZE=ON \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
+	@cmake --build $(BUILD)/sanitize -j $(JOBS)
+
+windows: pictures
+	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/windows -DGAUGE_BUILD=windows \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
+	@cmake --build $(BUILD)/windows -j $(JOBS)
+
+dist: native windows
+	@mkdir -p dist/linux
+	@for m in $(MODULES); do \
+	    lower=$$(echo $$m | tr A-Z a-z); \
+	    if [ -f $(BUILD)/windows/modules/$$lower/$$m.gau ]; then cp $(BUILD)/windows/modules/$$lower/$$m.gau dist/; fi; \
+	    if [ -f $(BUILD)/native/modules/$$lower/$$m.so ]; then cp $(BUILD)/native/modules/$$lower/$$m.so dist/linux/; fi; \
+	done
+	@echo "modules: $$(ls dist/*.gau dist/linux/*.so 2>/dev/null | tr '\n' ' ')"
+
+# Wine builds its prefix on first use; make it once, before tests run in parallel.
+$(WINEPREFIX)/system.reg:
+	@mkdir -p $(WINEPREFIX)
+	@WINEPREFIX=$(WINEPREFIX) WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wineboot -i >/dev/null 2>&1 || true
+	@WINEPREFIX=$(WINEPREFIX) wineserver -w || true
+
+test: dist sanitize $(WINEPREFIX)/system.reg
+	cd $(BUILD)/pictures && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/native && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/windows && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) dist

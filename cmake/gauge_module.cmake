@@ -1,0 +1,103 @@
+# Flags and the module rule shared by the native and the Windows build.
+
+# IEEE double arithmetic exactly as written: SSE2, never x87 extended
+# precision, no contraction into fused operations, no fast-math (which would
+# flush denormals to zero).
+add_compile_options(-msse2 -mfpmath=sse -ffp-contract=off)
+
+if(GAUGE_BUILD STREQUAL "windows")
+    set(GAUGE_WINDOWS ON)
+    # Test programs run under Wine without DLLs beside them.
+    add_link_options(-static -static-libgcc -static-libstdc++)
+    set(GAUGE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        env WINEPREFIX=${GAUGE_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine)
+else()
+    set(GAUGE_WINDOWS OFF)
+    if(GAUGE_SANITIZE)
+        add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+        add_link_options(-fsanitize=address,undefined)
+    endif()
+endif()
+
+find_program(GAUGE_WINDRES i686-w64-mingw32-windres REQUIRED)
+find_program(GAUGE_OBJCOPY objcopy REQUIRED)
+
+set(GAUGE_MODULE_DIR ${CMAKE_BINARY_DIR}/modules)
+set(GAUGE_FRAME_DIR ${CMAKE_SOURCE_DIR}/frame)
+
+# A path to a module as the test programs of this build open it.
+function(gauge_module_path out target)
+    if(GAUGE_WINDOWS)
+        set(${out} "Z:$<TARGET_FILE:${target}>" PARENT_SCOPE)
+    else()
+        set(${out} "$<TARGET_FILE:${target}>" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# add_gauge_module(TARGET NAME <Module> SOURCES ... RESOURCE_SCRIPT <rc>
+#                  PICTURES <folder> [CUSTOM_LINKAGE] [EXPORTS_WITHOUT_LINKAGE])
+# Builds <Module>.gau (Windows) or <Module>.so (native): the frame, the
+# gauge's own sources and its bitmaps, exporting exactly Linkage and
+# ImportTable.
+function(add_gauge_module target)
+    cmake_parse_arguments(M "CUSTOM_LINKAGE;EXPORTS_WITHOUT_LINKAGE" "NAME;RESOURCE_SCRIPT;PICTURES" "SOURCES" ${ARGN})
+    set(frame_sources ${GAUGE_FRAME_DIR}/gauge_routines.cpp)
+    if(NOT M_CUSTOM_LINKAGE)
+        list(APPEND frame_sources ${GAUGE_FRAME_DIR}/module_linkage.cpp)
+    endif()
+    if(M_EXPORTS_WITHOUT_LINKAGE)
+        set(def ${GAUGE_FRAME_DIR}/exports_without_linkage.def)
+        set(map ${GAUGE_FRAME_DIR}/exports_without_linkage.map)
+    else()
+        set(def ${GAUGE_FRAME_DIR}/exports.def)
+        set(map ${GAUGE_FRAME_DIR}/exports.map)
+    endif()
+    get_filename_component(rc ${M_RESOURCE_SCRIPT} ABSOLUTE)
+    file(GLOB pictures CONFIGURE_DEPENDS ${M_PICTURES}/*.bmp)
+
+    if(GAUGE_WINDOWS)
+        set(resources ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.o)
+        add_custom_command(OUTPUT ${resources}
+            COMMAND ${GAUGE_WINDRES} --input-format=rc --output-format=coff
+                    --include-dir=${M_PICTURES} -i ${rc} -o ${resources}
+            DEPENDS ${rc} ${pictures}
+            WORKING_DIRECTORY ${M_PICTURES}
+            COMMENT "Compiling the resources of ${M_NAME}"
+            VERBATIM)
+        add_library(${target} SHARED ${M_SOURCES} ${frame_sources} ${GAUGE_FRAME_DIR}/windows_entry.cpp
+                    ${resources} ${def})
+        set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".gau")
+        target_link_libraries(${target} PRIVATE user32)
+        # No link time stamp, no symbols: two builds give the same bytes.
+        target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp)
+    else()
+        set(resources ${CMAKE_CURRENT_BINARY_DIR}/${target}.res)
+        add_custom_command(OUTPUT ${resources}
+            COMMAND ${GAUGE_WINDRES} --input-format=rc --output-format=res
+                    --include-dir=${M_PICTURES} -i ${rc} -o ${resources}
+            DEPENDS ${rc} ${pictures}
+            WORKING_DIRECTORY ${M_PICTURES}
+            COMMENT "Compiling the resources of ${M_NAME}"
+            VERBATIM)
+        add_custom_target(${target}_resources DEPENDS ${resources})
+        add_library(${target} SHARED ${M_SOURCES} ${frame_sources} ${GAUGE_FRAME_DIR}/native_wsprintf.cpp)
+        add_dependencies(${target} ${target}_resources)
+        set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".so" LINK_DEPENDS ${map})
+        target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -Wl,--version-script=${map})
+        # The bitmaps travel inside the module, as a .gau carries them.
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND ${GAUGE_OBJCOPY} --add-section .gauge_resources=${resources}
+                    --set-section-flags .gauge_resources=noload,readonly $<TARGET_FILE:${target}>
+            VERBATIM)
+    endif()
+    set_target_properties(${target} PROPERTIES
+        OUTPUT_NAME ${M_NAME}
+        LIBRARY_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}/${target}
+        RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}/${target}
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_include_directories(${target} PRIVATE ${GAUGE_FRAME_DIR})
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+    gauge_warnings(${target})
+endfunction()

@@ -1,0 +1,181 @@
+// Our panel host: loads one gauge module as the simulator would, offers the
+// host operations the module calls, walks and updates its element tree, and
+// lets a caller see every element, value and call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "module_library.h"
+#include "picture.h"
+#include "records.h"
+#include "variable_store.h"
+
+namespace host {
+
+enum class Operation {
+    queryElements,
+    installElements,
+    initializeElements,
+    updateElements,
+    generateElements,
+    drawElements,
+    killElements,
+    installMouseAreas,
+    registerMouseAreas,
+    unregisterMouseAreas,
+    initializeVariable,
+    lookupVariable,
+};
+const char* operationName(Operation operation);
+
+// One call of a host operation by the module, with its argument words.
+struct ServiceCall {
+    Operation operation;
+    std::array<std::uintptr_t, 3> arguments{};
+};
+
+// The host's record behind a static image's first host-owned word: the
+// picture's size lies four bytes into it, where the size pointer points.
+struct ImageRecord {
+    std::uint32_t tag = 0x47415547;  // "GAUG"
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// What the host keeps of one element it has set up, in tree order.
+struct InstalledElement {
+    gauge::ElementHeader* record = nullptr;
+    std::vector<const Picture*> pictures;          // picture k is resource id + 3k
+    std::array<std::optional<double>, 3> results;  // last callback results (sprites: x, y, rotation)
+    int calls = 0;                                 // updates that called the element's callbacks
+    std::vector<char> textStorage;                 // strings: the text buffer, then a guard
+    std::unique_ptr<ImageRecord> imageRecord;      // static images
+
+    int kind() const { return record->kind; }
+    int resourceId() const { return record->resourceId; }
+    bool hidden() const { return (record->imageFlags & gauge::hiddenFlag) != 0; }
+    double result() const { return results[0].value_or(0.0); }
+    // Strings only: the text in the buffer and the foreground colour.
+    std::string text() const;
+    std::uint32_t colour() const;
+    int characterCount() const;
+    // The picture a drawing shows for the element now, or null for none.
+    const Picture* shownPicture() const;
+};
+
+class Panel {
+public:
+    // Loads the module and checks its linkage; throws HostError naming the
+    // file and the problem.
+    explicit Panel(const std::string& path);
+    ~Panel();
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    const std::string& path() const { return library_.path(); }
+    gauge::GaugeHeader& header() const { return *header_; }
+    std::string gaugeName() const;
+    gauge::ElementHeader* root() const { return *header_->elementCell; }
+    // What the host hands the install routine: the module's own handle.
+    void* resourceHandle() const { return library_.handle(); }
+
+    // The gauge routines, in the order the simulator calls them. Each throws
+    // HostError if the module's records turned out to be unusable.
+    void query();
+    void install() { install(resourceHandle()); }
+    void install(void* resourceHandle);
+    void initialize();
+    void update();
+    void generate(std::uint32_t phase);
+    void draw();
+    void kill();
+    void start() {
+        install();
+        initialize();
+    }
+    void runFrame() {
+        update();
+        generate(0);
+        draw();
+    }
+
+    // A left click at a gauge point: calls the callback of the child area
+    // that holds it, if the mouse areas are registered. Returns whether a
+    // callback ran.
+    bool click(int x, int y);
+
+    VariableStore& variables() { return variables_; }
+
+    const std::vector<InstalledElement>& elements() const { return elements_; }
+    const InstalledElement& element(std::size_t treeIndex) const { return elements_.at(treeIndex); }
+    // The tree index of the element whose record this is, or -1.
+    int indexOf(const void* record) const;
+    // The elements the last drawing drew, by tree index, in drawing order.
+    const std::vector<std::size_t>& drawn() const { return drawn_; }
+
+    const std::vector<ServiceCall>& calls() const { return calls_; }
+    void clearCalls() { calls_.clear(); }
+    // Things the host noticed but could carry on with (a text written past
+    // its buffer, a missing font).
+    const std::vector<std::string>& warnings() const { return warnings_; }
+
+    const Picture& picture(int id) const;  // a bitmap the tree uses
+    std::vector<int> moduleBitmapIds() const { return library_.bitmapIds(); }
+    const void* sizePointerReceived() const { return sizePointer_; }
+
+    // The host operations; called through the table the module holds.
+    void queryElements(gauge::ElementHeader* root);
+    void installElements(gauge::ElementHeader* root, void* resourceHandle);
+    void initializeElements(gauge::ElementHeader* root);
+    void updateElements(gauge::ElementHeader* root);
+    void generateElements(gauge::ElementHeader* root, std::uint32_t phase);
+    void drawElements(gauge::ElementHeader* root);
+    void killElements(gauge::ElementHeader* root);
+    void installMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header, void* sizePointer);
+    void registerMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header);
+    void unregisterMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header);
+    void initializeVariable(gauge::ModuleVariable* variable);
+    void lookupVariable(gauge::ModuleVariable* variable);
+
+    void fail(const std::string& problem);  // the module cannot be run further
+
+private:
+    enum class Stage { loaded, installed, initialized, killed };
+    template <typename Routine, typename... Arguments>
+    void callRoutine(const char* what, Routine routine, Arguments... arguments);
+    void requireStage(Stage least, const char* what) const;
+    void log(Operation operation, std::uintptr_t a = 0, std::uintptr_t b = 0, std::uintptr_t c = 0);
+    void collectTree(gauge::ElementHeader* root);
+    void setUp(InstalledElement& element, std::size_t index);
+    const Picture* loadPicture(int id, std::size_t index);
+    void updateElement(InstalledElement& element, std::size_t index);
+    void checkTextGuard(InstalledElement& element, std::size_t index);
+    void releaseElements();
+
+    ModuleLibrary library_;
+    gauge::ImportTable* importTable_ = nullptr;
+    gauge::GaugeHeader* header_ = nullptr;
+    Stage stage_ = Stage::loaded;
+    std::string failure_;
+
+    VariableStore variables_;
+    std::vector<InstalledElement> elements_;
+    std::map<int, Picture> pictures_;
+    std::vector<std::size_t> drawn_;
+    std::vector<ServiceCall> calls_;
+    std::vector<std::string> warnings_;
+    gauge::MouseArea* mouseAreas_ = nullptr;
+    bool mouseRegistered_ = false;
+    const void* sizePointer_ = nullptr;
+};
+
+// The table of operations the host hands every module.
+void* const* hostServiceTable();
+
+}  // namespace host

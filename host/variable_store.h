@@ -1,0 +1,46 @@
+// The simulator's variables as our host holds them: values set by token as
+// a double, a 32-bit integer or a text, and written into a module's records
+// in the form that the token carries.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+
+#include "records.h"
+
+namespace host {
+
+class VariableStore {
+public:
+    void setDouble(std::int32_t token, double value);
+    void setInteger(std::int32_t token, std::int32_t value);
+    void setText(std::int32_t token, const std::string& value);
+    void clear() { values_.clear(); }
+
+    // Writes the current value of the record's token into its value field:
+    // tokens 42 and 43 as a 32-bit integer with the other four bytes zero,
+    // tokens 19, 47 and 56 as the address of a zero-ended text, all others as
+    // a double. An unset token reads as zero or as an empty text. The old
+    // value moves to the previous-value field.
+    void write(gauge::ModuleVariable& variable) const;
+
+    double asDouble(std::int32_t token) const;
+    std::int32_t asInteger(std::int32_t token) const;
+    const char* asText(std::int32_t token) const;
+
+private:
+    struct Value {
+        enum class Kind { number, integer, text } kind = Kind::number;
+        double number = 0.0;
+        std::int32_t integer = 0;
+        const char* text = "";
+    };
+    std::map<std::int32_t, Value> values_;
+    // Every text ever set stays alive, since a module may hold its address
+    // in a registered variable until that variable's next refresh.
+    std::deque<std::string> texts_;
+};
+
+}  // namespace host
