@@ -1,0 +1,64 @@
+// Modules the host cannot use: a clear error naming the file and the
+// problem, never a crash.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "fixture.h"
+
+namespace {
+
+std::string loadError(const std::string& path) {
+    try {
+        host::Panel panel(path);
+        panel.start();
+        panel.runFrame();
+    } catch (const host::HostError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+struct BadModule {
+    const char* path;
+    const char* problem;
+};
+
+class BadModules : public ::testing::TestWithParam<BadModule> {};
+
+TEST_P(BadModules, AreRefusedWithTheFileAndTheProblem) {
+    const std::string message = loadError(GetParam().path);
+    EXPECT_NE(message.find(GetParam().path), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().problem), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, BadModules,
+    ::testing::Values(BadModule{MODULE_FIXTURE_WRONG_VERSION, "wrong gauge header version 609, expected 610"},
+                      BadModule{MODULE_FIXTURE_WRONG_IDENTIFIER, "wrong module identifier 0x12"},
+                      BadModule{MODULE_FIXTURE_WITHOUT_LINKAGE, "exports no Linkage"},
+                      BadModule{MODULE_FIXTURE_MISSING_BITMAP, "needs bitmap 306, which the module lacks"},
+                      BadModule{MODULE_FIXTURE_DEEP_BITMAP, "bitmap 303 of element 3 (icon, resource 300) is not a "
+                                                            "panel picture: 24 bits per pixel, not 8"},
+                      BadModule{MODULE_FIXTURE_COMPRESSED_BITMAP, "bitmap 303 of element 3 (icon, resource 300) is not "
+                                                                  "a panel picture: compressed"}));
+
+TEST(Host, MissingFileIsNamed) {
+    const std::string path = std::string(MODULE_FIXTURE) + ".absent";
+    const std::string message = loadError(path);
+    EXPECT_NE(message.find(path + ": no such module file"), std::string::npos) << message;
+}
+
+TEST(Host, FileThatIsNoModuleIsNamed) {
+    const std::string path = std::string(MODULE_FIXTURE) + ".text";
+    std::ofstream(path) << "this is not a gauge module\n";
+    const std::string message = loadError(path);
+    std::remove(path.c_str());
+    EXPECT_NE(message.find(path + ": not a loadable module"), std::string::npos) << message;
+}
+
+TEST(Host, TheFixtureItselfLoads) { EXPECT_EQ(loadError(MODULE_FIXTURE), ""); }
+
+}  // namespace
