@@ -50,8 +50,8 @@ struct NeedlePoint {
 
 // The needle point is the position unless a gauge gives another.
 constexpr NeedleElement needle(const Placement& placement, std::int32_t token, ValueCallback callback) {
-    return NeedleElement{elementHeader(needleKind, placement), variable(token), callback, {}, placement.x,
-                         placement.y, {}};
+    return NeedleElement{
+        elementHeader(needleKind, placement), variable(token), callback, {}, placement.x, placement.y, {}};
 }
 
 constexpr NeedleElement needle(const Placement& placement, std::int32_t token, ValueCallback callback,

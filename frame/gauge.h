@@ -38,7 +38,8 @@ void GAUGE_CALL generateGauge(std::uint32_t phase);
 void GAUGE_CALL drawGauge();
 void GAUGE_CALL killGauge();
 
-constexpr GaugeHeader gaugeHeaderFor(const char* name, ElementHeader** elementCell, std::int32_t nominalWidth) {
+constexpr GaugeHeader gaugeHeaderFor(const char* name, ElementHeader** elementCell,
+                                     std::int32_t nominalWidth) {
     return GaugeHeader{
         .version = gaugeHeaderVersion,
         .name = name,

@@ -52,7 +52,9 @@ void GAUGE_CALL updateGauge() {
     if (gaugeParts.finishUpdate != nullptr) gaugeParts.finishUpdate();
 }
 
-void GAUGE_CALL generateGauge(std::uint32_t phase) { operation<generateElementsSlot>()(rootElement(), phase); }
+void GAUGE_CALL generateGauge(std::uint32_t phase) {
+    operation<generateElementsSlot>()(rootElement(), phase);
+}
 
 void GAUGE_CALL drawGauge() { operation<drawElementsSlot>()(rootElement()); }
 

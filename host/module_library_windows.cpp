@@ -26,7 +26,8 @@ std::string lastErrorText() {
 
 BOOL CALLBACK collectBitmapId(HMODULE, LPCSTR, LPSTR name, LONG_PTR list) {
     if (IS_INTRESOURCE(name))
-        reinterpret_cast<std::vector<int>*>(list)->push_back(static_cast<int>(reinterpret_cast<ULONG_PTR>(name)));
+        reinterpret_cast<std::vector<int>*>(list)->push_back(
+            static_cast<int>(reinterpret_cast<ULONG_PTR>(name)));
     return TRUE;
 }
 

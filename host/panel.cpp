@@ -35,7 +35,8 @@ const char* kindName(int kind) {
 
 double readValue(const gauge::ModuleVariable& variable) {
     double value;
-    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&variable) + offsetof(gauge::ModuleVariable, value),
+    std::memcpy(&value,
+                reinterpret_cast<const unsigned char*>(&variable) + offsetof(gauge::ModuleVariable, value),
                 sizeof value);
     return value;
 }
@@ -57,8 +58,8 @@ Panel* activePanel = nullptr;
 
 const char* operationName(Operation operation) {
     static const char* const names[] = {
-        "queryElements",     "installElements",    "initializeElements",   "updateElements",
-        "generateElements",  "drawElements",       "killElements",         "installMouseAreas",
+        "queryElements",      "installElements",      "initializeElements", "updateElements",
+        "generateElements",   "drawElements",         "killElements",       "installMouseAreas",
         "registerMouseAreas", "unregisterMouseAreas", "initializeVariable", "lookupVariable",
     };
     return names[static_cast<int>(operation)];
@@ -71,8 +72,9 @@ std::string InstalledElement::text() const {
 }
 
 std::uint32_t InstalledElement::colour() const {
-    return kind() == gauge::stringKind ? reinterpret_cast<const gauge::StringElement*>(record)->foregroundColour
-                                       : 0;
+    return kind() == gauge::stringKind
+               ? reinterpret_cast<const gauge::StringElement*>(record)->foregroundColour
+               : 0;
 }
 
 int InstalledElement::characterCount() const {
@@ -92,7 +94,8 @@ const Picture* InstalledElement::shownPicture() const {
             const double index = std::trunc(*results[0]);
             const double count = static_cast<double>(pictures.size());
             if (index >= 0 && index < count) return pictures[static_cast<std::size_t>(index)];
-            if (pictures.size() == 1 && index == 1) return pictures[0];  // a one-picture icon shows it for 1 too
+            if (pictures.size() == 1 && index == 1)
+                return pictures[0];  // a one-picture icon shows it for 1 too
             return nullptr;
         }
         default:
@@ -108,9 +111,11 @@ Panel::Panel(const std::string& path) : library_(path) {
     if (linkage == nullptr) throw problem("the module exports no Linkage");
     if (importTable_->entries[0].identifier != gauge::hostServicesIdentifier)
         throw problem("ImportTable does not start with the host services entry 0x0F");
-    if (importTable_->entries[0].pointer != nullptr) throw problem("the module is already in use by another panel");
+    if (importTable_->entries[0].pointer != nullptr)
+        throw problem("the module is already in use by another panel");
     if (linkage->moduleIdentifier != gauge::linkageModuleIdentifier)
-        throw problem("wrong module identifier " + hexWord(linkage->moduleIdentifier) + " in Linkage, expected 0x13");
+        throw problem("wrong module identifier " + hexWord(linkage->moduleIdentifier) +
+                      " in Linkage, expected 0x13");
     header_ = linkage->gauges[0];
     if (header_ == nullptr) throw problem("Linkage lists no gauge");
     if (header_->version != gauge::gaugeHeaderVersion)
@@ -118,8 +123,8 @@ Panel::Panel(const std::string& path) : library_(path) {
     if (header_->name == nullptr) throw problem("the gauge header has no name");
     if (header_->elementCell == nullptr || *header_->elementCell == nullptr)
         throw problem("the gauge header has no root element");
-    if (!header_->query || !header_->install || !header_->initialize || !header_->update || !header_->generate ||
-        !header_->draw || !header_->kill)
+    if (!header_->query || !header_->install || !header_->initialize || !header_->update ||
+        !header_->generate || !header_->draw || !header_->kill)
         throw problem("the gauge header lacks one of its seven routines");
     importTable_->entries[0].pointer = const_cast<void**>(hostServiceTable());
 }
@@ -203,8 +208,8 @@ bool Panel::click(int x, int y) {
         struct {
             std::int32_t x, y;
         } point{x, y};
-        callRoutine("mouse", area->callback, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&point)),
-                    area->eventFlags);
+        callRoutine("mouse", area->callback,
+                    static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&point)), area->eventFlags);
         return true;
     }
     return false;
@@ -251,7 +256,8 @@ const Picture* Panel::loadPicture(int id, std::size_t index) {
     if (const auto found = pictures_.find(id); found != pictures_.end()) return &found->second;
     const auto bytes = library_.bitmap(id);
     if (!bytes) {
-        fail(describe(elements_[index], index) + " needs bitmap " + std::to_string(id) + ", which the module lacks");
+        fail(describe(elements_[index], index) + " needs bitmap " + std::to_string(id) +
+             ", which the module lacks");
         return nullptr;
     }
     auto decoded = decodeBitmap(id, *bytes);
@@ -270,7 +276,8 @@ void Panel::setUp(InstalledElement& element, std::size_t index) {
         case gauge::staticImageKind: {
             element.imageRecord = std::make_unique<ImageRecord>();
             auto* image = reinterpret_cast<gauge::StaticImageElement*>(record);
-            image->hostWords[0] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(element.imageRecord.get()));
+            image->hostWords[0] =
+                static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(element.imageRecord.get()));
             ids = {record->resourceId};
             break;
         }
@@ -379,7 +386,9 @@ void Panel::releaseElements() {
     drawn_.clear();
 }
 
-void Panel::queryElements(gauge::ElementHeader* root) { log(Operation::queryElements, reinterpret_cast<std::uintptr_t>(root)); }
+void Panel::queryElements(gauge::ElementHeader* root) {
+    log(Operation::queryElements, reinterpret_cast<std::uintptr_t>(root));
+}
 
 void Panel::installElements(gauge::ElementHeader* root, void* resourceHandle) {
     log(Operation::installElements, reinterpret_cast<std::uintptr_t>(root),
@@ -426,8 +435,8 @@ void Panel::killElements(gauge::ElementHeader* root) {
 }
 
 void Panel::installMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header, void* sizePointer) {
-    log(Operation::installMouseAreas, reinterpret_cast<std::uintptr_t>(list), reinterpret_cast<std::uintptr_t>(header),
-        reinterpret_cast<std::uintptr_t>(sizePointer));
+    log(Operation::installMouseAreas, reinterpret_cast<std::uintptr_t>(list),
+        reinterpret_cast<std::uintptr_t>(header), reinterpret_cast<std::uintptr_t>(sizePointer));
     sizePointer_ = sizePointer;
     if (list == nullptr) return fail("the mouse-area list is missing");
     for (std::size_t i = 0;; ++i) {
@@ -435,13 +444,15 @@ void Panel::installMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header
         const std::int32_t type = list[i].type;
         if (type == gauge::mouseListEnd) break;
         if (type != gauge::mouseParent && type != gauge::mouseChild && type != gauge::mouseParentEnd)
-            return fail("mouse area " + std::to_string(i + 1) + " has the unknown type " + std::to_string(type));
+            return fail("mouse area " + std::to_string(i + 1) + " has the unknown type " +
+                        std::to_string(type));
     }
     mouseAreas_ = list;
 }
 
 void Panel::registerMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header) {
-    log(Operation::registerMouseAreas, reinterpret_cast<std::uintptr_t>(list), reinterpret_cast<std::uintptr_t>(header));
+    log(Operation::registerMouseAreas, reinterpret_cast<std::uintptr_t>(list),
+        reinterpret_cast<std::uintptr_t>(header));
     if (list != nullptr && list == mouseAreas_) mouseRegistered_ = true;
 }
 

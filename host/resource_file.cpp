@@ -66,7 +66,7 @@ std::variant<BitmapTable, std::string> readBitmapResources(std::span<const std::
 }
 
 std::variant<std::vector<std::uint8_t>, std::string> readElfSection(const std::string& path,
-                                                                     const std::string& section) {
+                                                                    const std::string& section) {
     std::ifstream stream(path, std::ios::binary);
     if (!stream) return std::string("cannot be read");
     const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(stream), {}};
@@ -91,7 +91,8 @@ std::variant<std::vector<std::uint8_t>, std::string> readElfSection(const std::s
         if (candidate.sh_name >= names.sh_size || nameAt >= file.size()) continue;
         const char* name = reinterpret_cast<const char*>(&file[nameAt]);
         const std::size_t room = names.sh_offset + names.sh_size - nameAt;
-        if (strnlen(name, room) == section.size() && section.compare(0, section.size(), name, section.size()) == 0)
+        if (strnlen(name, room) == section.size() &&
+            section.compare(0, section.size(), name, section.size()) == 0)
             return std::vector<std::uint8_t>(file.begin() + candidate.sh_offset,
                                              file.begin() + candidate.sh_offset + candidate.sh_size);
     }

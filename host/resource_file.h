@@ -20,7 +20,7 @@ std::variant<BitmapTable, std::string> readBitmapResources(std::span<const std::
 // The contents of the named section of a 32-bit ELF file; an error text if
 // the file is no such ELF file or has no such section.
 std::variant<std::vector<std::uint8_t>, std::string> readElfSection(const std::string& path,
-                                                                     const std::string& section);
+                                                                    const std::string& section);
 
 inline constexpr const char* resourceSectionName = ".gauge_resources";
 

@@ -49,7 +49,8 @@ const char* VariableStore::asText(std::int32_t token) const {
 
 void VariableStore::write(gauge::ModuleVariable& variable) const {
     auto* value = reinterpret_cast<unsigned char*>(&variable) + offsetof(gauge::ModuleVariable, value);
-    auto* previous = reinterpret_cast<unsigned char*>(&variable) + offsetof(gauge::ModuleVariable, previousValue);
+    auto* previous =
+        reinterpret_cast<unsigned char*>(&variable) + offsetof(gauge::ModuleVariable, previousValue);
     std::memcpy(previous, value, 8);
     unsigned char word[8] = {};
     if (gauge::isIntegerToken(variable.token)) {

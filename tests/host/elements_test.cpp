@@ -98,7 +98,7 @@ TEST(Callbacks, ValuesAreWrittenInTheFormTheirTokenCarries) {
 TEST(Hidden, HiddenElementsAreStillCalledAndDrawnByTheirOwnBit) {
     Started started;
     auto& panel = started.panel;
-    panel.variables().setDouble(66, 2.0);  // the selector hides the pointer, its ancestor
+    panel.variables().setDouble(66, 2.0);   // the selector hides the pointer, its ancestor
     panel.variables().setDouble(67, -1.0);  // the readout hides itself
     panel.runFrame();
     EXPECT_TRUE(panel.element(fixture::pointer).hidden());

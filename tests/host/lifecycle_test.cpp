@@ -38,9 +38,9 @@ TEST(Lifecycle, RoutinesCallTheHostOperationsInOrder) {
     panel.query();
     panel.kill();
     // The kill routine unregisters the mouse areas before it kills the elements.
-    EXPECT_EQ(operations(panel), (std::vector{Operation::generateElements, Operation::drawElements,
-                                              Operation::queryElements, Operation::unregisterMouseAreas,
-                                              Operation::killElements}));
+    EXPECT_EQ(operations(panel),
+              (std::vector{Operation::generateElements, Operation::drawElements, Operation::queryElements,
+                           Operation::unregisterMouseAreas, Operation::killElements}));
 }
 
 TEST(Lifecycle, EveryOperationReceivesTheRootAndTheGaugeHeader) {
@@ -84,7 +84,8 @@ TEST(Lifecycle, SizePointerIsTheRootWordsContentPlusFour) {
     fixture::Started started;
     auto& panel = started.panel;
     const auto* root = reinterpret_cast<const gauge::StaticImageElement*>(panel.root());
-    const auto* record = reinterpret_cast<const unsigned char*>(static_cast<std::uintptr_t>(root->hostWords[0]));
+    const auto* record =
+        reinterpret_cast<const unsigned char*>(static_cast<std::uintptr_t>(root->hostWords[0]));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(panel.sizePointerReceived(), record + 4);
     // The host keeps the gauge's size there: the background is 40 x 30.
@@ -139,7 +140,8 @@ TEST(Lifecycle, KillReleasesWhatInstallSetUp) {
     fixture::Started started;
     auto& panel = started.panel;
     panel.runFrame();
-    const auto* readout = reinterpret_cast<const gauge::StringElement*>(panel.element(fixture::readout).record);
+    const auto* readout =
+        reinterpret_cast<const gauge::StringElement*>(panel.element(fixture::readout).record);
     ASSERT_NE(readout->textBuffer, nullptr);
     panel.kill();
     EXPECT_EQ(readout->textBuffer, nullptr);
@@ -152,7 +154,7 @@ TEST(Mouse, ClickInTheChildAreaCallsItsCallback) {
     auto& panel = started.panel;
     panel.update();
     EXPECT_EQ(panel.element(fixture::modeLamp).result(), -1.0);
-    EXPECT_FALSE(panel.click(29, 5));  // just left of the child area
+    EXPECT_FALSE(panel.click(29, 5));   // just left of the child area
     EXPECT_FALSE(panel.click(35, 10));  // just below it
     EXPECT_TRUE(panel.click(39, 9));
     panel.update();

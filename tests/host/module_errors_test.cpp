@@ -40,10 +40,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadModule{MODULE_FIXTURE_WRONG_IDENTIFIER, "wrong module identifier 0x12"},
                       BadModule{MODULE_FIXTURE_WITHOUT_LINKAGE, "exports no Linkage"},
                       BadModule{MODULE_FIXTURE_MISSING_BITMAP, "needs bitmap 306, which the module lacks"},
-                      BadModule{MODULE_FIXTURE_DEEP_BITMAP, "bitmap 303 of element 3 (icon, resource 300) is not a "
-                                                            "panel picture: 24 bits per pixel, not 8"},
-                      BadModule{MODULE_FIXTURE_COMPRESSED_BITMAP, "bitmap 303 of element 3 (icon, resource 300) is not "
-                                                                  "a panel picture: compressed"}));
+                      BadModule{MODULE_FIXTURE_DEEP_BITMAP,
+                                "bitmap 303 of element 3 (icon, resource 300) is not a "
+                                "panel picture: 24 bits per pixel, not 8"},
+                      BadModule{MODULE_FIXTURE_COMPRESSED_BITMAP,
+                                "bitmap 303 of element 3 (icon, resource 300) is not "
+                                "a panel picture: compressed"}));
 
 TEST(Host, MissingFileIsNamed) {
     const std::string path = std::string(MODULE_FIXTURE) + ".absent";

@@ -31,10 +31,12 @@ struct Started {
 };
 
 // The module records that the host passed to a given operation, in call order.
-inline std::vector<gauge::ModuleVariable*> variablesPassedTo(const host::Panel& panel, host::Operation operation) {
+inline std::vector<gauge::ModuleVariable*> variablesPassedTo(const host::Panel& panel,
+                                                             host::Operation operation) {
     std::vector<gauge::ModuleVariable*> result;
     for (const auto& call : panel.calls())
-        if (call.operation == operation) result.push_back(reinterpret_cast<gauge::ModuleVariable*>(call.arguments[0]));
+        if (call.operation == operation)
+            result.push_back(reinterpret_cast<gauge::ModuleVariable*>(call.arguments[0]));
     return result;
 }
 

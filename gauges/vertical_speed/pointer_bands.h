@@ -1,5 +1,7 @@
-// Where the pointer stands in each of its pictures, band by band, and the
-// number printed beside it. Rows are gauge rows of the upper half (row 59 is
+// The vertical speed scale's pointer bands: which picture shows a rate,
+// where the pointer stands in that picture and the number printed beside it.
+// The gauge's callbacks look rates up here; the picture program draws from
+// the same rows. Rows are gauge rows of the upper half (row 59 is
 // zero); the lower half uses the mirror image, row r becoming 118 - r.
 #pragma once
 
@@ -63,7 +65,8 @@ inline constexpr std::array<PointerBand, 26> pointerBands{{
     {24,       2833,       2999,          {13, 13},   {32, 33},   28},
     {25,       3000,       3099,          {11, 12},   {31, 32},   30},
     {26,       3100,       5999,          {10, 11},   {30, 31},   noNumber},
-    {27,       6001,       noUpperLimit,  {10, 11},   {30, 31},   noNumber},
+    // Exactly 6,000 already shows the amber pointer, as the amber readout does.
+    {27,       6000,       noUpperLimit,  {10, 11},   {30, 31},   noNumber},
 }};
 // clang-format on
 

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "records.h"
+
+namespace pelmar {
+
+double GAUGE_CALL upperPointerIndex(gauge::ModuleVariable* variable);
+double GAUGE_CALL lowerPointerIndex(gauge::ModuleVariable* variable);
+
+}  // namespace pelmar

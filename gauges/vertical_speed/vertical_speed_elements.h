@@ -1,0 +1,13 @@
+// The scale's element records, for the callbacks that write into them.
+#pragma once
+
+#include "records.h"
+
+namespace pelmar {
+
+extern gauge::StringElement upperGreenText;
+extern gauge::StringElement upperAmberText;
+extern gauge::StringElement lowerGreenText;
+extern gauge::StringElement lowerAmberText;
+
+}  // namespace pelmar
