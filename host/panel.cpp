@@ -427,6 +427,13 @@ void Panel::drawElements(gauge::ElementHeader* root) {
     drawn_.clear();
     for (std::size_t i = 0; i < elements_.size(); ++i)
         if (!elements_[i].hidden()) drawn_.push_back(i);
+    if (drawer_ == nullptr) return;
+    // The module's draw routine is on the stack: nothing may unwind through it.
+    try {
+        drawer_->drawTree(*this);
+    } catch (const std::exception& error) {
+        fail(std::string("drawing the tree failed: ") + error.what());
+    }
 }
 
 void Panel::killElements(gauge::ElementHeader* root) {

@@ -69,6 +69,16 @@ struct InstalledElement {
     const Picture* shownPicture() const;
 };
 
+class Panel;
+
+// Rasterizes the tree each time the module has the host draw it; a panel
+// without one only records what it would draw.
+class TreeDrawer {
+public:
+    virtual ~TreeDrawer() = default;
+    virtual void drawTree(Panel& panel) = 0;
+};
+
 class Panel {
 public:
     // Loads the module and checks its linkage; throws HostError naming the
@@ -124,6 +134,12 @@ public:
     // Things the host noticed but could carry on with (a text written past
     // its buffer, a missing font).
     const std::vector<std::string>& warnings() const { return warnings_; }
+    void warn(const std::string& warning) { warnings_.push_back(warning); }
+
+    // The drawer that drawElements hands the tree to, or null.
+    void attachDrawer(TreeDrawer* drawer) { drawer_ = drawer; }
+    // The installed mouse-area list, ended by its end record, or null.
+    const gauge::MouseArea* mouseAreas() const { return mouseAreas_; }
 
     const Picture& picture(int id) const;  // a bitmap the tree uses
     std::vector<int> moduleBitmapIds() const { return library_.bitmapIds(); }
@@ -173,6 +189,7 @@ private:
     gauge::MouseArea* mouseAreas_ = nullptr;
     bool mouseRegistered_ = false;
     const void* sizePointer_ = nullptr;
+    TreeDrawer* drawer_ = nullptr;
 };
 
 // The table of operations the host hands every module.
