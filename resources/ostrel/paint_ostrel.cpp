@@ -1,0 +1,35 @@
+// Draws every bitmap of the system display into the folder named on the
+// command line, as <id>.bmp, with a contact sheet of them all.
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "bitmap_writer.h"
+#include "contact_sheet.h"
+#include "ostrel_pictures.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: paint_ostrel OUTDIR\n";
+        return 2;
+    }
+    try {
+        const std::filesystem::path folder = argv[1];
+        std::filesystem::create_directories(folder);
+        // The wheel pictures in one row; the background, the other pages and
+        // the arrows in the next.
+        std::vector<paint::SheetRow> sheet(3);
+        for (const auto& [id, picture] : ostrel::paintAllPictures()) {
+            paint::writeBitmap(folder / (std::to_string(id) + ".bmp"), picture);
+            const bool wheel = id >= ostrel::wheelPageFirstId && id < ostrel::cruisePageId;
+            const std::size_t row = wheel ? (id < ostrel::wheelPageFirstId + 4 * ostrel::idStep ? 0 : 1) : 2;
+            sheet[row].push_back({std::to_string(id), picture});
+        }
+        paint::writeContactSheet(folder / "contact_sheet.png", sheet);
+    } catch (const std::exception& error) {
+        std::cerr << "paint_ostrel: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,10 @@
+// The system display's screen: a square of 189 pixels, drawn over an
+// all-black background picture.
+#pragma once
+
+namespace ostrel {
+
+inline constexpr int screenSize = 189;
+inline constexpr int screenCentre = screenSize / 2;  // column 94
+
+}  // namespace ostrel
