@@ -1,0 +1,71 @@
+// The lower system display, gauge "Ostrel": a 189 x 189 screen that shows
+// the wheel page, the door page or the cruise page by itself. Each element's
+// next list holds the element of the following line, so the records below
+// are in tree order.
+#include "elements.h"
+#include "system_display.h"
+
+using namespace gauge;
+
+namespace ostrel {
+
+constinit ModuleVariable groundElevation = variable(2);
+constinit ModuleVariable altitude = variable(73);
+constinit ModuleVariable doorValueA = variable(136);
+constinit ModuleVariable doorValueB = variable(171);
+constinit std::int32_t pageState = 0;
+constinit std::int32_t enginePageFlag = 0;
+
+namespace {
+
+const FailureRecord failures[] = {{1, 2}, {0, 0}};
+
+extern IconElement spoilerArrows;
+
+ElementHeader* const afterBackground[] = {&wheelPage.header, nullptr};
+ElementHeader* const afterWheelPage[] = {&spoilerArrows.header, nullptr};
+ElementHeader* const afterSpoilerArrows[] = {&cruisePage.header, nullptr};
+ElementHeader* const afterCruisePage[] = {&doorPage.header, nullptr};
+
+constinit StaticImageElement background = staticImage({255, 0, 0, 0x15, afterBackground, failures});
+
+// clang-format off
+constinit IconElement spoilerArrows = icon({4368, 0, 126, 0x17, afterSpoilerArrows, failures},
+                                           325, spoilerArrowsIndex, 1);
+// clang-format on
+
+// The engine page: defined, but no list that the tree reaches names it.
+// Linked, its next list would put it between the background and the wheel
+// page; the list that holds it alone is named by nothing.
+constinit IconElement enginePage = icon({4384, 0, 0, 0x7, afterBackground, failures}, 60, enginePageIndex, 1);
+[[maybe_unused]] ElementHeader* const enginePageList[] = {&enginePage.header, nullptr};
+
+ElementHeader* elementCell[] = {&background.header, nullptr};
+
+ModuleVariable* const registeredVariables[] = {&groundElevation, &altitude, &doorValueA, &doorValueB};
+
+MouseArea mouseAreas[] = {
+    structuralArea(mouseParent),
+    structuralArea(mouseParentEnd),
+    structuralArea(mouseListEnd),
+};
+
+}  // namespace
+
+// clang-format off
+constinit IconElement wheelPage = icon({4096, 0, 0, 0x17, afterWheelPage, failures}, 333, wheelPageIndex, 7);
+constinit StaticImageElement cruisePage = staticImage({4352, 0, 0, 0x7, afterCruisePage});
+constinit IconElement doorPage = icon({4400, 0, 0, 0x7, nullptr, failures}, 0, doorPageIndex, 1);
+// clang-format on
+
+}  // namespace ostrel
+
+constinit GaugeHeader gaugeHeader = gaugeHeaderFor("Ostrel", ostrel::elementCell, 100);
+
+constinit const GaugeParts gaugeParts = {
+    .mouseAreas = ostrel::mouseAreas,
+    .bindAtInstall = {nullptr, 0},
+    .bindAtInitialize = variableList(ostrel::registeredVariables),
+    .refreshAtUpdate = variableList(ostrel::registeredVariables),
+    .finishUpdate = nullptr,
+};
