@@ -77,9 +77,9 @@ TEST(Callbacks, ValuesAreWrittenInTheFormTheirTokenCarries) {
     // Integer and text tokens reach string callbacks raw, through the element's records.
     EXPECT_EQ(panel.element(fixture::ident).text(), "ABC1");
 
-    const auto refreshed = fixture::variablesPassedTo(panel, host::Operation::lookupVariable);
+    const auto refreshed = inspection::variablesPassedTo(panel, host::Operation::lookupVariable);
     for (const auto* variable : refreshed) {
-        const auto bytes = fixture::valueBytes(*variable);
+        const auto bytes = inspection::valueBytes(*variable);
         if (variable->token == 42) {
             // A 32-bit 1 with zero above it: a denormal that must not compare equal to 0.0.
             EXPECT_EQ(bytes, (std::vector<unsigned char>{1, 0, 0, 0, 0, 0, 0, 0}));

@@ -97,16 +97,14 @@ TEST(Lifecycle, SizePointerIsTheRootWordsContentPlusFour) {
 TEST(Lifecycle, RegisteredVariablesAreBoundAndRefreshedInTheirOrders) {
     host::Panel panel(MODULE_FIXTURE);
     panel.install();
-    EXPECT_EQ(fixture::tokensOf(fixture::variablesPassedTo(panel, Operation::initializeVariable)),
+    EXPECT_EQ(inspection::tokensPassedTo(panel, Operation::initializeVariable),
               (std::vector{81, 86, 42, 47}));
     panel.clearCalls();
     panel.initialize();
-    EXPECT_EQ(fixture::tokensOf(fixture::variablesPassedTo(panel, Operation::initializeVariable)),
-              (std::vector{2}));
+    EXPECT_EQ(inspection::tokensPassedTo(panel, Operation::initializeVariable), (std::vector{2}));
     panel.clearCalls();
     panel.update();
-    EXPECT_EQ(fixture::tokensOf(fixture::variablesPassedTo(panel, Operation::lookupVariable)),
-              (std::vector{86, 2, 81, 47, 42}));
+    EXPECT_EQ(inspection::tokensPassedTo(panel, Operation::lookupVariable), (std::vector{86, 2, 81, 47, 42}));
 }
 
 // A callback that reads a registered variable without refreshing it sees the

@@ -11,6 +11,7 @@
 
 #include "host_error.h"
 #include "panel.h"
+#include "panel_inspection.h"
 
 namespace {
 
@@ -272,7 +273,8 @@ TEST(Records, GaugeHeaderTreeAndVariables) {
     }
     // No variable is bound at install; the mouse list has no child area.
     for (const auto& call : panel.calls()) EXPECT_NE(call.operation, host::Operation::initializeVariable);
-    const auto* areas = reinterpret_cast<const gauge::MouseArea*>(panel.calls().at(1).arguments[0]);
+    const auto* areas = inspection::installedMouseAreas(panel);
+    ASSERT_NE(areas, nullptr);
     EXPECT_EQ(areas[0].type, 1);
     EXPECT_EQ(areas[0].helpIdentifier, 0u);
     EXPECT_EQ(areas[1].type, 3);
@@ -280,20 +282,14 @@ TEST(Records, GaugeHeaderTreeAndVariables) {
 
     panel.clearCalls();
     panel.initialize();
-    std::vector<int> bound;
-    for (const auto& call : panel.calls())
-        if (call.operation == host::Operation::initializeVariable)
-            bound.push_back(reinterpret_cast<const gauge::ModuleVariable*>(call.arguments[0])->token);
-    EXPECT_EQ(bound, (std::vector{2, 73, 136, 171}));
+    EXPECT_EQ(inspection::tokensPassedTo(panel, host::Operation::initializeVariable),
+              (std::vector{2, 73, 136, 171}));
 
     panel.clearCalls();
     panel.update();
-    std::vector<int> refreshed;
-    for (const auto& call : panel.calls())
-        if (call.operation == host::Operation::lookupVariable)
-            refreshed.push_back(reinterpret_cast<const gauge::ModuleVariable*>(call.arguments[0])->token);
     // The door page's own look-ups inside the update, then the refresh.
-    EXPECT_EQ(refreshed, (std::vector{136, 171, 2, 73, 136, 171}));
+    EXPECT_EQ(inspection::tokensPassedTo(panel, host::Operation::lookupVariable),
+              (std::vector{136, 171, 2, 73, 136, 171}));
 }
 
 // The engine page is defined with its picture but no list reaches it: the
@@ -303,15 +299,10 @@ TEST(Records, EnginePageIsHeldButNeverReached) {
     panel.start();
     panel.variables().setDouble(60, 1);
     panel.runFrame();
-    std::set<int> implied;
-    for (const auto& element : panel.elements()) {
-        EXPECT_NE(element.resourceId(), 4384);
-        for (const auto* picture : element.pictures) implied.insert(picture->id);
-    }
-    const auto held = panel.moduleBitmapIds();
-    std::set<int> expected = implied;
+    for (const auto& element : panel.elements()) EXPECT_NE(element.resourceId(), 4384);
+    std::set<int> expected = inspection::bitmapsTheTreeUses(panel);
     expected.insert(4384);
-    EXPECT_EQ(std::set<int>(held.begin(), held.end()), expected);
+    EXPECT_EQ(inspection::bitmapsTheModuleHolds(panel), expected);
     EXPECT_EQ(expected.size(), 12u);
 }
 

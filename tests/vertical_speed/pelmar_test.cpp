@@ -10,6 +10,7 @@
 
 #include "host_error.h"
 #include "panel.h"
+#include "panel_inspection.h"
 
 namespace {
 
@@ -239,8 +240,8 @@ TEST(Records, GaugeHeaderTreeAndMouseList) {
     }
 
     // One parent area with help identifier 0xA505; no child area, so no click reaches the module.
-    const auto* areas = reinterpret_cast<const gauge::MouseArea*>(panel.calls().at(1).arguments[0]);
-    ASSERT_EQ(panel.calls().at(1).operation, host::Operation::installMouseAreas);
+    const auto* areas = inspection::installedMouseAreas(panel);
+    ASSERT_NE(areas, nullptr);
     EXPECT_EQ(areas[0].type, 1);
     EXPECT_EQ(areas[0].helpIdentifier, 0xA505u);
     EXPECT_EQ(areas[0].cursorCode, -1);
@@ -253,12 +254,8 @@ TEST(Records, GaugeHeaderTreeAndMouseList) {
 TEST(Records, TheModuleHoldsExactlyTheBitmapsItsTreeImplies) {
     host::Panel panel(MODULE_PELMAR);
     panel.start();
-    std::set<int> implied;
-    for (const auto& element : panel.elements())
-        for (const auto* picture : element.pictures) implied.insert(picture->id);
-    const auto held = panel.moduleBitmapIds();
-    EXPECT_EQ(std::set<int>(held.begin(), held.end()), implied);
-    EXPECT_EQ(implied.size(), 57u);
+    EXPECT_EQ(inspection::bitmapsTheModuleHolds(panel), inspection::bitmapsTheTreeUses(panel));
+    EXPECT_EQ(inspection::bitmapsTheTreeUses(panel).size(), 57u);
     EXPECT_EQ(panel.picture(4096).width, 11);
     EXPECT_EQ(panel.picture(4096).height, 119);
     EXPECT_EQ(panel.picture(8189).height, 59);
