@@ -17,15 +17,20 @@ int main(int argc, char** argv) {
     try {
         const std::filesystem::path folder = argv[1];
         std::filesystem::create_directories(folder);
-        // The wheel pictures in one row; the background, the other pages and
-        // the arrows in the next.
-        std::vector<paint::SheetRow> sheet(3);
+        // The wheel pictures in two rows; the background, the other pages and
+        // the arrows in the next; last, the gear-down wheel page as the
+        // screen shows it with the arrows laid over it.
+        std::vector<paint::SheetRow> sheet(4);
+        paint::Canvas screen = ostrel::paintBackground();
         for (const auto& [id, picture] : ostrel::paintAllPictures()) {
             paint::writeBitmap(folder / (std::to_string(id) + ".bmp"), picture);
             const bool wheel = id >= ostrel::wheelPageFirstId && id < ostrel::cruisePageId;
             const std::size_t row = wheel ? (id < ostrel::wheelPageFirstId + 4 * ostrel::idStep ? 0 : 1) : 2;
             sheet[row].push_back({std::to_string(id), picture});
+            if (id == ostrel::wheelPageFirstId + 6 * ostrel::idStep) screen.overlay(picture, 0, 0);
+            if (id == ostrel::spoilerArrowsId) screen.overlay(picture, 0, ostrel::spoilerArrowsTop);
         }
+        sheet[3].push_back({"255 + 4114 + 4368", screen});
         paint::writeContactSheet(folder / "contact_sheet.png", sheet);
     } catch (const std::exception& error) {
         std::cerr << "paint_ostrel: " << error.what() << '\n';
