@@ -83,7 +83,8 @@ function(add_gauge_module target)
         add_custom_target(${target}_resources DEPENDS ${resources})
         add_library(${target} SHARED ${M_SOURCES} ${frame_sources} ${GAUGE_FRAME_DIR}/native_wsprintf.cpp)
         add_dependencies(${target} ${target}_resources)
-        set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".so" LINK_DEPENDS ${map})
+        # Relinked when the bitmaps change, since the link step embeds them.
+        set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".so" LINK_DEPENDS "${map};${resources}")
         target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -Wl,--version-script=${map})
         # The bitmaps travel inside the module, as a .gau carries them.
         add_custom_command(TARGET ${target} POST_BUILD
