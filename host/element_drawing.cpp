@@ -1,0 +1,175 @@
+#include "element_drawing.h"
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace host {
+namespace {
+
+struct Vector {
+    double x;
+    double y;
+};
+
+// x' = xx x + xy y + tx, y' = yx x + yy y + ty
+struct Affine {
+    double xx, xy, tx;
+    double yx, yy, ty;
+    Vector operator()(Vector v) const { return {xx * v.x + xy * v.y + tx, yx * v.x + yy * v.y + ty}; }
+};
+
+struct Turn {
+    double cos;
+    double sin;
+};
+
+// A clockwise turn on the screen, where y points down. Reducing first keeps
+// large angles exact; whole quarter turns get exact values.
+Turn clockwise(double degrees) {
+    const double reduced = std::fmod(degrees, 360.0);
+    if (std::fmod(reduced, 90.0) == 0.0) {
+        static constexpr std::array<Turn, 4> quarters{{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
+        return quarters[static_cast<std::size_t>((static_cast<int>(reduced / 90.0) + 4) % 4)];
+    }
+    const double radians = reduced * std::numbers::pi / 180.0;
+    return {std::cos(radians), std::sin(radians)};
+}
+
+// The canvas pixels that a picture mapped by `forward` can touch.
+Bounds reachOnCanvas(const Canvas& canvas, const Affine& forward, int width, int height) {
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const Vector corner : {Vector{0, 0}, Vector{double(width), 0}, Vector{0, double(height)},
+                                Vector{double(width), double(height)}}) {
+        const Vector v = forward(corner);
+        minX = std::min(minX, v.x);
+        minY = std::min(minY, v.y);
+        maxX = std::max(maxX, v.x);
+        maxY = std::max(maxY, v.y);
+    }
+    const auto clampTo = [](double v, int limit) {
+        return static_cast<int>(std::clamp(v, 0.0, double(limit)));
+    };
+    return Bounds{clampTo(std::floor(minX), canvas.width()), clampTo(std::floor(minY), canvas.height()),
+                  clampTo(std::ceil(maxX), canvas.width()), clampTo(std::ceil(maxY), canvas.height())};
+}
+
+Bounds intersect(Bounds a, Bounds b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// Composites `source` over the canvas in `region` (canvas pixels), sampling
+// it nearest-neighbour through `inverse`, which maps canvas points to source
+// points; the optional mask is untransformed, its pixel (0,0) on canvas
+// pixel `maskAt`. pixman samples at pixel centres.
+void compositeTransformed(Canvas& canvas, pixman_image_t* source, const Affine& inverse, Bounds region,
+                          pixman_image_t* mask = nullptr, Point maskAt = {}) {
+    if (region.empty()) return;
+    pixman_f_transform matrix{
+        {{inverse.xx, inverse.xy, inverse.tx}, {inverse.yx, inverse.yy, inverse.ty}, {0, 0, 1}}};
+    pixman_transform fixed;
+    // Beyond pixman's 16.16 range the picture lies far off the canvas anyway.
+    if (!pixman_transform_from_pixman_f_transform(&fixed, &matrix)) return;
+    pixman_image_set_transform(source, &fixed);
+    pixman_image_set_filter(source, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_OVER, source, mask, canvas.image(), region.x0, region.y0,
+                             region.x0 - maskAt.x, region.y0 - maskAt.y, region.x0, region.y0,
+                             region.x1 - region.x0, region.y1 - region.y0);
+    pixman_image_set_transform(source, nullptr);  // the image is shared by later drawings
+}
+
+}  // namespace
+
+void drawPicture(Canvas& canvas, PictureImages& images, const Picture& picture, Point at) {
+    const long left = static_cast<long>(at.x) - canvas.originX();
+    const long top = static_cast<long>(at.y) - canvas.originY();
+    const long x0 = std::max(0L, left), y0 = std::max(0L, top);
+    const long x1 = std::min<long>(canvas.width(), left + picture.width);
+    const long y1 = std::min<long>(canvas.height(), top + picture.height);
+    if (x1 <= x0 || y1 <= y0) return;
+    pixman_image_composite32(PIXMAN_OP_OVER, images.colour(picture), nullptr, canvas.image(),
+                             static_cast<int>(x0 - left), static_cast<int>(y0 - top), 0, 0,
+                             static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                             static_cast<int>(y1 - y0));
+}
+
+bool drawNeedle(Canvas& canvas, PictureImages& images, const Picture& picture, Point position, Point pivot,
+                double degrees) {
+    if (!std::isfinite(degrees)) return false;
+    const Turn turn = clockwise(degrees);
+    // The pivot pixel's centre goes to the centre of the position's pixel.
+    const Vector onCanvas{position.x - double(canvas.originX()) + 0.5,
+                          position.y - double(canvas.originY()) + 0.5};
+    const Vector inPicture{pivot.x + 0.5, pivot.y + 0.5};
+    const Affine forward{turn.cos, -turn.sin, onCanvas.x - (turn.cos * inPicture.x - turn.sin * inPicture.y),
+                         turn.sin, turn.cos,  onCanvas.y - (turn.sin * inPicture.x + turn.cos * inPicture.y)};
+    const Affine inverse{turn.cos,  turn.sin, inPicture.x - (turn.cos * onCanvas.x + turn.sin * onCanvas.y),
+                         -turn.sin, turn.cos, inPicture.y - (-turn.sin * onCanvas.x + turn.cos * onCanvas.y)};
+    compositeTransformed(canvas, images.colour(picture), inverse,
+                         reachOnCanvas(canvas, forward, picture.width, picture.height));
+    return true;
+}
+
+bool drawSprite(Canvas& canvas, PictureImages& images, const Picture& texture, const Picture& windowPicture,
+                Point window, const SpriteMotion& motion) {
+    for (const double v :
+         {motion.shiftX, motion.shiftY, motion.turnDegrees, motion.textureScaleX, motion.textureScaleY})
+        if (!std::isfinite(v)) return false;
+    if (motion.textureScaleX == 0.0 || motion.textureScaleY == 0.0) return false;
+
+    // Opposite to a needle: a clockwise turn by minus the sprite's turn.
+    const Turn turn = clockwise(-motion.turnDegrees);
+    const double sx = motion.textureScaleX, sy = motion.textureScaleY;
+    const long long windowX = static_cast<long long>(window.x) - canvas.originX();
+    const long long windowY = static_cast<long long>(window.y) - canvas.originY();
+    if (windowX >= canvas.width() || windowY >= canvas.height() || windowX + windowPicture.width <= 0 ||
+        windowY + windowPicture.height <= 0)
+        return true;  // the window lies off the canvas
+    const Point windowOnCanvas{static_cast<int>(windowX), static_cast<int>(windowY)};
+    const Vector middle{windowOnCanvas.x + windowPicture.width / 2.0,
+                        windowOnCanvas.y + windowPicture.height / 2.0};
+    const Vector centre{double(motion.textureCentre.x), double(motion.textureCentre.y)};
+
+    // canvas = middle + turn(scale(texture - centre) + shift)
+    const Vector moved{-sx * centre.x + motion.shiftX, -sy * centre.y + motion.shiftY};
+    const Affine forward{turn.cos * sx, -turn.sin * sy, middle.x + turn.cos * moved.x - turn.sin * moved.y,
+                         turn.sin * sx, turn.cos * sy,  middle.y + turn.sin * moved.x + turn.cos * moved.y};
+    // texture = centre + (unturn(canvas - middle) - shift) / scale
+    const Affine inverse{turn.cos / sx,
+                         turn.sin / sx,
+                         centre.x - (turn.cos * middle.x + turn.sin * middle.y + motion.shiftX) / sx,
+                         -turn.sin / sy,
+                         turn.cos / sy,
+                         centre.y - (-turn.sin * middle.x + turn.cos * middle.y + motion.shiftY) / sy};
+
+    const Bounds windowArea =
+        intersect(Bounds{windowOnCanvas.x, windowOnCanvas.y, windowOnCanvas.x + windowPicture.width,
+                         windowOnCanvas.y + windowPicture.height},
+                  Bounds{0, 0, canvas.width(), canvas.height()});
+    const Bounds region =
+        intersect(windowArea, reachOnCanvas(canvas, forward, texture.width, texture.height));
+    compositeTransformed(canvas, images.colour(texture), inverse, region, images.mask(windowPicture),
+                         windowOnCanvas);
+    return true;
+}
+
+Bounds needleReach(const Picture& picture, Point position, Point pivot) {
+    double radius = 0;
+    for (const Vector corner :
+         {Vector{0, 0}, Vector{double(picture.width), 0}, Vector{0, double(picture.height)},
+          Vector{double(picture.width), double(picture.height)}})
+        radius = std::max(radius, std::hypot(corner.x - (pivot.x + 0.5), corner.y - (pivot.y + 0.5)));
+    const long long reach = static_cast<long long>(std::ceil(radius));
+    const auto clamped = [](long long v) {
+        return static_cast<int>(std::clamp<long long>(v, INT32_MIN / 2, INT32_MAX / 2));
+    };
+    return Bounds{clamped(position.x - reach), clamped(position.y - reach), clamped(position.x + reach + 1),
+                  clamped(position.y + reach + 1)};
+}
+
+}  // namespace host
