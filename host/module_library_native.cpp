@@ -18,7 +18,11 @@ struct ModuleLibrary::Resources {
 ModuleLibrary::ModuleLibrary(const std::string& path) : path_(path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) throw HostError(path + ": no such module file");
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A name without a slash would send dlopen searching the library path
+    // for another file of that name: always hand it the file itself.
+    const std::string file = std::filesystem::absolute(path, error).string();
+    if (file.empty()) throw HostError(path + ": no such module file");
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* reason = dlerror();
         throw HostError(path + ": not a loadable module (" + (reason ? reason : "unknown reason") + ")");
