@@ -1,0 +1,50 @@
+// An animated GIF written frame by frame through giflib. Each frame stores
+// only the rectangle that changed since the one before, and a frame equal
+// to the one before lengthens that one's delay instead.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+
+typedef struct GifFileType GifFileType;
+
+namespace gaugeview {
+
+class GifAnimation {
+public:
+    // Opens the file; throws OutputError naming the path when it cannot be written.
+    GifAnimation(const std::string& path, int width, int height);
+    ~GifAnimation();
+    GifAnimation(const GifAnimation&) = delete;
+    GifAnimation& operator=(const GifAnimation&) = delete;
+
+    // A frame of the animation's size, shown for `delay` hundredths of a second.
+    void addFrame(const host::Canvas& frame, int delay);
+    // Writes the last frame and closes the file; throws OutputError on failure.
+    void finish();
+
+    int framesWritten() const { return framesWritten_; }
+
+private:
+    struct Pending {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the changed rectangle
+        std::vector<std::uint32_t> pixels;   // the whole frame
+        int delay = 0;
+        bool present = false;
+    };
+    void writePending();
+    [[noreturn]] void fail(const std::string& what, int error);
+
+    std::string path_;
+    int width_;
+    int height_;
+    GifFileType* gif_ = nullptr;
+    std::vector<std::uint32_t> shown_;  // what the animation shows after the pending frame
+    Pending pending_;
+    int framesWritten_ = 0;
+};
+
+}  // namespace gaugeview

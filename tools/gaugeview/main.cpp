@@ -1,0 +1,91 @@
+// gaugeview: draws a gauge module's panel picture without the simulator,
+// for one state or for a whole scenario.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "default_scenario.h"
+#include "host_error.h"
+#include "panel.h"
+#include "png_file.h"
+#include "renderer.h"
+#include "scenario.h"
+#include "scenario_player.h"
+#include "token_names.h"
+#include "tree_dump.h"
+#include "view_options.h"
+
+namespace {
+
+using namespace gaugeview;
+
+gaugeview::Scenario loadScenario(const ViewOptions& options) {
+    Scenario scenario = *options.scenario == defaultScenarioName
+                            ? parseScenario(defaultScenarioText(), "default scenario")
+                            : readScenarioFile(*options.scenario);
+    if (options.fps) scenario.fps = *options.fps;
+    return scenario;
+}
+
+int view(const ViewOptions& options) {
+    // Read the scenario first: its mistakes need no module.
+    std::optional<Scenario> scenario;
+    if (options.scenario) scenario = loadScenario(options);
+
+    host::Panel panel(options.module);
+    host::Renderer renderer(host::RenderOptions{.outside = options.outside});
+    panel.attachDrawer(&renderer);
+    panel.start();
+    for (const TokenValue& setting : options.settings) applyValue(setting, panel.variables());
+
+    int framesRun = 0;
+    if (scenario) {
+        const PlayResult result =
+            playScenario(panel, renderer, *scenario, {options.output, options.scale, options.progress});
+        framesRun = result.frames;
+        std::printf("%s: %d frames (%s at %g fps) in %s", moduleNameOf(options.module).c_str(), result.frames,
+                    formatTime(scenario->length()).c_str(), scenario->fps, options.output.c_str());
+        if (!result.keyFrames.empty()) std::printf(", %zu key frames beside it", result.keyFrames.size());
+        std::printf("\n");
+    } else {
+        for (const auto& [x, y] : options.clicks) panel.click(x, y);
+        for (; framesRun < options.frames; ++framesRun) panel.runFrame();
+        if (!options.output.empty()) writePng(options.output, renderer.canvas().scaled(options.scale));
+    }
+    if (options.dump) std::fputs(dumpTree(panel, framesRun).c_str(), stdout);
+    for (const std::string& warning : panel.warnings())
+        std::fprintf(stderr, "gaugeview: warning: %s\n", warning.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ViewOptions options;
+    try {
+        options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "gaugeview: %s\n", error.what());
+        return 2;
+    }
+    switch (options.command) {
+        case ViewOptions::Command::help:
+            std::fputs(usageText().c_str(), stdout);
+            return 0;
+        case ViewOptions::Command::tokens:
+            std::fputs(tokenTable().c_str(), stdout);
+            return 0;
+        case ViewOptions::Command::printScenario:
+            std::fputs(defaultScenarioText(), stdout);
+            return 0;
+        case ViewOptions::Command::view:
+            break;
+    }
+    try {
+        return view(options);
+    } catch (const std::exception& error) {
+        // Module, scenario and output problems name their file themselves.
+        std::fprintf(stderr, "gaugeview: %s\n", error.what());
+        return 1;
+    }
+}

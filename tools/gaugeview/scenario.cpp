@@ -1,0 +1,317 @@
+#include "scenario.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace gaugeview {
+namespace {
+
+constexpr double highestFps = 50;
+constexpr double longestScenario = 24 * 3600;
+
+// The whole text as a finite number, or nothing.
+std::optional<double> parseNumber(const std::string& text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<std::int32_t> parseInteger(const std::string& text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 0);
+    if (end != text.c_str() + text.size() || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+// Words split at blanks; double quotes keep blanks inside a word and are dropped.
+std::vector<std::string> wordsOf(const std::string& line, std::string& problem) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && std::isspace(static_cast<unsigned char>(c))) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted) problem = "a quote is not closed";
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+std::string withoutComment(const std::string& line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == '#' && !quoted) return line.substr(0, i);
+    }
+    return line;
+}
+
+bool validLabel(const std::string& label) {
+    return !label.empty() && label.size() <= 64 && std::all_of(label.begin(), label.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+std::optional<double> parseTime(const std::string& text) {
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    for (std::string part; std::getline(stream, part, ':');) parts.push_back(part);
+    if (parts.empty() || parts.size() > 3 || text.back() == ':') return std::nullopt;
+    double seconds = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        if (parts[i].empty() || parts[i][0] == '-' || parts[i][0] == '+') return std::nullopt;
+        std::optional<double> value = parseNumber(parts[i]);
+        if (!last) {
+            const auto whole = parseInteger(parts[i]);
+            value = whole ? std::optional<double>(*whole) : std::nullopt;
+        }
+        if (!value || *value < 0) return std::nullopt;
+        if (i > 0 && *value >= 60) return std::nullopt;  // minutes and seconds below 60 after the first field
+        seconds = seconds * 60 + *value;
+    }
+    return seconds;
+}
+
+std::string formatTime(double seconds) {
+    char text[32];
+    const int minutes = static_cast<int>(seconds / 60);
+    std::snprintf(text, sizeof text, "%d:%04.1f", minutes, seconds - minutes * 60);
+    return text;
+}
+
+TokenValue parseValue(const TokenTarget& target, const std::string& value) {
+    TokenValue result{target, 0.0, 0, {}};
+    const std::string subject =
+        target.name ? std::string(target.name->name) : "token " + std::to_string(target.token);
+    switch (target.kind) {
+        case ValueKind::number: {
+            const auto number = parseNumber(value);
+            if (!number) throw std::invalid_argument(subject + ": \"" + value + "\" is not a number");
+            result.number = toTokenUnit(target, *number);
+            break;
+        }
+        case ValueKind::integer: {
+            const auto integer = parseInteger(value);
+            if (!integer)
+                throw std::invalid_argument(subject + " takes a 32-bit whole number, not \"" + value + "\"");
+            result.integer = *integer;
+            result.number = *integer;
+            break;
+        }
+        case ValueKind::text:
+            // The gauges copy these texts into buffers a few characters long.
+            if (value.size() > longestText)
+                throw std::invalid_argument(subject + ": a text of at most " + std::to_string(longestText) +
+                                            " characters");
+            result.text = value;
+            break;
+    }
+    return result;
+}
+
+TokenValue parseSetting(const std::string& setting) {
+    const auto equals = setting.find('=');
+    if (equals == std::string::npos || equals == 0)
+        throw std::invalid_argument("\"" + setting + "\" is no TOKEN=VALUE setting");
+    std::string problem;
+    const auto target = resolveToken(setting.substr(0, equals), problem);
+    if (!target) throw std::invalid_argument(problem);
+    return parseValue(*target, setting.substr(equals + 1));
+}
+
+void applyValue(const TokenValue& value, host::VariableStore& store) {
+    switch (value.target.kind) {
+        case ValueKind::number:
+            store.setDouble(value.target.token, value.number);
+            break;
+        case ValueKind::integer:
+            store.setInteger(value.target.token, value.integer);
+            break;
+        case ValueKind::text:
+            store.setText(value.target.token, value.text);
+            break;
+    }
+}
+
+double Scenario::length() const {
+    if (end) return *end;
+    double last = 0;
+    for (const auto& s : settings) last = std::max(last, s.time);
+    for (const auto& c : clicks) last = std::max(last, c.time);
+    for (const auto& k : keys) last = std::max(last, k.time);
+    return last;
+}
+
+int Scenario::frameCount() const { return static_cast<int>(std::floor(length() * fps + 1e-9)) + 1; }
+
+Scenario parseScenario(const std::string& text, const std::string& source) {
+    Scenario scenario;
+    scenario.source = source;
+    std::stringstream stream(text);
+    int lineNumber = 0;
+    double lastTime = 0;
+    const auto fail = [&](const std::string& what) {
+        throw ScenarioError(source + ":" + std::to_string(lineNumber) + ": " + what);
+    };
+    for (std::string line; std::getline(stream, line);) {
+        ++lineNumber;
+        std::string problem;
+        const auto words = wordsOf(withoutComment(line), problem);
+        if (!problem.empty()) fail(problem);
+        if (words.empty()) continue;
+        if (words[0] == "fps" || words[0] == "end") {
+            if (words.size() != 2) fail(words[0] + " takes one value");
+            if (words[0] == "fps") {
+                const auto fps = parseNumber(words[1]);
+                if (!fps || *fps < 1 || *fps > highestFps) fail("fps must be a number from 1 to 50");
+                scenario.fps = *fps;
+            } else {
+                const auto end = parseTime(words[1]);
+                if (!end || *end > longestScenario)
+                    fail("\"" + words[1] + "\" is no time of at most 24 hours");
+                scenario.end = *end;
+            }
+            continue;
+        }
+        const auto time = parseTime(words[0]);
+        if (!time) fail("\"" + words[0] + "\" is neither a time (seconds or m:ss) nor fps or end");
+        if (*time > longestScenario) fail("a scenario lasts at most 24 hours");
+        if (*time < lastTime) fail("time " + words[0] + " comes before the time of an earlier line");
+        lastTime = *time;
+        if (words.size() == 1) fail("a time without anything to do");
+        std::string gauge;
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            const std::string& word = words[i];
+            const auto equals = word.find('=');
+            if (equals == std::string::npos || equals == 0) fail("\"" + word + "\" is no NAME=VALUE item");
+            const bool jump = word[equals - 1] == ':';
+            const std::string name = word.substr(0, jump ? equals - 1 : equals);
+            const std::string value = word.substr(equals + 1);
+            if (name == "gauge" && !jump) {
+                if (value.empty()) fail("gauge= needs a module or gauge name");
+                gauge = value;
+            } else if (name == "click" && !jump) {
+                const auto comma = value.find(',');
+                const auto x = parseInteger(value.substr(0, comma));
+                const auto y =
+                    comma == std::string::npos ? std::nullopt : parseInteger(value.substr(comma + 1));
+                if (!x || !y) fail("click= needs a gauge point X,Y in whole pixels, not \"" + value + "\"");
+                scenario.clicks.push_back({*time, *x, *y, gauge});
+            } else if (name == "key" && !jump) {
+                if (!validLabel(value))
+                    fail("key= needs a label of letters, digits, - and _, not \"" + value + "\"");
+                scenario.keys.push_back({*time, value, gauge});
+            } else {
+                std::string unknown;
+                const auto target = resolveToken(name, unknown);
+                if (!target) fail(unknown);
+                try {
+                    scenario.settings.push_back({*time, parseValue(*target, value), jump, gauge});
+                } catch (const std::invalid_argument& error) {
+                    fail(error.what());
+                }
+            }
+        }
+    }
+    if (scenario.end && *scenario.end < lastTime) {
+        lineNumber = 0;
+        throw ScenarioError(source + ": end " + formatTime(*scenario.end) + " comes before the last time " +
+                            formatTime(lastTime));
+    }
+    return scenario;
+}
+
+Scenario readScenarioFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw ScenarioError(path + ": cannot read the scenario file");
+    std::stringstream text;
+    text << file.rdbuf();
+    return parseScenario(text.str(), path);
+}
+
+bool filterMatches(const std::string& filter, const std::string& module, const std::string& gauge) {
+    return filter.empty() || sameName(filter, module) || sameName(filter, gauge);
+}
+
+Timeline::Timeline(const Scenario& scenario, const std::string& module, const std::string& gauge) {
+    for (const ScenarioSetting& setting : scenario.settings)
+        if (filterMatches(setting.gauge, module, gauge))
+            keys_[setting.value.target.token].push_back({setting.time, setting.value, setting.jump});
+}
+
+// The last key at or before `time`: the start of the segment that holds it.
+const Timeline::Key* Timeline::segmentStart(const std::vector<Key>& keys, double time) const {
+    const auto after = std::upper_bound(keys.begin(), keys.end(), time,
+                                        [](double t, const Key& key) { return t < key.time; });
+    return after == keys.begin() ? nullptr : &*(after - 1);
+}
+
+std::optional<double> Timeline::numberAt(std::int32_t token, double time) const {
+    const auto found = keys_.find(token);
+    if (found == keys_.end()) return std::nullopt;
+    const std::vector<Key>& keys = found->second;
+    const Key* start = segmentStart(keys, time);
+    if (start == nullptr) return std::nullopt;
+    const Key* next = start + 1;
+    if (next == keys.data() + keys.size() || next->jump || start->value.target.kind != ValueKind::number ||
+        next->value.target.kind != ValueKind::number || next->time <= start->time)
+        return start->value.number;
+    const double share = (time - start->time) / (next->time - start->time);
+    return start->value.number + (next->value.number - start->value.number) * share;
+}
+
+void Timeline::apply(double time, host::VariableStore& store) {
+    for (const auto& [token, keys] : keys_) {
+        const Key* start = segmentStart(keys, time);
+        if (start == nullptr) continue;
+        switch (start->value.target.kind) {
+            case ValueKind::number:
+                store.setDouble(token, *numberAt(token, time));
+                break;
+            case ValueKind::integer:
+                store.setInteger(token, start->value.integer);
+                break;
+            case ValueKind::text: {
+                // The store keeps every text it is given: hand it only changes.
+                auto written = textsWritten_.find(token);
+                if (written != textsWritten_.end() && written->second == start->value.text) break;
+                store.setText(token, start->value.text);
+                textsWritten_[token] = start->value.text;
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace gaugeview

@@ -1,0 +1,114 @@
+// Scenarios: a plain-text timeline of settings, clicks and key frames that
+// gaugeview plays to a gauge frame by frame.
+//
+//   # comment
+//   fps 10                    frames per second, 1 to 50 (default 10)
+//   end 3:30                  the length (default: the last time given)
+//   TIME ITEM...              TIME in seconds (12.5) or [h:]m:ss (1:30.5)
+//
+// Items of a timed line:
+//   NAME=VALUE    a token by name or number; a number glides from the
+//                 token's previous setting to this one, integers and texts
+//                 step; before its first setting a token is left alone
+//   NAME:=VALUE   the same, but the value jumps at this time
+//   click=X,Y     a left click at gauge point X,Y
+//   key=LABEL     a key frame, written as OUT-LABEL.png (letters, digits, - and _)
+//   gauge=NAME    the rest of the line applies to that module or gauge only
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "token_names.h"
+#include "variable_store.h"
+
+namespace gaugeview {
+
+// A problem with a scenario line, as "FILE:LINE: what".
+class ScenarioError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A value for a token, parsed by the kind the token carries.
+struct TokenValue {
+    TokenTarget target;
+    double number = 0.0;
+    std::int32_t integer = 0;
+    std::string text;
+};
+// Parses "NAME=VALUE"; throws std::invalid_argument saying what is wrong.
+TokenValue parseSetting(const std::string& setting);
+TokenValue parseValue(const TokenTarget& target, const std::string& value);
+void applyValue(const TokenValue& value, host::VariableStore& store);
+
+inline constexpr std::size_t longestText = 16;
+
+struct ScenarioSetting {
+    double time = 0;
+    TokenValue value;
+    bool jump = false;
+    std::string gauge;  // empty: every gauge
+};
+
+struct ScenarioClick {
+    double time = 0;
+    int x = 0;
+    int y = 0;
+    std::string gauge;
+};
+
+struct ScenarioKey {
+    double time = 0;
+    std::string label;
+    std::string gauge;
+};
+
+struct Scenario {
+    std::string source;
+    double fps = 10;
+    std::optional<double> end;
+    std::vector<ScenarioSetting> settings;
+    std::vector<ScenarioClick> clicks;
+    std::vector<ScenarioKey> keys;
+
+    double length() const;
+    int frameCount() const;  // frames at 0, 1/fps, ... up to the length
+    double frameTime(int frame) const { return frame / fps; }
+};
+
+Scenario parseScenario(const std::string& text, const std::string& source);
+Scenario readScenarioFile(const std::string& path);
+
+// Whether a line's gauge filter names this module (file stem) or gauge.
+bool filterMatches(const std::string& filter, const std::string& module, const std::string& gauge);
+
+// One gauge's view of a scenario: the token values at any moment.
+class Timeline {
+public:
+    Timeline(const Scenario& scenario, const std::string& module, const std::string& gauge);
+    // Writes every token that has been set by `time` into the store.
+    void apply(double time, host::VariableStore& store);
+    // The number a token holds at `time`, if the scenario sets it by then.
+    std::optional<double> numberAt(std::int32_t token, double time) const;
+
+private:
+    struct Key {
+        double time;
+        TokenValue value;
+        bool jump;
+    };
+    const Key* segmentStart(const std::vector<Key>& keys, double time) const;
+    std::map<std::int32_t, std::vector<Key>> keys_;
+    std::map<std::int32_t, std::string> textsWritten_;
+};
+
+// Seconds as the scenario writes them: 75, 75.5, 1:15, 1:02:03.
+std::optional<double> parseTime(const std::string& text);
+std::string formatTime(double seconds);
+
+}  // namespace gaugeview

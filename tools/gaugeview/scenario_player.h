@@ -1,0 +1,37 @@
+// Plays a scenario to a gauge: each frame takes the timeline's values and
+// the clicks that are due, runs the gauge's update, generate and draw, and
+// goes into the animated GIF; key frames also become PNG files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "panel.h"
+#include "renderer.h"
+#include "scenario.h"
+
+namespace gaugeview {
+
+struct PlayRequest {
+    std::string gifPath;  // key frames go beside it, as STEM-LABEL.png
+    int scale = 1;
+    bool progress = true;
+};
+
+struct PlayResult {
+    int frames = 0;
+    int gifFrames = 0;  // after merging unchanged frames
+    std::vector<std::string> keyFrames;
+};
+
+// The module's name as panels and scenario filters use it: the file name
+// without folder and extension.
+std::string moduleNameOf(const std::string& path);
+
+// The frame that shows a moment: the first at or after it, within the scenario.
+int frameAt(const Scenario& scenario, double time);
+
+PlayResult playScenario(host::Panel& panel, const host::Renderer& renderer, const Scenario& scenario,
+                        const PlayRequest& request);
+
+}  // namespace gaugeview

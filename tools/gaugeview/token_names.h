@@ -1,0 +1,50 @@
+// Readable names for the simulator variables that the gauges read, with
+// the units each gauge takes them in.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace gaugeview {
+
+enum class ValueKind { number, integer, text };
+
+struct TokenName {
+    const char* name;
+    std::int32_t token;
+    ValueKind kind;
+    const char* meaning;  // with the unit the gauge expects
+    // A value given under this name is multiplied by this to get the token's
+    // own unit (1 for names in the token's unit).
+    double toTokenUnit = 1.0;
+    // For a converted name, the factor by which the gauge turns the token's
+    // value back into the named unit before it truncates; 0 for none. A
+    // whole number then reads back as exactly that number.
+    double readBack = 0.0;
+};
+
+std::span<const TokenName> tokenNames();
+const TokenName* findTokenName(const std::string& name);
+
+// The kind of value a token carries, as our host writes it.
+ValueKind kindOfToken(std::int32_t token);
+
+// A setting's target: a token number or a name, and the factor to its unit.
+struct TokenTarget {
+    std::int32_t token = 0;
+    ValueKind kind = ValueKind::number;
+    const TokenName* name = nullptr;  // null for a number
+};
+// Null when the text is neither a known name nor a token number; `problem`
+// then says why.
+std::optional<TokenTarget> resolveToken(const std::string& text, std::string& problem);
+
+// A number given under a target's name, in the token's own unit.
+double toTokenUnit(const TokenTarget& target, double value);
+
+// The table for --tokens and --help.
+std::string tokenTable();
+
+}  // namespace gaugeview

@@ -1,0 +1,128 @@
+#include "view_options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "token_names.h"
+
+namespace gaugeview {
+namespace {
+
+int wholeNumber(const std::string& option, const std::string& text, int least, int most) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || value < least || value > most)
+        throw UsageError(option + " takes a whole number from " + std::to_string(least) + " to " +
+                         std::to_string(most) + ", not \"" + text + "\"");
+    return static_cast<int>(value);
+}
+
+bool endsWith(const std::string& text, const std::string& ending) {
+    return text.size() >= ending.size() &&
+           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "usage:\n"
+           "  gaugeview MODULE.so [--set TOKEN=VALUE]... [--click X,Y]... [--frames N] [--scale K]\n"
+           "            [--outside] [--dump] [-o OUT.png]\n"
+           "  gaugeview MODULE.so --scenario FILE|default [--fps N] [--scale K] [--outside] -o OUT.gif\n"
+           "  gaugeview --print-scenario | --tokens | --help\n"
+           "\n"
+           "Loads a gauge module into our panel host, runs its frames and draws what the panel would show.\n"
+           "\n"
+           "  --set TOKEN=VALUE  a simulator value, by token number or name (see --tokens); numbers in\n"
+           "                     the units the gauge reads, integer tokens whole, texts as given\n"
+           "  --click X,Y        a left click at gauge point X,Y before the first frame\n"
+           "  --frames N         frames to run (default 3: some gauges read values one update late)\n"
+           "  --scale K          enlarge each pixel to K x K (1 to 16)\n"
+           "  --outside          also show what lies outside the background, mouse areas outlined\n"
+           "  --dump             print the element tree in tree order after the frames\n"
+           "  -o OUT             the picture (PNG), or with --scenario the animated GIF; key frames\n"
+           "                     of the scenario go beside it as OUT-LABEL.png\n"
+           "  --scenario FILE    play a scenario file; \"default\" is the built-in whole flight\n"
+           "  --fps N            frames per second of the scenario (1 to 50)\n"
+           "  --no-progress      no progress line on a long render\n"
+           "  --print-scenario   print the built-in scenario, a start for your own\n"
+           "\n"
+           "Scenario files: one moment a line, \"TIME ITEM...\" with TIME in seconds or m:ss and items\n"
+           "TOKEN=VALUE (numbers glide from the token's previous setting), TOKEN:=VALUE (jumps),\n"
+           "click=X,Y, key=LABEL (a key frame PNG) and gauge=NAME (the rest of the line for one\n"
+           "module or gauge only); lines \"fps N\" and \"end TIME\"; # starts a comment.\n"
+           "\n"
+           "Token names:\n" +
+           tokenTable();
+}
+
+ViewOptions parseOptions(const std::vector<std::string>& arguments) {
+    ViewOptions options;
+    bool framesGiven = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size()) throw UsageError(argument + " needs a value");
+            return arguments[++i];
+        };
+        if (argument == "--help" || argument == "-h") {
+            options.command = ViewOptions::Command::help;
+        } else if (argument == "--tokens") {
+            options.command = ViewOptions::Command::tokens;
+        } else if (argument == "--print-scenario") {
+            options.command = ViewOptions::Command::printScenario;
+        } else if (argument == "--set") {
+            try {
+                options.settings.push_back(parseSetting(value()));
+            } catch (const std::invalid_argument& error) {
+                throw UsageError(std::string("--set: ") + error.what());
+            }
+        } else if (argument == "--click") {
+            const std::string& point = value();
+            const auto comma = point.find(',');
+            if (comma == std::string::npos) throw UsageError("--click takes X,Y, not \"" + point + "\"");
+            options.clicks.push_back({wholeNumber("--click", point.substr(0, comma), INT32_MIN, INT32_MAX),
+                                      wholeNumber("--click", point.substr(comma + 1), INT32_MIN, INT32_MAX)});
+        } else if (argument == "--frames") {
+            options.frames = wholeNumber(argument, value(), 1, 100000);
+            framesGiven = true;
+        } else if (argument == "--scale") {
+            options.scale = wholeNumber(argument, value(), 1, 16);
+        } else if (argument == "--fps") {
+            options.fps = wholeNumber(argument, value(), 1, 50);
+        } else if (argument == "--outside") {
+            options.outside = true;
+        } else if (argument == "--dump") {
+            options.dump = true;
+        } else if (argument == "--no-progress") {
+            options.progress = false;
+        } else if (argument == "-o" || argument == "--output") {
+            options.output = value();
+        } else if (argument == "--scenario") {
+            options.scenario = value();
+        } else if (!argument.empty() && argument[0] == '-') {
+            throw UsageError("unknown option " + argument + " (gaugeview --help lists them)");
+        } else if (options.module.empty()) {
+            options.module = argument;
+        } else {
+            throw UsageError("one module at a time: \"" + argument + "\" follows \"" + options.module + "\"");
+        }
+    }
+    if (options.command != ViewOptions::Command::view) return options;
+    if (options.module.empty()) throw UsageError("name a gauge module (gaugeview --help)");
+    if (options.scenario) {
+        if (options.output.empty() || !endsWith(options.output, ".gif"))
+            throw UsageError("with --scenario, -o names the animated GIF to write (OUT.gif)");
+        if (framesGiven) throw UsageError("--frames is for single pictures; a scenario sets its own length");
+        if (!options.clicks.empty())
+            throw UsageError("--click is for single pictures; put clicks in the scenario");
+    } else {
+        if (options.output.empty() && !options.dump) throw UsageError("give -o OUT.png, --dump or both");
+        if (options.fps) throw UsageError("--fps belongs to --scenario");
+    }
+    return options;
+}
+
+}  // namespace gaugeview

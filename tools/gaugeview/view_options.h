@@ -1,0 +1,40 @@
+// gaugeview's command line.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scenario.h"
+
+namespace gaugeview {
+
+// A command line gaugeview cannot follow; the message says what to change.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ViewOptions {
+    enum class Command { view, help, tokens, printScenario } command = Command::view;
+    std::string module;
+    std::vector<TokenValue> settings;
+    std::vector<std::pair<int, int>> clicks;
+    int frames = 3;  // enough for values that gauges refresh one update late
+    int scale = 1;
+    bool outside = false;
+    bool dump = false;
+    std::string output;
+    std::optional<std::string> scenario;  // a file, or "default"
+    std::optional<double> fps;
+    bool progress = true;
+};
+
+ViewOptions parseOptions(const std::vector<std::string>& arguments);
+std::string usageText();
+
+inline constexpr const char* defaultScenarioName = "default";
+
+}  // namespace gaugeview
