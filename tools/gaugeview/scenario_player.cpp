@@ -15,8 +15,8 @@ namespace gaugeview {
 std::string moduleNameOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
 int frameAt(const Scenario& scenario, double time) {
-    const int frame = static_cast<int>(std::ceil(time * scenario.fps - 1e-9));
-    return std::clamp(frame, 0, scenario.frameCount() - 1);
+    const double frame = std::ceil(time * scenario.fps - 1e-9);
+    return static_cast<int>(std::clamp(frame, 0.0, scenario.frameCount() - 1.0));
 }
 
 PlayResult playScenario(host::Panel& panel, const host::Renderer& renderer, const Scenario& scenario,

@@ -1,0 +1,147 @@
+// The gaugeview program itself: pictures, the tree dump, scenarios with key
+// frames, and its error messages and exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "image_reading.h"
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;  // standard output and error together
+};
+
+// Runs gaugeview with arguments that are ours (build paths), each quoted.
+ProgramRun gaugeview(const std::vector<std::string>& arguments) {
+    std::string command = "'" GAUGEVIEW "' --no-progress";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " 2>&1";
+    ProgramRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    std::array<char, 4096> buffer;
+    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        run.output.append(buffer.data(), got);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::filesystem::path scratch() {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("gaugeview_program_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+TEST(Gaugeview, DrawsOnePictureAtTheScaleAsked) {
+    const std::string out = (scratch() / "tip.png").string();
+    const ProgramRun run =
+        gaugeview({MODULE_FIXTURE, "--set", "65=90", "--set", "selector=0", "-o", out, "--scale", "3"});
+    // "selector" is no name: the error comes before anything is drawn
+    EXPECT_EQ(run.status, 2) << run.output;
+    const ProgramRun good = gaugeview({MODULE_FIXTURE, "--set", "65=90", "-o", out, "--scale", "3"});
+    ASSERT_EQ(good.status, 0) << good.output;
+    const reading::RgbImage image = reading::readPng(out);
+    ASSERT_EQ(image.width, 120);
+    ASSERT_EQ(image.height, 90);
+    // The fixture's pointer at 90 degrees: its white tip on gauge pixel (28,15).
+    EXPECT_EQ(image.at(28 * 3 + 1, 15 * 3 + 1), (host::Colour{255, 255, 255}));
+}
+
+TEST(Gaugeview, DumpsTheTreeInTreeOrder) {
+    const ProgramRun run = gaugeview({MODULE_FIXTURE, "--set", "66=2", "--set", "vor1_ident=AB", "--dump"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Fixture ("), std::string::npos) << run.output;
+    const auto needle = run.output.find("needle        200");
+    const auto icon = run.output.find("icon          300+3k, 3, shows 306");
+    const auto sprite = run.output.find("sprite        400, window 403");
+    ASSERT_NE(needle, std::string::npos) << run.output;
+    ASSERT_NE(icon, std::string::npos) << run.output;
+    ASSERT_NE(sprite, std::string::npos) << run.output;
+    EXPECT_LT(needle, icon);
+    EXPECT_LT(icon, sprite);
+    // Index 2 hid the needle.
+    const std::string needleLine = run.output.substr(needle, run.output.find('\n', needle) - needle);
+    EXPECT_NE(needleLine.find("0x40000004  yes"), std::string::npos) << needleLine;
+    EXPECT_NE(run.output.find("text \"AB0\""), std::string::npos) << run.output;
+}
+
+TEST(Gaugeview, ListsTheTokenNames) {
+    const ProgramRun run = gaugeview({"--tokens"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* name : {"vertical_speed", "gear_position", "heading", "spoilers"})
+        EXPECT_NE(run.output.find(name), std::string::npos) << name;
+    const ProgramRun help = gaugeview({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--scenario"), std::string::npos);
+    EXPECT_NE(help.output.find("vertical_speed"), std::string::npos);
+}
+
+TEST(Gaugeview, PlaysAScenarioToAGifWithKeyFrames) {
+    const auto folder = scratch();
+    const std::string scenario = (folder / "turn.scenario").string();
+    std::ofstream(scenario)
+        << "fps 10\n0 65=0 key=start\n1 65=180 key=half\n1 click=35,5\n2 65=360 key=end\n";
+    const std::string gif = (folder / "turn.gif").string();
+    const ProgramRun run = gaugeview({MODULE_FIXTURE, "--scenario", scenario, "-o", gif});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("21 frames"), std::string::npos) << run.output;
+    const reading::Gif animation = reading::readGif(gif);
+    ASSERT_TRUE(animation);
+    EXPECT_GT(animation->ImageCount, 10);
+    const reading::RgbImage half = reading::readPng((folder / "turn-half.png").string());
+    ASSERT_EQ(half.width, 40);
+    EXPECT_EQ(half.at(20, 23), (host::Colour{255, 255, 255}));  // turned 180: the tip points down
+    EXPECT_EQ(half.at(35, 3), (host::Colour{128, 0, 255}));     // the click at 1 s lit the lamp
+    const reading::RgbImage start = reading::readPng((folder / "turn-start.png").string());
+    EXPECT_EQ(start.at(20, 7), (host::Colour{255, 255, 255}));
+    EXPECT_NE(start.at(35, 3), (host::Colour{128, 0, 255}));
+    EXPECT_TRUE(std::filesystem::exists(folder / "turn-end.png"));
+}
+
+struct Failure {
+    std::vector<std::string> arguments;
+    int status;
+    std::string says;
+};
+
+TEST(Gaugeview, SaysClearlyWhatIsWrong) {
+    const auto folder = scratch();
+    const std::string badScenario = (folder / "bad.scenario").string();
+    std::ofstream(badScenario) << "0 altitude=1\n\n3 altitude=x\n";
+    const std::string notAModule = (folder / "text.so").string();
+    std::ofstream(notAModule) << "not a module";
+    const Failure failures[] = {
+        {{"/no/such/Module.so", "-o", "x.png"}, 1, "/no/such/Module.so: no such module file"},
+        {{notAModule, "-o", "x.png"}, 1, "not a loadable module"},
+        {{MODULE_FIXTURE, "--scenario", badScenario, "-o", "x.gif"},
+         1,
+         badScenario + ":3: altitude: \"x\" is not"},
+        {{MODULE_FIXTURE, "--set", "altitud=1", "-o", "x.png"}, 2, "unknown token name \"altitud\""},
+        {{MODULE_FIXTURE, "--set", "altitude=low", "-o", "x.png"}, 2, "\"low\" is not a number"},
+        {{MODULE_FIXTURE, "-o", "/no/such/folder/x.png"}, 1, "/no/such/folder/x.png: cannot be written"},
+        {{MODULE_FIXTURE, "--scenario", "default", "-o", "/no/such/folder/x.gif"}, 1, "cannot be written"},
+        {{MODULE_FIXTURE, "--scenario", "default", "-o", "x.png"}, 2, "OUT.gif"},
+        {{MODULE_FIXTURE}, 2, "give -o OUT.png, --dump or both"},
+        {{MODULE_FIXTURE, "--scale", "0", "--dump"}, 2, "--scale takes a whole number from 1 to 16"},
+        {{MODULE_FIXTURE, "--frobnicate"}, 2, "unknown option --frobnicate"},
+        {{"-o", "x.png"}, 2, "name a gauge module"},
+    };
+    for (const Failure& failure : failures) {
+        const ProgramRun run = gaugeview(failure.arguments);
+        EXPECT_EQ(run.status, failure.status) << failure.says << "\n" << run.output;
+        EXPECT_NE(run.output.find(failure.says), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.rfind("gaugeview: ", 0), 0u) << run.output;
+    }
+}
+
+}  // namespace

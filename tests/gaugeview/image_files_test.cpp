@@ -1,0 +1,104 @@
+// PNG pictures and animated GIFs as gaugeview writes them, read back
+// through libpng and giflib.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "gif_animation.h"
+#include "image_reading.h"
+#include "png_file.h"
+
+namespace {
+
+using host::Canvas;
+using host::Colour;
+
+std::string scratch(const std::string& name) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("gaugeview_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+TEST(PngFiles, HoldTheCanvasPixelForPixel) {
+    Canvas canvas(7, 5, -3, 2, Colour{1, 2, 3});
+    canvas.fillRect(-3, 2, 1, 1, Colour{255, 0, 128});
+    canvas.fillRect(3, 6, 1, 1, Colour{8, 8, 8});
+    const std::string path = scratch("canvas.png");
+    gaugeview::writePng(path, canvas);
+    const reading::RgbImage image = reading::readPng(path);
+    ASSERT_EQ(image.width, 7);
+    ASSERT_EQ(image.height, 5);
+    EXPECT_EQ(image.at(0, 0), (Colour{255, 0, 128}));
+    EXPECT_EQ(image.at(6, 4), (Colour{8, 8, 8}));
+    EXPECT_EQ(image.at(3, 2), (Colour{1, 2, 3}));
+}
+
+TEST(PngFiles, AnUnwritablePathIsNamed) {
+    const Canvas canvas(2, 2);
+    try {
+        gaugeview::writePng("/no/such/folder/x.png", canvas);
+        FAIL();
+    } catch (const gaugeview::OutputError& error) {
+        EXPECT_NE(std::string(error.what()).find("/no/such/folder/x.png: cannot be written"),
+                  std::string::npos);
+    }
+    EXPECT_THROW(gaugeview::GifAnimation("/no/such/folder/x.gif", 2, 2), gaugeview::OutputError);
+}
+
+TEST(GifFiles, StoreChangedRectanglesAndMergeRepeatedFrames) {
+    const std::string path = scratch("frames.gif");
+    {
+        gaugeview::GifAnimation gif(path, 10, 8);
+        Canvas frame(10, 8, 0, 0, Colour{0, 0, 255});
+        gif.addFrame(frame, 10);
+        gif.addFrame(frame, 10);  // unchanged: the first frame shows longer
+        frame.fillRect(3, 2, 2, 3, Colour{255, 255, 0});
+        gif.addFrame(frame, 7);
+        gif.finish();
+        EXPECT_EQ(gif.framesWritten(), 2);
+    }
+    const reading::Gif gif = reading::readGif(path);
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->SWidth, 10);
+    EXPECT_EQ(gif->SHeight, 8);
+    ASSERT_EQ(gif->ImageCount, 2);
+    EXPECT_EQ(reading::delayOf(gif.get(), 0), 20);
+    EXPECT_EQ(reading::delayOf(gif.get(), 1), 7);
+    const SavedImage& second = gif->SavedImages[1];
+    EXPECT_EQ(second.ImageDesc.Left, 3);
+    EXPECT_EQ(second.ImageDesc.Top, 2);
+    EXPECT_EQ(second.ImageDesc.Width, 2);
+    EXPECT_EQ(second.ImageDesc.Height, 3);
+    const ColorMapObject* colours = second.ImageDesc.ColorMap;
+    ASSERT_NE(colours, nullptr);
+    const GifColorType c = colours->Colors[second.RasterBits[0]];
+    EXPECT_EQ((Colour{c.Red, c.Green, c.Blue}), (Colour{255, 255, 0}));
+    const SavedImage& first = gif->SavedImages[0];
+    const GifColorType b = first.ImageDesc.ColorMap->Colors[first.RasterBits[0]];
+    EXPECT_EQ((Colour{b.Red, b.Green, b.Blue}), (Colour{0, 0, 255}));
+}
+
+TEST(GifFiles, AFrameOfManyColoursIsReducedNotRefused) {
+    const std::string path = scratch("many.gif");
+    Canvas frame(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            frame.fillRect(x, y, 1, 1,
+                           Colour{static_cast<std::uint8_t>(x * 8), static_cast<std::uint8_t>(y * 8), 77});
+    gaugeview::GifAnimation gif(path, 32, 32);
+    gif.addFrame(frame, 5);
+    gif.finish();
+    const reading::Gif read = reading::readGif(path);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->ImageCount, 1);
+    const SavedImage& image = read->SavedImages[0];
+    const GifColorType c = image.ImageDesc.ColorMap->Colors[image.RasterBits[31 * 32 + 31]];
+    EXPECT_NEAR(c.Red, 248, 24);
+    EXPECT_NEAR(c.Green, 248, 24);
+}
+
+}  // namespace
