@@ -43,10 +43,12 @@ void Canvas::fillRect(int gaugeX, int gaugeY, int width, int height, Colour colo
 Canvas Canvas::scaled(int factor) const {
     if (factor < 1) throw std::invalid_argument("a scale of " + std::to_string(factor));
     Canvas result(width_ * factor, height_ * factor, originX_ * factor, originY_ * factor);
-    for (int y = 0; y < result.height_; ++y) {
-        const std::uint32_t* source = row(y / factor);
-        std::uint32_t* target = result.pixels_.data() + static_cast<std::size_t>(y) * result.width_;
-        for (int x = 0; x < result.width_; ++x) target[x] = source[x / factor];
+    for (int y = 0; y < height_; ++y) {
+        const std::uint32_t* source = row(y);
+        std::uint32_t* first = result.pixels_.data() + static_cast<std::size_t>(y) * factor * result.width_;
+        for (int x = 0; x < width_; ++x) std::fill_n(first + x * factor, factor, source[x]);
+        for (int copy = 1; copy < factor; ++copy)
+            std::copy_n(first, result.width_, first + copy * result.width_);
     }
     return result;
 }

@@ -82,6 +82,29 @@ TEST(GifFiles, StoreChangedRectanglesAndMergeRepeatedFrames) {
     EXPECT_EQ((Colour{b.Red, b.Green, b.Blue}), (Colour{0, 0, 255}));
 }
 
+TEST(GifFiles, EnlargeEachPixelToABlock) {
+    const std::string path = scratch("scaled.gif");
+    {
+        gaugeview::GifAnimation gif(path, 4, 3, 3);
+        Canvas frame(4, 3);
+        gif.addFrame(frame, 10);
+        frame.fillRect(1, 2, 1, 1, Colour{0, 255, 0});
+        gif.addFrame(frame, 10);
+        EXPECT_THROW(gif.addFrame(Canvas(12, 9), 10), std::invalid_argument);
+        gif.finish();
+    }
+    const reading::Gif gif = reading::readGif(path);
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->SWidth, 12);
+    EXPECT_EQ(gif->SHeight, 9);
+    ASSERT_EQ(gif->ImageCount, 2);
+    const GifImageDesc& changed = gif->SavedImages[1].ImageDesc;
+    EXPECT_EQ(changed.Left, 3);
+    EXPECT_EQ(changed.Top, 6);
+    EXPECT_EQ(changed.Width, 3);
+    EXPECT_EQ(changed.Height, 3);
+}
+
 TEST(GifFiles, AFrameOfManyColoursIsReducedNotRefused) {
     const std::string path = scratch("many.gif");
     Canvas frame(32, 32);

@@ -22,8 +22,16 @@ int paletteSizeFor(int colours) {
 
 }  // namespace
 
-GifAnimation::GifAnimation(const std::string& path, int width, int height)
-    : path_(path), width_(width), height_(height) {
+GifAnimation::GifAnimation(const std::string& path, int width, int height, int scale)
+    : path_(path),
+      frameWidth_(width),
+      frameHeight_(height),
+      scale_(scale),
+      width_(width * scale),
+      height_(height * scale) {
+    if (width < 1 || height < 1 || scale < 1 || width_ > 65535 || height_ > 65535)
+        throw OutputError(path + ": no GIF can be " + std::to_string(width_) + " x " +
+                          std::to_string(height_));
     // Opened here rather than by giflib, which would make the file private to its owner.
     const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (file < 0) throw OutputError(path + ": cannot be written: " + std::strerror(errno));
@@ -34,7 +42,7 @@ GifAnimation::GifAnimation(const std::string& path, int width, int height)
         throw OutputError(path + ": cannot be written: " + GifErrorString(error));
     }
     EGifSetGifVersion(gif_, true);
-    if (EGifPutScreenDesc(gif_, width, height, 8, 0, nullptr) == GIF_ERROR) fail("screen", gif_->Error);
+    if (EGifPutScreenDesc(gif_, width_, height_, 8, 0, nullptr) == GIF_ERROR) fail("screen", gif_->Error);
     // Loop for ever.
     static const unsigned char netscape[] = "NETSCAPE2.0";
     static const unsigned char loop[] = {1, 0, 0};
@@ -42,7 +50,7 @@ GifAnimation::GifAnimation(const std::string& path, int width, int height)
         EGifPutExtensionBlock(gif_, 11, netscape) == GIF_ERROR ||
         EGifPutExtensionBlock(gif_, 3, loop) == GIF_ERROR || EGifPutExtensionTrailer(gif_) == GIF_ERROR)
         fail("loop extension", gif_->Error);
-    shown_.assign(static_cast<std::size_t>(width) * height, 0xFFFFFFFFu);  // matches no colour
+    shown_.assign(static_cast<std::size_t>(width_) * height_, 0xFFFFFFFFu);  // matches no colour
 }
 
 GifAnimation::~GifAnimation() {
@@ -56,18 +64,27 @@ void GifAnimation::fail(const std::string& what, int error) {
 }
 
 void GifAnimation::addFrame(const host::Canvas& frame, int delay) {
-    if (frame.width() != width_ || frame.height() != height_)
+    if (frame.width() != frameWidth_ || frame.height() != frameHeight_)
         throw std::invalid_argument("an animation frame of another size");
+    // The frame's colours, enlarged, without the pixel format's unused byte.
+    incoming_.resize(shown_.size());
+    for (int y = 0; y < frameHeight_; ++y) {
+        const std::uint32_t* row = frame.row(y);
+        std::uint32_t* first = incoming_.data() + static_cast<std::size_t>(y) * scale_ * width_;
+        for (int x = 0; x < frameWidth_; ++x) std::fill_n(first + x * scale_, scale_, row[x] & 0xFFFFFF);
+        for (int copy = 1; copy < scale_; ++copy) std::copy_n(first, width_, first + copy * width_);
+    }
     // The rectangle that differs from what the animation shows so far.
     int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
     for (int y = 0; y < height_; ++y) {
-        const std::uint32_t* row = frame.row(y);
+        const std::uint32_t* now = incoming_.data() + static_cast<std::size_t>(y) * width_;
         const std::uint32_t* was = shown_.data() + static_cast<std::size_t>(y) * width_;
-        for (int x = 0; x < width_; ++x)
-            if ((row[x] & 0xFFFFFF) != was[x]) {
-                x0 = std::min(x0, x), x1 = std::max(x1, x);
-                y0 = std::min(y0, y), y1 = std::max(y1, y);
-            }
+        if (std::memcmp(now, was, sizeof(std::uint32_t) * width_) == 0) continue;
+        y0 = std::min(y0, y), y1 = y;
+        int left = 0, right = width_ - 1;
+        while (now[left] == was[left]) ++left;
+        while (now[right] == was[right]) --right;
+        x0 = std::min(x0, left), x1 = std::max(x1, right);
     }
     if (x1 < 0 && pending_.present) {
         pending_.delay += delay;
@@ -78,11 +95,7 @@ void GifAnimation::addFrame(const host::Canvas& frame, int delay) {
     pending_.present = true;
     pending_.x0 = x0, pending_.y0 = y0, pending_.x1 = x1 + 1, pending_.y1 = y1 + 1;
     pending_.delay = delay;
-    pending_.pixels.resize(shown_.size());
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
-            pending_.pixels[static_cast<std::size_t>(y) * width_ + x] = frame.row(y)[x] & 0xFFFFFF;
-    shown_ = pending_.pixels;
+    shown_.swap(incoming_);
 }
 
 void GifAnimation::writePending() {
@@ -92,8 +105,7 @@ void GifAnimation::writePending() {
     std::map<std::uint32_t, int> palette;
     for (int y = 0; y < h && palette.size() <= 256; ++y)
         for (int x = 0; x < w && palette.size() <= 256; ++x)
-            palette.emplace(
-                pending_.pixels[static_cast<std::size_t>(pending_.y0 + y) * width_ + pending_.x0 + x], 0);
+            palette.emplace(shown_[static_cast<std::size_t>(pending_.y0 + y) * width_ + pending_.x0 + x], 0);
     ColorMapObject* map = nullptr;
     if (palette.size() <= 256) {
         map = GifMakeMapObject(paletteSizeFor(static_cast<int>(palette.size())), nullptr);
@@ -107,15 +119,14 @@ void GifAnimation::writePending() {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 indexes[static_cast<std::size_t>(y) * w + x] = static_cast<GifByteType>(
-                    palette[pending_.pixels[static_cast<std::size_t>(pending_.y0 + y) * width_ + pending_.x0 +
-                                            x]]);
+                    palette[shown_[static_cast<std::size_t>(pending_.y0 + y) * width_ + pending_.x0 + x]]);
     } else {
         // More colours than a GIF frame holds: giflib's quantizer chooses 256.
         std::vector<GifByteType> red(indexes.size()), green(indexes.size()), blue(indexes.size());
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const std::uint32_t c =
-                    pending_.pixels[static_cast<std::size_t>(pending_.y0 + y) * width_ + pending_.x0 + x];
+                    shown_[static_cast<std::size_t>(pending_.y0 + y) * width_ + pending_.x0 + x];
                 const std::size_t i = static_cast<std::size_t>(y) * w + x;
                 red[i] = static_cast<GifByteType>(c >> 16), green[i] = static_cast<GifByteType>(c >> 8),
                 blue[i] = static_cast<GifByteType>(c);

@@ -15,13 +15,15 @@ namespace gaugeview {
 
 class GifAnimation {
 public:
-    // Opens the file; throws OutputError naming the path when it cannot be written.
-    GifAnimation(const std::string& path, int width, int height);
+    // Opens the file for frames of width x height, each pixel shown as a
+    // scale x scale block; throws OutputError naming the path when it
+    // cannot be written.
+    GifAnimation(const std::string& path, int width, int height, int scale = 1);
     ~GifAnimation();
     GifAnimation(const GifAnimation&) = delete;
     GifAnimation& operator=(const GifAnimation&) = delete;
 
-    // A frame of the animation's size, shown for `delay` hundredths of a second.
+    // A frame of the size given at the start, shown for `delay` hundredths of a second.
     void addFrame(const host::Canvas& frame, int delay);
     // Writes the last frame and closes the file; throws OutputError on failure.
     void finish();
@@ -31,7 +33,6 @@ public:
 private:
     struct Pending {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the changed rectangle
-        std::vector<std::uint32_t> pixels;   // the whole frame
         int delay = 0;
         bool present = false;
     };
@@ -39,10 +40,14 @@ private:
     [[noreturn]] void fail(const std::string& what, int error);
 
     std::string path_;
-    int width_;
+    int frameWidth_;
+    int frameHeight_;
+    int scale_;
+    int width_;  // of the animation
     int height_;
     GifFileType* gif_ = nullptr;
-    std::vector<std::uint32_t> shown_;  // what the animation shows after the pending frame
+    std::vector<std::uint32_t> shown_;     // what the animation shows after the pending frame
+    std::vector<std::uint32_t> incoming_;  // the frame being added
     Pending pending_;
     int framesWritten_ = 0;
 };

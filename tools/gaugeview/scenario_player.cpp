@@ -45,15 +45,15 @@ PlayResult playScenario(host::Panel& panel, const host::Renderer& renderer, cons
         for (; nextClick < clicks.size() && clicks[nextClick].time <= time + 1e-9; ++nextClick)
             panel.click(clicks[nextClick].x, clicks[nextClick].y);
         panel.runFrame();
-        const host::Canvas picture = renderer.canvas().scaled(request.scale);
-        if (!gif) gif.emplace(request.gifPath, picture.width(), picture.height());
+        const host::Canvas& picture = renderer.canvas();
+        if (!gif) gif.emplace(request.gifPath, picture.width(), picture.height(), request.scale);
         // Hundredths of a second, rounded so that the delays add up to the scenario's time.
         const int delay = static_cast<int>(std::lround(100.0 * (frame + 1) / scenario.fps) -
                                            std::lround(100.0 * frame / scenario.fps));
         gif->addFrame(picture, delay);
         for (auto [key, end] = keys.equal_range(frame); key != end; ++key) {
             const std::string path = stem + "-" + key->second + ".png";
-            writePng(path, picture);
+            writePng(path, picture.scaled(request.scale));
             result.keyFrames.push_back(path);
         }
         progress.update(frame + 1);
