@@ -7,14 +7,12 @@ list="$(dirname "$0")/debian-packages.txt"
 missing=""
 needs_i386=no
 for package in $(grep -v '^#' "$list"); do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    case "$status" in
-    "install ok installed") ;;
-    *)
-        missing="$missing $package"
-        case "$package" in *:i386) needs_i386=yes ;; esac
-        ;;
-    esac
+    # A package installed for two architectures answers with one line each.
+    if dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -qx 'install ok installed'; then
+        continue
+    fi
+    missing="$missing $package"
+    case "$package" in *:i386) needs_i386=yes ;; esac
 done
 
 [ -z "$missing" ] && exit 0
