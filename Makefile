@@ -1,6 +1,7 @@
 # make        installs what the machine lacks, builds both builds, fills dist/
 # make test   builds, then runs every test of both builds
-.PHONY: all deps pictures native sanitize windows dist test clean
+# make benchmark  measures each gauge module's update, draw and PNG per frame
+.PHONY: all deps pictures native sanitize windows dist preview benchmark test clean
 
 BUILD := build
 JOBS ?= $(shell nproc)
@@ -9,7 +10,7 @@ PICTURES := $(CURDIR)/$(BUILD)/pictures/pictures
 WINEPREFIX := $(CURDIR)/$(BUILD)/windows/wineprefix
 MODULES := Pelmar Vannick Ostrel
 
-all: dist
+all: preview
 
 deps:
 	@sh tools/setup/install-dependencies.sh
@@ -40,7 +41,23 @@ dist: native windows
 	    if [ -f $(BUILD)/windows/modules/$$lower/$$m.gau ]; then cp $(BUILD)/windows/modules/$$lower/$$m.gau dist/; fi; \
 	    if [ -f $(BUILD)/native/modules/$$lower/$$m.so ]; then cp $(BUILD)/native/modules/$$lower/$$m.so dist/linux/; fi; \
 	done
+	@cp $(BUILD)/native/tools/gaugeview/gaugeview dist/linux/gaugeview
 	@echo "modules: $$(ls dist/*.gau dist/linux/*.so 2>/dev/null | tr '\n' ' ')"
+
+# The built-in whole flight, played to every gauge module in dist/linux.
+preview: dist
+	@mkdir -p dist/preview
+	@rm -f dist/preview/*.gif dist/preview/*.png
+	@for module in dist/linux/*.so; do \
+	    [ -f "$$module" ] || continue; \
+	    dist/linux/gaugeview "$$module" --scenario default --scale 2 \
+	        -o dist/preview/$$(basename "$$module" .so).gif || exit 1; \
+	done
+	@echo "previews: $(CURDIR)/dist/preview/"
+
+# What a frame costs each gauge module (update, draw, PNG); not part of `make test`.
+benchmark: native
+	@$(BUILD)/native/tests/benchmark/frame_benchmark
 
 # Wine builds its prefix on first use; make it once, before tests run in parallel.
 $(WINEPREFIX)/system.reg:
