@@ -251,6 +251,19 @@ TEST(FixtureScreen, TheOutsideCanvasHoldsEveryElementAndOutlinesTheMouseAreas) {
     EXPECT_EQ(screen.at(35, 5), grey);
 }
 
+TEST(FixtureScreen, RenderDrawsTheTreeAsTheLastDrawingLeftIt) {
+    DrawnPanel drawn(MODULE_FIXTURE);
+    drawn.panel.variables().setDouble(65, 180);
+    const Canvas& attached = drawn.frames();
+    const Canvas again = host::render(drawn.panel);
+    ASSERT_EQ(again.width(), attached.width());
+    for (int y = 0; y < again.height(); ++y)
+        for (int x = 0; x < again.width(); ++x) ASSERT_EQ(again.at(x, y), attached.at(x, y)) << x << "," << y;
+    EXPECT_EQ(again.at(20, 23), white);
+    const Canvas outside = host::render(drawn.panel, {.outside = true});
+    EXPECT_GT(outside.height(), again.height());
+}
+
 TEST(FixtureScreen, DrawsAtEachDrawingOnly) {
     DrawnPanel drawn(MODULE_FIXTURE);
     EXPECT_FALSE(drawn.renderer.hasDrawn());
