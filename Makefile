@@ -65,7 +65,7 @@ $(WINEPREFIX)/system.reg:
 	@WINEPREFIX=$(WINEPREFIX) WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wineboot -i >/dev/null 2>&1 || true
 	@WINEPREFIX=$(WINEPREFIX) wineserver -w || true
 
-test: dist sanitize $(WINEPREFIX)/system.reg
+test: preview sanitize $(WINEPREFIX)/system.reg
 	cd $(BUILD)/pictures && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/native && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS)
