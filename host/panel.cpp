@@ -16,23 +16,6 @@ constexpr char textGuardByte = '\xA5';
 constexpr std::size_t treeLimit = 4096;
 constexpr int imageCountLimit = 1024;
 
-const char* kindName(int kind) {
-    switch (kind) {
-        case gauge::staticImageKind:
-            return "static image";
-        case gauge::needleKind:
-            return "needle";
-        case gauge::stringKind:
-            return "string";
-        case gauge::iconKind:
-            return "icon";
-        case gauge::spriteKind:
-            return "sprite";
-        default:
-            return "element";
-    }
-}
-
 double readValue(const gauge::ModuleVariable& variable) {
     double value;
     std::memcpy(&value,
@@ -55,6 +38,23 @@ std::string describe(const InstalledElement& element, std::size_t index) {
 }  // namespace
 
 Panel* activePanel = nullptr;
+
+const char* kindName(int kind) {
+    switch (kind) {
+        case gauge::staticImageKind:
+            return "static image";
+        case gauge::needleKind:
+            return "needle";
+        case gauge::stringKind:
+            return "string";
+        case gauge::iconKind:
+            return "icon";
+        case gauge::spriteKind:
+            return "sprite";
+        default:
+            return "unknown";
+    }
+}
 
 const char* operationName(Operation operation) {
     static const char* const names[] = {

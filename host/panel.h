@@ -33,6 +33,8 @@ enum class Operation {
     lookupVariable,
 };
 const char* operationName(Operation operation);
+// "static image", "needle", "string", "icon", "sprite" or "unknown".
+const char* kindName(int kind);
 
 // One call of a host operation by the module, with its argument words.
 struct ServiceCall {

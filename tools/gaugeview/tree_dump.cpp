@@ -10,23 +10,6 @@
 namespace gaugeview {
 namespace {
 
-const char* kindName(int kind) {
-    switch (kind) {
-        case gauge::staticImageKind:
-            return "static image";
-        case gauge::needleKind:
-            return "needle";
-        case gauge::stringKind:
-            return "string";
-        case gauge::iconKind:
-            return "icon";
-        case gauge::spriteKind:
-            return "sprite";
-        default:
-            return "unknown";
-    }
-}
-
 std::string number(const std::optional<double>& value) {
     if (!value) return "-";
     char text[32];
@@ -120,8 +103,8 @@ std::string dumpTree(const host::Panel& panel, int framesRun) {
         const std::string position = pointText(record.positionX, record.positionY);
         const std::string offset = pointText(record.offsetX, record.offsetY);
         std::snprintf(line, sizeof line, "%4zu  %5s  %-12s  %-25s  %-11s  %-10s  0x%08X  %-6s  %s\n", i + 1,
-                      after.c_str(), kindName(element.kind()), picturesOf(element).c_str(), position.c_str(),
-                      offset.c_str(), static_cast<unsigned>(record.imageFlags),
+                      after.c_str(), host::kindName(element.kind()), picturesOf(element).c_str(),
+                      position.c_str(), offset.c_str(), static_cast<unsigned>(record.imageFlags),
                       element.hidden() ? "yes" : "no", resultsOf(element).c_str());
         out += line;
     }
