@@ -19,28 +19,28 @@ struct Output {
     }
 };
 
-struct Spec {
+struct Conversion {
     bool leftAlign = false;
     bool zeroPad = false;
     int width = 0;
     int precision = -1;
 };
 
-void putPadded(Output& out, const Spec& spec, const char* digits, int length, bool negative) {
+void putPadded(Output& out, const Conversion& conversion, const char* digits, int length, bool negative) {
     const int total = length + (negative ? 1 : 0);
-    const int padding = spec.width > total ? spec.width - total : 0;
-    if (!spec.leftAlign && !spec.zeroPad)
+    const int padding = conversion.width > total ? conversion.width - total : 0;
+    if (!conversion.leftAlign && !conversion.zeroPad)
         for (int i = 0; i < padding; ++i) out.put(' ');
     if (negative) out.put('-');
-    if (!spec.leftAlign && spec.zeroPad)
+    if (!conversion.leftAlign && conversion.zeroPad)
         for (int i = 0; i < padding; ++i) out.put('0');
     for (int i = 0; i < length; ++i) out.put(digits[i]);
-    if (spec.leftAlign)
+    if (conversion.leftAlign)
         for (int i = 0; i < padding; ++i) out.put(' ');
 }
 
-void putNumber(Output& out, const Spec& spec, std::uint32_t magnitude, bool negative, unsigned base,
-               bool upper) {
+void putNumber(Output& out, const Conversion& conversion, std::uint32_t magnitude, bool negative,
+               unsigned base, bool upper) {
     char reversed[16];
     int length = 0;
     do {
@@ -50,7 +50,7 @@ void putNumber(Output& out, const Spec& spec, std::uint32_t magnitude, bool nega
     } while (magnitude != 0);
     char digits[16];
     for (int i = 0; i < length; ++i) digits[i] = reversed[length - 1 - i];
-    putPadded(out, spec, digits, length, negative);
+    putPadded(out, conversion, digits, length, negative);
 }
 
 }  // namespace
@@ -65,20 +65,20 @@ extern "C" int wsprintfA(char* buffer, const char* format, ...) {
             continue;
         }
         ++p;
-        Spec spec;
+        Conversion conversion;
         for (;; ++p) {
             if (*p == '-')
-                spec.leftAlign = true;
+                conversion.leftAlign = true;
             else if (*p == '0')
-                spec.zeroPad = true;
+                conversion.zeroPad = true;
             else
                 break;
         }
-        while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9') conversion.width = conversion.width * 10 + (*p++ - '0');
         if (*p == '.') {
-            spec.precision = 0;
+            conversion.precision = 0;
             ++p;
-            while (*p >= '0' && *p <= '9') spec.precision = spec.precision * 10 + (*p++ - '0');
+            while (*p >= '0' && *p <= '9') conversion.precision = conversion.precision * 10 + (*p++ - '0');
         }
         while (*p == 'h' || *p == 'l') ++p;
         switch (*p) {
@@ -88,28 +88,29 @@ extern "C" int wsprintfA(char* buffer, const char* format, ...) {
                 const bool negative = value < 0;
                 const std::uint32_t magnitude =
                     negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-                putNumber(out, spec, magnitude, negative, 10, false);
+                putNumber(out, conversion, magnitude, negative, 10, false);
                 break;
             }
             case 'u':
-                putNumber(out, spec, va_arg(arguments, std::uint32_t), false, 10, false);
+                putNumber(out, conversion, va_arg(arguments, std::uint32_t), false, 10, false);
                 break;
             case 'x':
             case 'X':
-                putNumber(out, spec, va_arg(arguments, std::uint32_t), false, 16, *p == 'X');
+                putNumber(out, conversion, va_arg(arguments, std::uint32_t), false, 16, *p == 'X');
                 break;
             case 'c': {
                 const char c = static_cast<char>(va_arg(arguments, int));
-                putPadded(out, spec, &c, 1, false);
+                putPadded(out, conversion, &c, 1, false);
                 break;
             }
             case 's': {
                 const char* text = va_arg(arguments, const char*);
                 if (text == nullptr) text = "(null)";
                 int length = 0;
-                while (text[length] != '\0' && (spec.precision < 0 || length < spec.precision)) ++length;
-                spec.zeroPad = false;
-                putPadded(out, spec, text, length, false);
+                while (text[length] != '\0' && (conversion.precision < 0 || length < conversion.precision))
+                    ++length;
+                conversion.zeroPad = false;
+                putPadded(out, conversion, text, length, false);
                 break;
             }
             case '\0':
