@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -15,6 +13,7 @@
 #include "data_strip.h"
 #include "ecam_colours.h"
 #include "landing_gear.h"
+#include "resource_script.h"
 #include "spoilers.h"
 #include "wheel_page.h"
 
@@ -211,22 +210,6 @@ TEST(OstrelPictures, WheelPicturesOutsideTheTableAreRefused) {
     EXPECT_THROW(paintWheelPage(wheelPictureCount), std::out_of_range);
 }
 
-std::set<int> idsInResourceScript() {
-    std::ifstream script(OSTREL_RESOURCE_SCRIPT);
-    if (!script) throw std::runtime_error("cannot read " OSTREL_RESOURCE_SCRIPT);
-    const std::regex entry(R"(^(\d+) BITMAP "(\d+)\.bmp"$)");
-    std::set<int> ids;
-    for (std::string line; std::getline(script, line);) {
-        if (line.empty() || line.starts_with("//")) continue;
-        std::smatch match;
-        EXPECT_TRUE(std::regex_match(line, match, entry)) << line;
-        if (match.empty()) continue;
-        EXPECT_EQ(match[1], match[2]) << line;
-        EXPECT_TRUE(ids.insert(std::stoi(match[1])).second) << "listed twice: " << line;
-    }
-    return ids;
-}
-
 TEST(OstrelPictures, BuiltBitmapsAreTheListedIdsIn8BitsAtTheirSizes) {
     const std::map<int, std::pair<int, int>> sizes = {
         {255, {189, 189}},  {4096, {189, 189}}, {4099, {189, 189}}, {4102, {189, 189}},
@@ -246,7 +229,7 @@ TEST(OstrelPictures, BuiltBitmapsAreTheListedIdsIn8BitsAtTheirSizes) {
     std::set<int> painted;
     for (const auto& [id, canvas] : pictures()) painted.insert(id);
     EXPECT_EQ(painted, expectedIds);
-    EXPECT_EQ(idsInResourceScript(), expectedIds);
+    EXPECT_EQ(paint_test::bitmapIdsInResourceScript(OSTREL_RESOURCE_SCRIPT), expectedIds);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(OSTREL_PICTURES_DIR) / "contact_sheet.png"));
 }
 

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <regex>
 #include <stdexcept>
 #include <string>
 
 #include "bitmap_reader.h"
 #include "bitmap_writer.h"
 #include "canvas_compare.h"
+#include "resource_script.h"
 #include "scale.h"
 
 namespace {
@@ -303,22 +302,6 @@ TEST(PelmarPictures, PicturesOutsideTheSetAreRefused) {
     EXPECT_THROW(paintLowerPointer(-1), std::out_of_range);
 }
 
-std::set<int> idsInResourceScript() {
-    std::ifstream script(PELMAR_RESOURCE_SCRIPT);
-    if (!script) throw std::runtime_error("cannot read " PELMAR_RESOURCE_SCRIPT);
-    const std::regex entry(R"(^(\d+) BITMAP "(\d+)\.bmp"$)");
-    std::set<int> ids;
-    for (std::string line; std::getline(script, line);) {
-        if (line.empty() || line.starts_with("//")) continue;
-        std::smatch match;
-        EXPECT_TRUE(std::regex_match(line, match, entry)) << line;
-        if (match.empty()) continue;
-        EXPECT_EQ(match[1], match[2]) << line;
-        EXPECT_TRUE(ids.insert(std::stoi(match[1])).second) << "listed twice: " << line;
-    }
-    return ids;
-}
-
 TEST(PelmarPictures, ResourceScriptListsExactlyThePaintedBitmaps) {
     std::set<int> painted;
     for (const auto& [id, picture] : paintAllPictures()) {
@@ -329,7 +312,7 @@ TEST(PelmarPictures, ResourceScriptListsExactlyThePaintedBitmaps) {
     EXPECT_EQ(painted.size(), 57u);
     EXPECT_TRUE(painted.contains(8189) && painted.contains(8270) && painted.contains(12285) &&
                 painted.contains(12366));
-    EXPECT_EQ(idsInResourceScript(), painted);
+    EXPECT_EQ(paint_test::bitmapIdsInResourceScript(PELMAR_RESOURCE_SCRIPT), painted);
 }
 
 TEST(PelmarPictures, WrittenBitmapsAreTheSameOnEveryRun) {
