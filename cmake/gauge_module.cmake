@@ -56,15 +56,24 @@ function(add_gauge_module target)
     get_filename_component(rc ${M_RESOURCE_SCRIPT} ABSOLUTE)
     file(GLOB pictures CONFIGURE_DEPENDS ${M_PICTURES}/*.bmp)
 
+    # The resource script compiled once per build: into an object the .gau
+    # links, or into a .res file that the .so carries in a section.
     if(GAUGE_WINDOWS)
         set(resources ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.o)
-        add_custom_command(OUTPUT ${resources}
-            COMMAND ${GAUGE_WINDRES} --input-format=rc --output-format=coff
-                    --include-dir=${M_PICTURES} -i ${rc} -o ${resources}
-            DEPENDS ${rc} ${pictures}
-            WORKING_DIRECTORY ${M_PICTURES}
-            COMMENT "Compiling the resources of ${M_NAME}"
-            VERBATIM)
+        set(resource_format coff)
+    else()
+        set(resources ${CMAKE_CURRENT_BINARY_DIR}/${target}.res)
+        set(resource_format res)
+    endif()
+    add_custom_command(OUTPUT ${resources}
+        COMMAND ${GAUGE_WINDRES} --input-format=rc --output-format=${resource_format}
+                --include-dir=${M_PICTURES} -i ${rc} -o ${resources}
+        DEPENDS ${rc} ${pictures}
+        WORKING_DIRECTORY ${M_PICTURES}
+        COMMENT "Compiling the resources of ${M_NAME}"
+        VERBATIM)
+
+    if(GAUGE_WINDOWS)
         add_library(${target} SHARED ${M_SOURCES} ${frame_sources} ${GAUGE_FRAME_DIR}/windows_entry.cpp
                     ${resources} ${def})
         set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".gau")
@@ -72,14 +81,6 @@ function(add_gauge_module target)
         # No link time stamp, no symbols: two builds give the same bytes.
         target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp)
     else()
-        set(resources ${CMAKE_CURRENT_BINARY_DIR}/${target}.res)
-        add_custom_command(OUTPUT ${resources}
-            COMMAND ${GAUGE_WINDRES} --input-format=rc --output-format=res
-                    --include-dir=${M_PICTURES} -i ${rc} -o ${resources}
-            DEPENDS ${rc} ${pictures}
-            WORKING_DIRECTORY ${M_PICTURES}
-            COMMENT "Compiling the resources of ${M_NAME}"
-            VERBATIM)
         add_custom_target(${target}_resources DEPENDS ${resources})
         add_library(${target} SHARED ${M_SOURCES} ${frame_sources} ${GAUGE_FRAME_DIR}/native_wsprintf.cpp)
         add_dependencies(${target} ${target}_resources)

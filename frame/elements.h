@@ -43,23 +43,10 @@ constexpr StaticImageElement staticImage(const Placement& placement) {
     return StaticImageElement{elementHeader(staticImageKind, placement), {}};
 }
 
-struct NeedlePoint {
-    std::int32_t x;
-    std::int32_t y;
-};
-
-// The needle point is the position unless a gauge gives another.
+// The needle point is the position.
 constexpr NeedleElement needle(const Placement& placement, std::int32_t token, ValueCallback callback) {
     return NeedleElement{
         elementHeader(needleKind, placement), variable(token), callback, {}, placement.x, placement.y, {}};
-}
-
-constexpr NeedleElement needle(const Placement& placement, std::int32_t token, ValueCallback callback,
-                               NeedlePoint point) {
-    NeedleElement element = needle(placement, token, callback);
-    element.needlePointX = point.x;
-    element.needlePointY = point.y;
-    return element;
 }
 
 constexpr IconElement icon(const Placement& placement, std::int32_t token, ValueCallback callback,

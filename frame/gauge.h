@@ -68,8 +68,6 @@ inline void setHidden(ElementHeader& element, bool hidden) {
         element.imageFlags &= ~hiddenFlag;
 }
 
-inline bool isHidden(const ElementHeader& element) { return (element.imageFlags & hiddenFlag) != 0; }
-
 // Values that the host delivers in the first four bytes of the value field.
 inline std::int32_t integerValue(const ModuleVariable& variable) {
     std::int32_t result;

@@ -215,12 +215,6 @@ bool Panel::click(int x, int y) {
     return false;
 }
 
-int Panel::indexOf(const void* record) const {
-    for (std::size_t i = 0; i < elements_.size(); ++i)
-        if (elements_[i].record == record) return static_cast<int>(i);
-    return -1;
-}
-
 const Picture& Panel::picture(int id) const {
     const auto found = pictures_.find(id);
     if (found == pictures_.end()) throw HostError(path() + ": the tree uses no bitmap " + std::to_string(id));

@@ -126,8 +126,6 @@ public:
 
     const std::vector<InstalledElement>& elements() const { return elements_; }
     const InstalledElement& element(std::size_t treeIndex) const { return elements_.at(treeIndex); }
-    // The tree index of the element whose record this is, or -1.
-    int indexOf(const void* record) const;
     // The elements the last drawing drew, by tree index, in drawing order.
     const std::vector<std::size_t>& drawn() const { return drawn_; }
 

@@ -17,7 +17,6 @@ public:
     void setDouble(std::int32_t token, double value);
     void setInteger(std::int32_t token, std::int32_t value);
     void setText(std::int32_t token, const std::string& value);
-    void clear() { values_.clear(); }
 
     // Writes the current value of the record's token into its value field:
     // tokens 42 and 43 as a 32-bit integer with the other four bytes zero,
