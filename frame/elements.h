@@ -49,6 +49,18 @@ constexpr NeedleElement needle(const Placement& placement, std::int32_t token, V
         elementHeader(needleKind, placement), variable(token), callback, {}, placement.x, placement.y, {}};
 }
 
+struct NeedlePoint {
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// A needle whose needle point is not its position.
+constexpr NeedleElement needle(const Placement& placement, std::int32_t token, ValueCallback callback,
+                               NeedlePoint point) {
+    return NeedleElement{
+        elementHeader(needleKind, placement), variable(token), callback, {}, point.x, point.y, {}};
+}
+
 constexpr IconElement icon(const Placement& placement, std::int32_t token, ValueCallback callback,
                            std::int32_t imageCount) {
     return IconElement{elementHeader(iconKind, placement), variable(token), callback, {}, imageCount, {}};
