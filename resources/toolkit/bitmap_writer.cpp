@@ -18,6 +18,8 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     put16(out, value >> 16);
 }
 
+constexpr std::size_t paletteEntries = 256;
+
 struct RgbOrder {
     bool operator()(const Rgb& a, const Rgb& b) const {
         return std::tie(a.r, a.g, a.b) < std::tie(b.r, b.g, b.b);
@@ -37,7 +39,8 @@ std::vector<std::uint8_t> encodeBitmap(const Canvas& canvas) {
             const Rgb colour = canvas.get(x, y);
             auto found = indexOf.find(colour);
             if (found == indexOf.end()) {
-                if (palette.size() == 256) throw std::runtime_error("picture uses more than 256 colours");
+                if (palette.size() == paletteEntries)
+                    throw std::runtime_error("picture uses more than 256 colours");
                 found = indexOf.emplace(colour, static_cast<std::uint8_t>(palette.size())).first;
                 palette.push_back(colour);
             }
@@ -45,6 +48,11 @@ std::vector<std::uint8_t> encodeBitmap(const Canvas& canvas) {
         }
         rows.resize(rows.size() + (stride - canvas.width()), 0);
     }
+
+    // Every bitmap carries a full palette: some loaders take an 8-bit bitmap
+    // to have 256 entries and look for the pixels after them. The entries
+    // the picture does not use are black.
+    palette.resize(paletteEntries, transparent);
 
     constexpr std::uint32_t fileHeaderSize = 14;
     constexpr std::uint32_t infoHeaderSize = 40;

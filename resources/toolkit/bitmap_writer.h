@@ -1,7 +1,8 @@
 // Writes a canvas as a Windows bitmap file: 8 bits per pixel, uncompressed,
-// with a palette of exactly the colours the picture uses. Palette entry 0
-// is always pure black; the other entries follow in the order in which a
-// bottom-up scan first meets them, so equal canvases give equal files.
+// with a full palette of 256 entries. Palette entry 0 is always pure black;
+// the colours the picture uses follow in the order in which a bottom-up scan
+// first meets them, so equal canvases give equal files; the entries left
+// over are black.
 #pragma once
 
 #include <cstdint>

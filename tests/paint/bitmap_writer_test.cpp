@@ -39,9 +39,10 @@ TEST_P(BitmapLayout, HeaderFieldsDescribeAnUncompressedPalettedPicture) {
     EXPECT_EQ(bitmap.bitsPerPixel, 8);
     EXPECT_EQ(bitmap.compression, 0u);
     EXPECT_EQ(bitmap.imageSize, stride * height);
-    EXPECT_EQ(bitmap.bitsOffset, 14 + 40 + 4 * bitmap.coloursUsed);
+    // A full palette of 256 entries, whatever the picture uses.
+    EXPECT_EQ(bitmap.coloursUsed, 256u);
+    EXPECT_EQ(bitmap.bitsOffset, 14u + 40 + 4 * 256);
     EXPECT_EQ(bitmap.fileSize, bitmap.bitsOffset + stride * height);
-    EXPECT_EQ(bitmap.coloursUsed, paint_test::coloursOf(canvas).size());
 }
 
 TEST_P(BitmapLayout, DecodesToTheSamePixels) {
@@ -62,7 +63,8 @@ TEST(BitmapWriter, PaletteStartsWithBlackThenColoursInBottomUpOrderOfFirstUse) {
     canvas.set(2, 1, green);
     canvas.set(1, 1, red);
     const auto bitmap = paint_test::decodeBitmap(paint::encodeBitmap(canvas));
-    const std::vector<Rgb> expected{paint::transparent, red, green, blue};
+    std::vector<Rgb> expected{paint::transparent, red, green, blue};
+    expected.resize(256, paint::transparent);  // the entries left over are black
     EXPECT_EQ(bitmap.palette, expected);
 }
 
@@ -70,8 +72,9 @@ TEST(BitmapWriter, BlackIsEntryZeroEvenWhenThePictureHasNone) {
     Canvas canvas(2, 2);
     canvas.fill({9, 9, 9});
     const auto bitmap = paint_test::decodeBitmap(paint::encodeBitmap(canvas));
-    ASSERT_EQ(bitmap.palette.size(), 2u);
+    ASSERT_EQ(bitmap.palette.size(), 256u);
     EXPECT_EQ(bitmap.palette[0], paint::transparent);
+    EXPECT_EQ(bitmap.palette[1], (Rgb{9, 9, 9}));
     for (std::uint8_t index : bitmap.indexes) EXPECT_EQ(index, 1);
 }
 
