@@ -44,14 +44,18 @@ dist: native windows
 	@cp $(BUILD)/native/tools/gaugeview/gaugeview dist/linux/gaugeview
 	@echo "modules: $$(ls dist/*.gau dist/linux/*.so 2>/dev/null | tr '\n' ' ')"
 
-# The built-in whole flight, played to every gauge module in dist/linux.
+# The built-in whole flight, played to every gauge module in dist/linux. The
+# navigation display's knobs lie beside its screen: its preview shows them.
+OUTSIDE_MODULES := Vannick
 preview: dist
 	@mkdir -p dist/preview
 	@rm -f dist/preview/*.gif dist/preview/*.png
 	@for module in dist/linux/*.so; do \
 	    [ -f "$$module" ] || continue; \
-	    dist/linux/gaugeview "$$module" --scenario default --scale 2 \
-	        -o dist/preview/$$(basename "$$module" .so).gif || exit 1; \
+	    name=$$(basename "$$module" .so); outside=""; \
+	    for m in $(OUTSIDE_MODULES); do [ "$$m" = "$$name" ] && outside=--outside; done; \
+	    dist/linux/gaugeview "$$module" --scenario default --scale 2 $$outside \
+	        -o dist/preview/$$name.gif || exit 1; \
 	done
 	@echo "previews: $(CURDIR)/dist/preview/"
 
