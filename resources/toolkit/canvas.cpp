@@ -48,4 +48,12 @@ Canvas Canvas::flippedVertically() const {
     return flipped;
 }
 
+Canvas Canvas::flippedHorizontally() const {
+    Canvas flipped(width_, height_);
+    for (int row = 0; row < height_; ++row)
+        for (int column = 0; column < width_; ++column)
+            flipped.set(width_ - 1 - column, row, get(column, row));
+    return flipped;
+}
+
 }  // namespace paint

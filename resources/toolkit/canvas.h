@@ -42,6 +42,8 @@ public:
 
     // Row y becomes row height - 1 - y.
     Canvas flippedVertically() const;
+    // Column x becomes column width - 1 - x.
+    Canvas flippedHorizontally() const;
 
 private:
     int width_;

@@ -19,6 +19,7 @@ struct Module {
 const Module modules[] = {
     {PELMAR_RESOURCE_SCRIPT, PELMAR_PICTURES_DIR},
     {OSTREL_RESOURCE_SCRIPT, OSTREL_PICTURES_DIR},
+    {VANNICK_RESOURCE_SCRIPT, VANNICK_PICTURES_DIR},
 };
 
 TEST(ModuleBitmaps, EachHasItsOwnFullPalette) {
