@@ -17,6 +17,9 @@ public:
     void setDouble(std::int32_t token, double value);
     void setInteger(std::int32_t token, std::int32_t value);
     void setText(std::int32_t token, const std::string& value);
+    // A text token delivered as a null address, as when the simulator has no
+    // text for it.
+    void setNullText(std::int32_t token);
 
     // Writes the current value of the record's token into its value field:
     // tokens 42 and 43 as a 32-bit integer with the other four bytes zero,
@@ -27,7 +30,7 @@ public:
 
     double asDouble(std::int32_t token) const;
     std::int32_t asInteger(std::int32_t token) const;
-    const char* asText(std::int32_t token) const;
+    const char* asText(std::int32_t token) const;  // null after setNullText
 
 private:
     struct Value {

@@ -10,6 +10,9 @@
 #include "modes.h"
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
+#include "readouts.h"
+#include "rose_course.h"
+#include "source_panels.h"
 
 using namespace gauge;
 
@@ -61,11 +64,11 @@ constexpr std::uint32_t white = colourRef(255, 255, 255);
 constexpr std::uint32_t green = colourRef(0, 255, 0);
 constexpr std::uint32_t black = colourRef(0, 0, 0);
 
-constexpr StringSettings readout(std::int32_t token, std::int32_t width, std::int32_t characterCount,
-                                 std::uint32_t foreground, std::uint32_t highlight,
-                                 std::int32_t secondToken = 0) {
+constexpr StringSettings readout(std::int32_t token, StringCallback callback, std::int32_t width,
+                                 std::int32_t characterCount, std::uint32_t foreground,
+                                 std::uint32_t highlight, std::int32_t secondToken = 0) {
     return StringSettings{.tokens = {token, secondToken, 0},
-                          .callback = nullptr,
+                          .callback = callback,
                           .boxWidth = width,
                           .boxHeight = 8,
                           .foreground = foreground,
@@ -178,39 +181,45 @@ constinit IconElement rightKnob = icon({12368, 254, -63, 0x3, afterRightKnob, fa
 }  // namespace
 
 constinit StringElement windSpeedReadout =
-    text({-1, 25, 15, 0x4, nullptr, failures}, readout(windSpeedToken, 16, 3, green, green));
+    text({-1, 25, 15, 0x4, nullptr, failures}, readout(windSpeedToken, windSpeedText, 16, 3, green, green));
 constinit StringElement windDirectionReadout =
-    text({-1, 5, 15, 0x4, afterWindDirection, failures}, readout(windDirectionToken, 16, 3, green, green));
+    text({-1, 5, 15, 0x4, afterWindDirection, failures},
+         readout(windDirectionToken, windDirectionText, 16, 3, green, green));
 constinit StringElement identReadout =
-    text({-1, 118, 6, 0x6, nullptr, failures}, readout(vor1IdentToken, 26, 4, white, green));
+    text({-1, 118, 6, 0x6, nullptr, failures}, readout(vor1IdentToken, identText, 26, 4, white, green));
 constinit StringElement courseReadout =
-    text({-1, 145, 6, 0x6, nullptr, failures}, readout(courseToken, 26, 4, green, green));
+    text({-1, 145, 6, 0x6, nullptr, failures}, readout(courseToken, courseText, 26, 4, green, green));
 constinit StringElement distanceReadout =
-    text({-1, 139, 17, 0x6, nullptr, failures}, readout(vor1DistanceToken, 30, 5, green, green));
+    text({-1, 139, 17, 0x6, nullptr, failures},
+         readout(vor1DistanceToken, distanceText, 30, 5, green, green));
 constinit StringElement distanceUnitLabel =
-    text({-1, 169, 17, 0x6, nullptr, failures}, readout(vor1DistanceToken, 13, 2, white, green));
+    text({-1, 169, 17, 0x6, nullptr, failures},
+         readout(vor1DistanceToken, distanceUnitText, 13, 2, white, green));
 constinit StringElement timeReadout =
     text({-1, 150, 28, 0x6, afterTimeReadout, failures},
-                readout(vor1DistanceToken, 30, 5, green, green, speedToken));
+         readout(vor1DistanceToken, timeToGoText, 30, 5, green, green, speedToken));
 
 namespace {
 constinit IconElement modeKnob = icon({20496, 193, -93, 0x3, afterModeKnob}, noToken, roseModeIndex, 1);
 }  // namespace
 
 constinit NeedleElement roseCompassCard =
-    needle({20512, roseX, roseY, 0x7, afterCompassCard, failures, 80, 80}, headingToken, nullptr);
+    needle({20512, roseX, roseY, 0x7, afterCompassCard, failures, 80, 80}, headingToken, roseCardAngle);
 constinit SpriteElement cyanDeviationBar =
     sprite({20736, 31, 38, 0x7, afterCyanBar, failures, 94, 99},
-           {deviationToken, nullptr, deviationScaleFactor}, {}, {courseToken, nullptr, -1.0}, deviationTexture);
+           {deviationToken, deviationOffset, deviationScaleFactor}, {},
+           {courseToken, deviationBarRotation, -1.0}, deviationTexture);
 constinit SpriteElement magentaDeviationBar =
     sprite({20992, 31, 38, 0x7, afterMagentaBar, failures, 94, 99},
-           {deviationToken, nullptr, deviationScaleFactor}, {}, {courseToken, nullptr, -1.0}, deviationTexture);
+           {deviationToken, deviationOffset, deviationScaleFactor}, {}, {courseToken, courseAngle, -1.0},
+           deviationTexture);
 constinit NeedleElement cyanCoursePointer =
-    needle({21248, roseX, roseY, 0x7, afterCyanPointer, failures, 12, 62}, courseToken, nullptr);
+    needle({21248, roseX, roseY, 0x7, afterCyanPointer, failures, 12, 62}, courseToken, courseAngle);
 constinit NeedleElement magentaCoursePointer =
-    needle({21249, roseX, roseY, 0x7, afterMagentaPointer, failures, 12, 62}, courseToken, nullptr);
+    needle({21249, roseX, roseY, 0x7, afterMagentaPointer, failures, 12, 62}, courseToken, courseAngle);
 constinit NeedleElement deviationScale =
-    needle({21250, roseX, roseY, 0x7, afterDeviationScale, failures, 32, 2}, courseToken, nullptr);
+    needle({21250, roseX, roseY, 0x7, afterDeviationScale, failures, 32, 2}, courseToken,
+           deviationScaleAngle);
 constinit NeedleElement roseVor2Pointer =
     needle({21251, roseX, roseY, 0x7, afterRoseVor2, failures, 5, 63}, vor2BearingToken, roseVor2Angle);
 constinit NeedleElement roseAdfPointer =
@@ -219,29 +228,37 @@ constinit NeedleElement roseAdfPointer =
 namespace {
 constinit IconElement aircraftSymbol =
     icon({20528, 84, 89, 0x7, afterAircraftSymbol, failures}, noToken, roseModeIndex, 1);
-constinit IconElement leftSourceSymbol = icon({16400, 6, 156, 0x6, nullptr, failures}, noToken, nullptr, 2);
+constinit IconElement leftSourceSymbol =
+    icon({16400, 6, 156, 0x6, nullptr, failures}, noToken, leftSourceIndex, 2);
 }  // namespace
 constinit StringElement leftDistanceReadout =
-    text({-1, 14, 172, 0x6, nullptr, failures}, readout(vor1DistanceToken, 48, 8, white, white));
+    text({-1, 14, 172, 0x6, nullptr, failures},
+         readout(vor1DistanceToken, leftDistanceText, 48, 8, white, white));
 namespace {
-constinit IconElement leftSourceLabel = icon({16384, 14, 156, 0x6, nullptr, failures}, leftLabelToken, nullptr, 2);
+constinit IconElement leftSourceLabel =
+    icon({16384, 14, 156, 0x6, nullptr, failures}, leftLabelToken, leftSourceIndex, 2);
 }  // namespace
-constinit StringElement leftIdentReadout = text({-1, 14, 164, 0x6, afterLeftIdent, failures},
-                                                       readout(vor1IdentToken, 26, 4, white, white, adfIdentToken));
+constinit StringElement leftIdentReadout =
+    text({-1, 14, 164, 0x6, afterLeftIdent, failures},
+         readout(vor1IdentToken, leftIdentText, 26, 4, white, white, adfIdentToken));
 namespace {
-constinit IconElement rightSourceSymbol = icon({16403, 175, 156, 0x6, nullptr, failures}, noToken, nullptr, 2);
+constinit IconElement rightSourceSymbol =
+    icon({16403, 175, 156, 0x6, nullptr, failures}, noToken, rightSourceIndex, 2);
 }  // namespace
 constinit StringElement rightDistanceReadout =
-    text({-1, 136, 172, 0x6, nullptr, failures}, readout(vor2DistanceToken, 48, 8, white, white));
+    text({-1, 136, 172, 0x6, nullptr, failures},
+         readout(vor2DistanceToken, rightDistanceText, 48, 8, white, white));
 namespace {
-constinit IconElement rightSourceLabel = icon({16386, 150, 156, 0x6, nullptr, failures}, rightLabelToken, nullptr, 2);
+constinit IconElement rightSourceLabel =
+    icon({16386, 150, 156, 0x6, nullptr, failures}, rightLabelToken, rightSourceIndex, 2);
 }  // namespace
-constinit StringElement rightIdentReadout = text({-1, 148, 164, 0x6, afterRightIdent, failures},
-                                                        readout(vor2IdentToken, 26, 4, white, white, adfIdentToken));
+constinit StringElement rightIdentReadout =
+    text({-1, 148, 164, 0x6, afterRightIdent, failures},
+         readout(vor2IdentToken, rightIdentText, 26, 4, white, white, adfIdentToken));
 
 // The one needle whose needle point is not its position.
 constinit NeedleElement windArrow =
-    needle({21504, 14, 32, 0x7, nullptr, failures, 2, 6}, windDirectionToken, nullptr, {2, 0});
+    needle({21504, 14, 32, 0x7, nullptr, failures, 2, 6}, windDirectionToken, windArrowAngle, {2, 0});
 // clang-format on
 
 namespace {

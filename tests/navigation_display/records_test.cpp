@@ -262,9 +262,9 @@ TEST(Records, RegisteredVariablesBoundAtInstallAndRefreshedAfterTheUpdate) {
     panel.initialize();
     panel.clearCalls();
     panel.update();
-    // Inside the update the arc VOR 1 marks look the heading up themselves;
-    // after it come the seven refreshes in their order, of the records bound
-    // at install.
+    // Inside the update the arc VOR 1 marks look the heading up themselves
+    // and the cyan deviation bar the course code; after it come the seven
+    // refreshes in their order, of the records bound at install.
     std::vector<gauge::ModuleVariable*> afterUpdate;
     bool updated = false;
     for (const auto& call : panel.calls()) {
@@ -274,7 +274,7 @@ TEST(Records, RegisteredVariablesBoundAtInstallAndRefreshedAfterTheUpdate) {
     }
     std::vector<int> tokens;
     for (const auto* variable : afterUpdate) tokens.push_back(variable->token);
-    EXPECT_EQ(tokens, (std::vector<int>{81, 81, 81, 86, 20, 58, 52, 43, 42}));
+    EXPECT_EQ(tokens, (std::vector<int>{81, 81, 42, 81, 86, 20, 58, 52, 43, 42}));
     EXPECT_EQ(std::set<gauge::ModuleVariable*>(afterUpdate.begin(), afterUpdate.end()), bound);
 }
 

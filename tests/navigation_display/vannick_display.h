@@ -87,6 +87,7 @@ struct Display {
     void set(int token, double value) { panel.variables().setDouble(token, value); }
     void setInteger(int token, int value) { panel.variables().setInteger(token, value); }
     void setText(int token, const std::string& value) { panel.variables().setText(token, value); }
+    void setNullText(int token) { panel.variables().setNullText(token); }
     // One update, generate and draw.
     void frame() { panel.runFrame(); }
     // Registered values reach the callbacks one update late.
