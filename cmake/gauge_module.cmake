@@ -15,8 +15,11 @@ if(GAUGE_BUILD STREQUAL "windows")
 else()
     set(GAUGE_WINDOWS OFF)
     if(GAUGE_SANITIZE)
-        add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-        add_link_options(-fsanitize=address,undefined)
+        # UBSan leaves out the float checks unless named: a double too large
+        # for the integer it is converted to, and a division by zero.
+        set(GAUGE_SANITIZERS address,undefined,float-cast-overflow,float-divide-by-zero)
+        add_compile_options(-fsanitize=${GAUGE_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+        add_link_options(-fsanitize=${GAUGE_SANITIZERS})
     endif()
 endif()
 

@@ -36,6 +36,8 @@ struct TimeToGo {
 };
 
 TimeToGo timeToGo(double distance, double speed) {
+    // At a standstill the time is infinite: never divided out.
+    if (speed == 0.0) return {false, 0.0, 0.0};
     const double totalMinutes = distance / speed * 60.0;
     // Cut to a whole number only where a 32-bit integer holds it.
     if (!(totalMinutes >= 0.0 && totalMinutes < 2147483648.0) || std::signbit(totalMinutes))
