@@ -321,9 +321,14 @@ void Panel::checkTextGuard(InstalledElement& element, std::size_t index) {
         if (element.textStorage[i] != textGuardByte) intact = false;
         element.textStorage[i] = textGuardByte;
     }
-    if (!intact)
-        warnings_.push_back(path() + ": " + describe(element, index) + " wrote past its text buffer of " +
-                            std::to_string(room - 1) + " characters and the terminating zero");
+    const bool terminated = std::memchr(element.textStorage.data(), '\0', room) != nullptr;
+    if (!intact || !terminated) {
+        warnings_.push_back(path() + ": " + describe(element, index) +
+                            (intact ? " left no terminating zero in its" : " wrote past its") +
+                            " text buffer of " + std::to_string(room - 1) +
+                            " characters and the terminating zero");
+        ++textBufferFaults_;
+    }
     element.textStorage[room - 1] = '\0';
 }
 

@@ -135,6 +135,9 @@ public:
     // its buffer, a missing font).
     const std::vector<std::string>& warnings() const { return warnings_; }
     void warn(const std::string& warning) { warnings_.push_back(warning); }
+    // How many of the warnings are texts that a module wrote past its text
+    // buffer or left without a terminating zero in it.
+    int textBufferFaults() const { return textBufferFaults_; }
 
     // The drawer that drawElements hands the tree to, or null.
     void attachDrawer(TreeDrawer* drawer) { drawer_ = drawer; }
@@ -186,6 +189,7 @@ private:
     std::vector<std::size_t> drawn_;
     std::vector<ServiceCall> calls_;
     std::vector<std::string> warnings_;
+    int textBufferFaults_ = 0;
     gauge::MouseArea* mouseAreas_ = nullptr;
     bool mouseRegistered_ = false;
     const void* sizePointer_ = nullptr;

@@ -190,6 +190,25 @@ TEST(TextBuffers, AWritePastTheBufferIsReportedAndContained) {
     EXPECT_NE(panel.warnings()[0].find("wrote past its text buffer of 3 characters"), std::string::npos)
         << panel.warnings()[0];
     EXPECT_EQ(panel.element(fixture::readout).text().size(), 3u);
+    EXPECT_EQ(panel.textBufferFaults(), 1);
+}
+
+TEST(TextBuffers, ATextWithoutItsTerminatingZeroIsReportedAndEnded) {
+    Started started;
+    auto& panel = started.panel;
+    panel.variables().setDouble(67, 0.5);  // fills all four bytes, no zero among them
+    panel.update();
+    ASSERT_EQ(panel.warnings().size(), 1u);
+    EXPECT_NE(panel.warnings()[0].find("left no terminating zero in its text buffer of 3 characters"),
+              std::string::npos)
+        << panel.warnings()[0];
+    EXPECT_EQ(panel.element(fixture::readout).text(), "0.5");
+    EXPECT_EQ(panel.textBufferFaults(), 1);
+
+    panel.variables().setDouble(67, 12.0);
+    panel.update();
+    EXPECT_EQ(panel.warnings().size(), 1u);
+    EXPECT_EQ(panel.textBufferFaults(), 1);
 }
 
 }  // namespace
