@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "flag_watch.h"
 #include "vannick_display.h"
 
 namespace {
@@ -219,6 +220,52 @@ TEST(LateValues, TheFirstVorMarksLookTheHeadingUpForEachOther) {
     EXPECT_NEAR(display.result(arcVor1Head), 0.0, 1e-9);  // 300 - 120 - 180
     display.frame();
     EXPECT_DOUBLE_EQ(display.result(arcVor1Tail), 180.0);
+}
+
+// Every callback that hides or shows an element, in both modes and with
+// each selector both ways, touches the Hidden bit alone.
+TEST(VisibilityStep, ImageFlagsBesideHiddenStayAsStoredThroughEveryMode) {
+    Display display;
+    inspection::FlagWatch watch(display.panel);
+    display.setText(vor1Ident, "TOU");
+    display.setText(adfIdent, "KB");
+    display.setText(vor2Ident, "GAI");
+    display.set(vor1Radial, 90 * 182.0);
+    display.set(vor2Bearing, 10);
+    display.set(adfBearing, -20);
+    display.set(groundSpeed, 240);
+    for (int clicks = 0; clicks < 8; ++clicks) {
+        // Arc or rose mode, and each selector on either source.
+        if (clicks % 2 == 1) display.clickMode();
+        if (clicks == 2 || clicks == 6) display.clickLeftSelector();
+        if (clicks == 4 || clicks == 6) display.clickRightSelector();
+        for (const int flag : {0, 1}) {
+            display.setInteger(vor1Flag, flag);
+            display.set(adfFlag, flag);
+            display.set(vor2Flag, flag);
+            display.setInteger(courseCode, flag == 1 ? 128 : 0);
+            for (const double heading : {0.0, 95.0, 200.0, 310.0}) {
+                display.set(heading, heading);
+                display.set(course, heading + 40);
+                display.set(vor1Distance, heading / 10);
+                display.settle();
+                watch.look("clicks " + std::to_string(clicks) + ", flags " + std::to_string(flag) +
+                           ", heading " + std::to_string(heading));
+            }
+        }
+    }
+    const auto toggled = watch.toggled();
+    // The arc's corner masks and marks, the rose's card, course set,
+    // deviation scale and pointers, the first VOR's readouts and the source
+    // panels' texts.
+    const std::vector<std::size_t> hiddenAndShown = {
+        rightCornerMask, leftCornerMask,  arcVor2Head,    arcAdfHead,  identReadout,
+        courseReadout,   distanceReadout, distanceUnit,   timeReadout, roseCard,
+        cyanBar,         cyanPointer,     deviationScale, roseVor2,    roseAdf,
+        leftDistance,    leftIdent,       rightDistance,  rightIdent};
+    for (const std::size_t row : hiddenAndShown)
+        EXPECT_NE(std::find(toggled.begin(), toggled.end(), row), toggled.end()) << "tree index " << row;
+    EXPECT_EQ(watch.changes(), std::vector<std::string>{});
 }
 
 TEST(LateValues, TokenFiftyTwoChangesNothing) {

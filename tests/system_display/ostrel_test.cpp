@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "flag_watch.h"
 #include "host_error.h"
 #include "panel.h"
 #include "panel_inspection.h"
@@ -55,6 +56,18 @@ struct Display {
         values.setDouble(136, a);
         values.setDouble(171, b);
         values.setDouble(325, spoilers);
+        panel.runFrame();
+        panel.runFrame();
+    }
+
+    // The raw tokens: altitude in metres, ground elevation in 1/256 metre.
+    void place(double altitude, double elevation, double gear) {
+        auto& values = panel.variables();
+        values.setDouble(73, altitude);
+        values.setDouble(2, elevation);
+        values.setDouble(333, gear);
+        values.setDouble(136, 1);
+        values.setDouble(171, 1);
         panel.runFrame();
         panel.runFrame();
     }
@@ -163,6 +176,105 @@ TEST(PageTable, GearValueThatMeetsNoRowKeepsThePreviousPage) {
     fresh.set(2000, notANumber);
     EXPECT_EQ(fresh.page(), Page::cruise);
     EXPECT_EQ(fresh.wheelPicture(), -1);
+}
+
+// The height as the display computes it, in feet above the ground.
+double heightOf(double altitude, double elevation) {
+    return (altitude * 3.280843 - elevation * 0.012815792) - 9;
+}
+
+// A ground elevation that, under `altitude`, gives a height as near `height`
+// as the doubles allow: exactly it at the bounds 0 and 800.
+double elevationFor(double altitude, double height) {
+    double elevation = (altitude * 3.280843 - 9 - height) / 0.012815792;
+    for (int step = 0; step < 64 && heightOf(altitude, elevation) != height; ++step)
+        elevation = std::nextafter(elevation, heightOf(altitude, elevation) > height ? -INFINITY : INFINITY);
+    return elevation;
+}
+
+// Only the ground elevation moves the height, across both ends of the
+// low-height window, with the gear up: inside, the wheel page (row 1),
+// outside, the cruise page (row 10). Heights a hundredth of a foot from the
+// bounds tell the elevation's factor and sign from near misses.
+TEST(PageTable, GroundElevationMovesTheHeightAcrossTheWindow) {
+    struct Case {
+        double altitude;
+        double height;
+        Page page;
+    };
+    const Case cases[] = {
+        {500, -0.01, Page::cruise},  {500, 0, Page::cruise},     {500, 0.01, Page::wheel},
+        {500, 400, Page::wheel},     {500, 799.99, Page::wheel}, {500, 800, Page::cruise},
+        {500, 800.01, Page::cruise}, {500, 3000, Page::cruise},  {0, 0.01, Page::wheel},
+        {0, -0.01, Page::cruise},    {0, 799.99, Page::wheel},   {0, 800.01, Page::cruise},
+        {-20, 400, Page::wheel},     {2500, 800.01, Page::cruise},  {2500, 799.99, Page::wheel},
+    };
+    for (const Case& c : cases) {
+        const double elevation = elevationFor(c.altitude, c.height);
+        const double height = heightOf(c.altitude, elevation);
+        SCOPED_TRACE(testing::Message() << "altitude " << c.altitude << " m, elevation " << elevation
+                                        << ", height " << height << " ft");
+        if (c.height == 0 || c.height == 800)
+            ASSERT_EQ(height, c.height);
+        else
+            ASSERT_NEAR(height, c.height, 1e-6);
+        Display display;
+        display.place(c.altitude, elevation, 0);
+        EXPECT_EQ(display.page(), c.page) << pageName(display.page());
+        EXPECT_EQ(display.wheelPicture(), c.page == Page::wheel ? 0 : -1);
+    }
+}
+
+// The page selection reads the height from registered variables, which the
+// update routine refreshes after the callbacks: a new altitude or a new
+// ground elevation shows at the second update, not the first.
+TEST(PageTable, HeightIsSeenOneUpdateLate) {
+    const double altitude = 500;
+    const double low = elevationFor(altitude, 400);
+    struct Change {
+        const char* what;
+        int token;
+        double before;
+        double after;
+    };
+    const Change changes[] = {
+        {"altitude", 73, altitude + 1000, altitude},
+        {"ground elevation", 2, 0, low},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        Display display;
+        display.place(altitude, low, 0);
+        display.panel.variables().setDouble(change.token, change.before);
+        display.panel.runFrame();
+        display.panel.runFrame();
+        ASSERT_EQ(display.page(), Page::cruise);
+
+        display.panel.variables().setDouble(change.token, change.after);
+        display.panel.update();
+        EXPECT_EQ(display.page(), Page::cruise) << "the first update still sees the old height";
+        display.panel.update();
+        EXPECT_EQ(display.page(), Page::wheel);
+        EXPECT_EQ(display.wheelPicture(), 0);
+    }
+}
+
+// The page selection switches pages through the Hidden bit alone; the
+// background and the spoiler arrows are never hidden.
+TEST(PageTable, ImageFlagsBesideHiddenStayAsStoredThroughPageChanges) {
+    Display display;
+    inspection::FlagWatch watch(display.panel);
+    struct Step {
+        double height, gear, a, b;
+    };
+    const Step steps[] = {{500, 0, 1, 1},     {2000, 0, 1, 1},    {500, 16383, 0, 0}, {2000, 7000, 1, 1},
+                          {500, 16383, 0, 0}, {-10, 16383, 1, 1}, {2000, 0, 0, 0},    {500, 0, 1, 1}};
+    for (const Step& step : steps) {
+        display.set(step.height, step.gear, step.a, step.b, 16001);
+        watch.look("h " + std::to_string(step.height) + " g " + std::to_string(step.gear));
+    }
+    EXPECT_EQ(watch.toggled(), (std::vector<std::size_t>{wheelPage, cruisePage, doorPage}));
+    EXPECT_EQ(watch.changes(), std::vector<std::string>{});
 }
 
 struct ArrowCase {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "flag_watch.h"
 #include "host_error.h"
 #include "panel.h"
 #include "panel_inspection.h"
@@ -249,6 +250,20 @@ TEST(Records, GaugeHeaderTreeAndMouseList) {
     EXPECT_EQ(areas[1].type, 3);
     EXPECT_EQ(areas[2].type, 0);
     EXPECT_FALSE(panel.click(5, 50));
+}
+
+// The readouts hide and show themselves through the Hidden bit alone.
+TEST(Records, ImageFlagsBesideHiddenStayAsStoredThroughHidingAndShowing) {
+    Scale scale;
+    inspection::FlagWatch watch(scale.panel);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double value : {valueFor(4000), valueFor(7000), valueFor(-4000), valueFor(-7000), valueFor(0),
+                               valueFor(12000), nan, valueFor(-3100), valueFor(-6000), valueFor(200)}) {
+        scale.show(value);
+        watch.look("a rate of " + std::to_string(value));
+    }
+    EXPECT_EQ(watch.toggled(), (std::vector<std::size_t>{upperGreen, upperAmber, lowerGreen, lowerAmber}));
+    EXPECT_EQ(watch.changes(), std::vector<std::string>{});
 }
 
 TEST(Records, TheModuleHoldsExactlyTheBitmapsItsTreeImplies) {
