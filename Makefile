@@ -1,7 +1,9 @@
 # make        installs what the machine lacks, builds both builds, fills dist/
-# make test   builds, then runs every test of both builds
+# make test   builds, then runs every test of both builds and a short run of each fuzz target
 # make benchmark  measures each gauge module's update, draw and PNG per frame
-.PHONY: all deps pictures native sanitize windows dist preview benchmark test clean
+# make fuzz   runs the fuzz targets for FUZZ_SECONDS in all (default 600)
+# make coverage  the native tests under gcc's coverage: lines and branches per folder
+.PHONY: all deps pictures native sanitize fuzzers windows dist preview benchmark test fuzz coverage clean
 
 BUILD := build
 JOBS ?= $(shell nproc)
@@ -28,6 +30,12 @@ sanitize: pictures
 	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/sanitize -DGAUGE_BUILD=native -DGAUGE_SANITIZE=ON \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
 	@cmake --build $(BUILD)/sanitize -j $(JOBS)
+
+# The fuzz targets: the native tree built by clang with libFuzzer and the sanitizers.
+fuzzers: pictures
+	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/fuzz -DGAUGE_BUILD=native -DGAUGE_FUZZ=ON \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-fuzz-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
+	@cmake --build $(BUILD)/fuzz -j $(JOBS)
 
 windows: pictures
 	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/windows -DGAUGE_BUILD=windows \
@@ -69,11 +77,18 @@ $(WINEPREFIX)/system.reg:
 	@WINEPREFIX=$(WINEPREFIX) WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wineboot -i >/dev/null 2>&1 || true
 	@WINEPREFIX=$(WINEPREFIX) wineserver -w || true
 
-test: preview sanitize $(WINEPREFIX)/system.reg
+test: preview sanitize fuzzers $(WINEPREFIX)/system.reg
 	cd $(BUILD)/pictures && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/native && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/fuzz && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/windows && ctest --output-on-failure -j $(JOBS)
+
+# Each fuzz target for its share of FUZZ_SECONDS, going on from the inputs
+# that earlier runs kept in build/fuzz/runs/.
+FUZZ_SECONDS ?= 600
+fuzz: fuzzers
+	@sh tests/fuzz/fuzz_all.sh $(BUILD)/fuzz/tests/fuzz/fuzz_targets.txt $(FUZZ_SECONDS) $(CURDIR)/$(BUILD)/fuzz/runs
 
 clean:
 	rm -rf $(BUILD) dist

@@ -14,7 +14,7 @@ if(GAUGE_BUILD STREQUAL "windows")
         env WINEPREFIX=${GAUGE_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine)
 else()
     set(GAUGE_WINDOWS OFF)
-    if(GAUGE_SANITIZE)
+    if(GAUGE_SANITIZE OR GAUGE_FUZZ)
         # UBSan leaves out the float checks unless named: a double too large
         # for the integer it is converted to, and a division by zero.
         set(GAUGE_SANITIZERS address,undefined,float-cast-overflow,float-divide-by-zero)
@@ -28,6 +28,7 @@ find_program(GAUGE_OBJCOPY objcopy REQUIRED)
 
 set(GAUGE_MODULE_DIR ${CMAKE_BINARY_DIR}/modules)
 set(GAUGE_FRAME_DIR ${CMAKE_SOURCE_DIR}/frame)
+set(GAUGE_GAUGES_DIR ${CMAKE_SOURCE_DIR}/gauges)
 
 # A path to a module as the test programs of this build open it.
 function(gauge_module_path out target)
@@ -38,11 +39,45 @@ function(gauge_module_path out target)
     endif()
 endfunction()
 
+# What every module target shares: its file name and folder, hidden symbols,
+# the frame's and the gauge's own headers, no exceptions, our warnings.
+function(gauge_module_settings target name)
+    set_target_properties(${target} PROPERTIES
+        OUTPUT_NAME ${name}
+        LIBRARY_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}/${target}
+        RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}/${target}
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_include_directories(${target} PRIVATE ${GAUGE_FRAME_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+    gauge_warnings(${target})
+endfunction()
+
+# A native module <name>.so from its sources, exporting what the version
+# script `map` lets through, with the compiled resource file `resources`
+# in a section of its own.
+function(gauge_native_module target name sources map resources resources_target)
+    add_library(${target} SHARED ${sources} ${GAUGE_FRAME_DIR}/native_wsprintf.cpp)
+    add_dependencies(${target} ${resources_target})
+    # Relinked when the bitmaps change, since the link step embeds them.
+    set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".so" LINK_DEPENDS "${map};${resources}")
+    target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -Wl,--version-script=${map})
+    # The bitmaps travel inside the module, as a .gau carries them.
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${GAUGE_OBJCOPY} --add-section .gauge_resources=${resources}
+                --set-section-flags .gauge_resources=noload,readonly $<TARGET_FILE:${target}>
+        VERBATIM)
+    gauge_module_settings(${target} ${name})
+endfunction()
+
 # add_gauge_module(TARGET NAME <Module> SOURCES ... RESOURCE_SCRIPT <rc>
 #                  PICTURES <folder> [CUSTOM_LINKAGE] [EXPORTS_WITHOUT_LINKAGE])
 # Builds <Module>.gau (Windows) or <Module>.so (native): the frame, the
 # gauge's own sources and its bitmaps, exporting exactly Linkage and
-# ImportTable.
+# ImportTable. The modules made in gauges/ are the deliverables, which the
+# tests that run every module take from the global property
+# GAUGE_DELIVERABLES; the fuzz build makes each of them a second time as
+# TARGET_fuzz, its branches instrumented to steer the fuzzer.
 function(add_gauge_module target)
     cmake_parse_arguments(M "CUSTOM_LINKAGE;EXPORTS_WITHOUT_LINKAGE" "NAME;RESOURCE_SCRIPT;PICTURES" "SOURCES" ${ARGN})
     set(frame_sources ${GAUGE_FRAME_DIR}/gauge_routines.cpp)
@@ -58,6 +93,7 @@ function(add_gauge_module target)
     endif()
     get_filename_component(rc ${M_RESOURCE_SCRIPT} ABSOLUTE)
     file(GLOB pictures CONFIGURE_DEPENDS ${M_PICTURES}/*.bmp)
+    cmake_path(IS_PREFIX GAUGE_GAUGES_DIR ${CMAKE_CURRENT_SOURCE_DIR} deliverable)
 
     # The resource script compiled once per build: into an object the .gau
     # links, or into a .res file that the .so carries in a section.
@@ -83,26 +119,18 @@ function(add_gauge_module target)
         target_link_libraries(${target} PRIVATE user32)
         # No link time stamp, no symbols: two builds give the same bytes.
         target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp)
+        gauge_module_settings(${target} ${M_NAME})
     else()
         add_custom_target(${target}_resources DEPENDS ${resources})
-        add_library(${target} SHARED ${M_SOURCES} ${frame_sources} ${GAUGE_FRAME_DIR}/native_wsprintf.cpp)
-        add_dependencies(${target} ${target}_resources)
-        # Relinked when the bitmaps change, since the link step embeds them.
-        set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".so" LINK_DEPENDS "${map};${resources}")
-        target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -Wl,--version-script=${map})
-        # The bitmaps travel inside the module, as a .gau carries them.
-        add_custom_command(TARGET ${target} POST_BUILD
-            COMMAND ${GAUGE_OBJCOPY} --add-section .gauge_resources=${resources}
-                    --set-section-flags .gauge_resources=noload,readonly $<TARGET_FILE:${target}>
-            VERBATIM)
+        gauge_native_module(${target} ${M_NAME} "${M_SOURCES};${frame_sources}" ${map} ${resources}
+                            ${target}_resources)
+        if(GAUGE_FUZZ AND deliverable)
+            gauge_native_module(${target}_fuzz ${M_NAME} "${M_SOURCES};${frame_sources}" ${map} ${resources}
+                                ${target}_resources)
+            target_compile_options(${target}_fuzz PRIVATE -fsanitize=fuzzer-no-link)
+        endif()
     endif()
-    set_target_properties(${target} PROPERTIES
-        OUTPUT_NAME ${M_NAME}
-        LIBRARY_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}/${target}
-        RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}/${target}
-        CXX_VISIBILITY_PRESET hidden
-        VISIBILITY_INLINES_HIDDEN ON)
-    target_include_directories(${target} PRIVATE ${GAUGE_FRAME_DIR})
-    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
-    gauge_warnings(${target})
+    if(deliverable)
+        set_property(GLOBAL APPEND PROPERTY GAUGE_DELIVERABLES ${target})
+    endif()
 endfunction()
