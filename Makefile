@@ -90,5 +90,14 @@ FUZZ_SECONDS ?= 600
 fuzz: fuzzers
 	@sh tests/fuzz/fuzz_all.sh $(BUILD)/fuzz/tests/fuzz/fuzz_targets.txt $(FUZZ_SECONDS) $(CURDIR)/$(BUILD)/fuzz/runs
 
+# The native tests under gcc's coverage, unoptimised so that lines and
+# branches match the source.
+coverage: pictures
+	@cmake -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Debug -Wno-dev -S . -B $(BUILD)/coverage -DGAUGE_BUILD=native \
+	    -DGAUGE_COVERAGE=ON -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake \
+	    -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
+	@cmake --build $(BUILD)/coverage -j $(JOBS)
+	@sh tools/coverage/coverage.sh $(CURDIR) $(CURDIR)/$(BUILD)/coverage $(JOBS)
+
 clean:
 	rm -rf $(BUILD) dist

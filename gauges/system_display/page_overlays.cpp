@@ -23,6 +23,8 @@ double GAUGE_CALL doorPageIndex(gauge::ModuleVariable*) {
     return doorValueA.value == 0 && doorValueB.value == 0 ? 1 : -1;
 }
 
+// Never called: the tree does not link the engine page.
+// GCOVR_EXCL_START
 double GAUGE_CALL enginePageIndex(gauge::ModuleVariable* variable) {
     if (variable->value > 0) {
         enginePageFlag = 1;
@@ -31,5 +33,6 @@ double GAUGE_CALL enginePageIndex(gauge::ModuleVariable* variable) {
     enginePageFlag = 0;
     return -1;
 }
+// GCOVR_EXCL_STOP
 
 }  // namespace ostrel

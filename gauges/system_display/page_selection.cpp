@@ -86,13 +86,19 @@ double GAUGE_CALL wheelPageIndex(gauge::ModuleVariable* variable) {
     const double gear = variable->value;
     const bool lowHeight = h > 0 && h < lowHeightCeiling;
 
-    if (lowHeight && gear < 1 && enginePageFlag < 1) {
-        pageState = 1;
-        return show({Page::wheel, 0});
+    // The engine page's flag stays 0 in this tree, which does not link that
+    // page (see enginePageIndex), so its tests here always go one way.
+    if (lowHeight && gear < 1) {
+        if (enginePageFlag < 1) {  // GCOVR_EXCL_BR_LINE
+            pageState = 1;
+            return show({Page::wheel, 0});
+        }
     }
     if (lowHeight && doorValueA.value == 0 && doorValueB.value == 0) return show({Page::door, noPicture});
     if (const GearBand* band = gearBandFor(gear)) {
-        if (band == &gearDown && enginePageFlag > 0) return show({Page::door, noPicture});
+        if (band == &gearDown) {
+            if (enginePageFlag > 0) return show({Page::door, noPicture});  // GCOVR_EXCL_BR_LINE
+        }
         setPageState(band->pageStateAfter);
         return show({Page::wheel, band->picture});
     }

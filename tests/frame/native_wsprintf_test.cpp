@@ -90,6 +90,7 @@ TEST(NativeWsprintf, ItsOwnRules) {
     // An unknown conversion prints its letter; a lone % at the end nothing.
     EXPECT_EQ(standIn("%y%d", 4), "y4");
     EXPECT_EQ(standIn("50%"), "50");
+    EXPECT_EQ(standIn("%.%"), "%");
     // At most 1024 characters with the terminating zero.
     const std::string longText(2000, 'W');
     EXPECT_EQ(standIn("%s", longText.c_str()), std::string(1023, 'W'));

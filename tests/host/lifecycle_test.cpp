@@ -17,6 +17,24 @@ std::vector<Operation> operations(const host::Panel& panel) {
     return result;
 }
 
+// The module's own init and deinit routines do nothing: they call no host
+// operation, so they may run even before the host has filled ImportTable.
+TEST(Lifecycle, ModuleInitAndDeinitNeedNoHost) {
+    host::ModuleLibrary library(MODULE_FIXTURE);
+    const auto* linkage = static_cast<const gauge::Linkage*>(library.symbol("Linkage"));
+    const auto* table = static_cast<const gauge::ImportTable*>(library.symbol("ImportTable"));
+    ASSERT_NE(linkage, nullptr);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->entries[0].pointer, nullptr);
+    linkage->moduleInit();
+    linkage->moduleDeinit();
+    EXPECT_EQ(table->entries[0].pointer, nullptr);
+
+    fixture::Started started;
+    started.panel.runFrame();
+    EXPECT_EQ(started.panel.element(fixture::readout).text(), "0");
+}
+
 TEST(Lifecycle, RoutinesCallTheHostOperationsInOrder) {
     host::Panel panel(MODULE_FIXTURE);
     panel.install();

@@ -1,0 +1,23 @@
+#!/bin/sh
+# `make coverage`, once the coverage build is built: runs its tests afresh
+# and writes what they reached of our own code (frame/, gauges/, host/,
+# tools/gaugeview/), summed up per folder with lines and branches, and as
+# HTML per file beside it.
+#   coverage.sh SOURCE BUILD JOBS
+set -eu
+
+source=$1 build=$2 jobs=$3
+find "$build" -name '*.gcda' -delete
+(cd "$build" && ctest --output-on-failure -j "$jobs")
+report="$build/coverage"
+rm -rf "$report"
+mkdir -p "$report/html"
+# Branches that only an exception leaving a call could take, and those the
+# compiler proved unreachable, are not the code's own.
+gcovr --root "$source" --object-directory "$build" -j "$jobs" \
+    --filter "$source/frame/" --filter "$source/gauges/" --filter "$source/host/" \
+    --filter "$source/tools/gaugeview/" \
+    --exclude-throw-branches --exclude-unreachable-branches \
+    --json-summary "$report/summary.json" --html-details "$report/html/index.html"
+python3 "$(dirname "$0")/folder_table.py" "$report/summary.json" | tee "$report/folders.txt"
+echo "per file: $report/html/index.html"
