@@ -32,6 +32,10 @@ void VariableStore::setText(std::int32_t token, const std::string& value) {
     values_[token] = Value{Value::Kind::text, 0.0, 0, texts_.back().c_str()};
 }
 
+void VariableStore::setNoText(std::int32_t token) {
+    values_[token] = Value{Value::Kind::text, 0.0, 0, nullptr};
+}
+
 double VariableStore::asDouble(std::int32_t token) const {
     const auto found = values_.find(token);
     return found == values_.end() ? 0.0 : found->second.number;
