@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "bench_controls.h"
-#include "png_file.h"
 #include "scenario_player.h"
 
 namespace gaugeview {
@@ -139,14 +138,15 @@ void BenchModule::playFrames(const Scenario& scenario, int first, int last) {
     });
 }
 
-const std::vector<std::uint8_t>& BenchModule::png(int scale) {
+const std::vector<std::uint8_t>& BenchModule::png(int scale, PngSpeed speed) {
     const host::Canvas* canvas = picture();
     if (canvas == nullptr) {
         encoded_ = {};
         return encoded_.bytes;
     }
-    if (encoded_.serial != serial_ || encoded_.scale != scale)
-        encoded_ = {serial_, scale, encodePng(canvas->scaled(scale), PngSpeed::fast)};
+    if (encoded_.serial != serial_ || encoded_.scale != scale || encoded_.speed != speed)
+        encoded_ = {serial_, scale, speed,
+                    encodePng(scale == 1 ? canvas->copy() : canvas->scaled(scale), speed)};
     return encoded_.bytes;
 }
 

@@ -13,6 +13,7 @@
 
 #include "bench_values.h"
 #include "panel.h"
+#include "png_file.h"
 #include "renderer.h"
 #include "scenario.h"
 
@@ -63,7 +64,8 @@ public:
     void playFrames(const Scenario& scenario, int first, int last);
 
     // The last drawing as PNG, each pixel K x K; empty before the first.
-    const std::vector<std::uint8_t>& png(int scale);
+    // The page shows it enlarged by the browser, fast; a download is kept small.
+    const std::vector<std::uint8_t>& png(int scale, PngSpeed speed = PngSpeed::fast);
 
 private:
     struct Playback {
@@ -89,6 +91,7 @@ private:
     struct EncodedPicture {
         int serial = -1;
         int scale = 0;
+        PngSpeed speed = PngSpeed::fast;
         std::vector<std::uint8_t> bytes;
     } encoded_;
 };

@@ -279,6 +279,8 @@ BenchServer::BenchServer(Bench& bench, int startScale)
         const int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // An answer goes out at once, not after the browser's delayed ACK.
+    server_->set_tcp_nodelay(true);
     server_->set_keep_alive_timeout(2);
     server_->set_read_timeout(5);
     server_->set_write_timeout(5);
@@ -434,8 +436,9 @@ void BenchServer::addRoutes() {
                                             std::to_string(1LL * canvas->width() * scale) + " x " +
                                             std::to_string(1LL * canvas->height() * scale) +
                                             " pixels; choose a smaller scale");
-            const auto& bytes = module.png(scale);
-            if (request.has_param("download"))
+            const bool download = request.has_param("download");
+            const auto& bytes = module.png(scale, download ? PngSpeed::small : PngSpeed::fast);
+            if (download)
                 response.set_header("Content-Disposition",
                                     "attachment; filename=\"" + downloadName(module.name(), ".png") + "\"");
             response.set_header("X-Gauge-Serial", std::to_string(module.serial()));

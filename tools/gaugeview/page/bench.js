@@ -203,7 +203,6 @@ function createCard(module) {
         card.path, card.frame, card.pointer, card.areas, card.error, card.warnings,
     ]);
     card.shownSerial = -1;
-    card.shownScale = 0;
 
     card.img.addEventListener('load', () => {
         if (card.loading) {
@@ -268,23 +267,23 @@ function updateCard(card, module) {
     card.frame.hidden = !picture;
     card.save.hidden = !picture;
     if (picture) {
+        // The picture comes pixel for pixel; the browser enlarges it, each
+        // pixel a crisp square, which costs the bench nothing at any scale.
         card.img.width = picture.width * bench.scale;
         card.img.height = picture.height * bench.scale;
-        // Canvas pixel (0,0) shows this gauge point.
+        // Picture pixel (0,0) shows this gauge point.
         card.img.dataset.originX = String(picture.x);
         card.img.dataset.originY = String(picture.y);
-        const source = `/api/picture?module=${module.index}&scale=${bench.scale}`;
-        if (card.shownSerial !== module.serial || card.shownScale !== bench.scale) {
+        if (card.shownSerial !== module.serial) {
             card.shownSerial = module.serial;
-            card.shownScale = bench.scale;
             if (!card.loading) {
                 card.loading = true;
                 setBusy(1);
             }
-            card.img.src = `${source}&serial=${module.serial}`;
+            card.img.src = `/api/picture?module=${module.index}&serial=${module.serial}`;
             card.img.dataset.serial = String(module.serial);
         }
-        card.save.href = `${source}&download=1`;
+        card.save.href = `/api/picture?module=${module.index}&scale=${bench.scale}&download=1`;
         card.save.download = `${module.name}.png`;
     }
 
@@ -584,7 +583,17 @@ function setHovered(mark) {
     showInspector();
     refreshOutlines();
     const rows = $('elements').tBodies[0].rows;
-    if (mark && rows[mark.index]) rows[mark.index].scrollIntoView({block: 'nearest'});
+    if (mark && rows[mark.index]) revealRow(rows[mark.index]);
+}
+
+// Scrolls the table, and only the table, so that the row shows: the page
+// must stay where it is under the pointer.
+function revealRow(row) {
+    const frame = row.closest('.table-frame');
+    const head = $('elements').tHead.offsetHeight;
+    if (row.offsetTop - head < frame.scrollTop) frame.scrollTop = row.offsetTop - head;
+    else if (row.offsetTop + row.offsetHeight > frame.scrollTop + frame.clientHeight)
+        frame.scrollTop = row.offsetTop + row.offsetHeight - frame.clientHeight;
 }
 
 function choose(mark) {
