@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -77,10 +76,15 @@ struct RunningBench {
 
 TEST(ServeProgram, PrintsItsAddressServesAndStopsOnSigterm) {
     RunningBench bench({MODULE_FIXTURE, "--serve", "--port", "0", "--set", "65=90"});
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(bench.address, match, std::regex(R"(http://127\.0\.0\.1:(\d+)/\n)")))
-        << bench.address;
-    httplib::Client client("127.0.0.1", std::stoi(match[1]));
+    // "http://127.0.0.1:PORT/" and nothing else on the line.
+    const std::string prefix = "http://127.0.0.1:";
+    ASSERT_EQ(bench.address.rfind(prefix, 0), 0u) << bench.address;
+    const std::string port =
+        bench.address.substr(prefix.size(), bench.address.find('/', prefix.size()) - prefix.size());
+    ASSERT_FALSE(port.empty());
+    ASSERT_EQ(port.find_first_not_of("0123456789"), std::string::npos) << bench.address;
+    ASSERT_EQ(bench.address, prefix + port + "/\n");
+    httplib::Client client("127.0.0.1", std::stoi(port));
     const auto state = client.Get("/api/state");
     ASSERT_TRUE(state);
     EXPECT_EQ(state->status, 200);
@@ -88,10 +92,9 @@ TEST(ServeProgram, PrintsItsAddressServesAndStopsOnSigterm) {
     EXPECT_NE(state->body.find(R"("scale":3)"), std::string::npos);     // the bench's first scale
 
     // A second bench on the same port says so and ends.
-    const ProgramRun second = gaugeview({MODULE_FIXTURE, "--serve", "--port", match[1]});
+    const ProgramRun second = gaugeview({MODULE_FIXTURE, "--serve", "--port", port});
     EXPECT_EQ(second.status, 1) << second.output;
-    EXPECT_NE(second.output.find("cannot listen on 127.0.0.1:" + std::string(match[1])), std::string::npos)
-        << second.output;
+    EXPECT_NE(second.output.find("cannot listen on 127.0.0.1:" + port), std::string::npos) << second.output;
 
     EXPECT_EQ(bench.stop(), 0);
 }

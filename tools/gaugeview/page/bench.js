@@ -54,7 +54,6 @@ async function call(method, path, body) {
         options.headers['Content-Type'] = 'application/json';
         options.body = JSON.stringify(body);
     }
-    setBusy(1);
     try {
         const response = await fetch(path, options);
         const type = response.headers.get('Content-Type') || '';
@@ -67,17 +66,29 @@ async function call(method, path, body) {
     } catch (error) {
         if (error instanceof RequestFailure) throw error;
         throw new RequestFailure(`the bench does not answer (${error.message}); is gaugeview still running?`, 0);
-    } finally {
-        setBusy(-1);
     }
 }
 
-// Requests one after another, so that their answers come in order.
+// Requests one after another, so that their answers come in order. The
+// page counts as busy from the moment a request is asked for.
 let chain = Promise.resolve();
 function inTurn(work) {
+    setBusy(1);
     const result = chain.then(work, work);
     chain = result.catch(() => {});
+    const done = () => setBusy(-1);
+    result.then(done, done);
     return result;
+}
+
+// An event's work that waits on more than one request, busy throughout.
+async function busyDuring(work) {
+    setBusy(1);
+    try {
+        await work();
+    } finally {
+        setBusy(-1);
+    }
 }
 
 // A lane per kind of change: while one is on its way, only the latest next
@@ -722,28 +733,30 @@ function wire() {
         showInspector();
     });
 
-    $('load-builtin').addEventListener('click', async () => {
+    $('load-builtin').addEventListener('click', () => busyDuring(async () => {
         try {
             if (bench.builtinText === null) bench.builtinText = await inTurn(() => call('GET', '/api/builtin-scenario'));
             $('scenario-text').value = bench.builtinText;
         } catch (error) {
             failed(error);
         }
-        loadScenario({builtin: true}, 'the built-in flight');
-    });
-    $('scenario-file').addEventListener('change', async (event) => {
+        bench.scenarioName = null;
+        await loadScenario({builtin: true}, 'the built-in flight');
+    }));
+    $('scenario-file').addEventListener('change', (event) => busyDuring(async () => {
         const file = event.target.files[0];
         event.target.value = '';
         if (!file) return;
         if (file.size > longestScenarioText) {
-            showScenarioError(new RequestFailure(`${file.name} is ${file.size} bytes; the bench takes scenarios of at most ${longestScenarioText}`));
+            showScenarioError(new RequestFailure(
+                `${file.name} is ${file.size} bytes; the bench takes scenarios of at most ${longestScenarioText}`));
             return;
         }
         const text = await file.text();
         $('scenario-text').value = text;
         bench.scenarioName = file.name;
-        loadScenario({source: file.name, text}, file.name);
-    });
+        await loadScenario({source: file.name, text}, file.name);
+    }));
     $('load-text').addEventListener('click', () =>
         loadScenario({source: bench.scenarioName || 'scenario text', text: $('scenario-text').value}, 'the text'));
     $('close-scenario').addEventListener('click', async () => {
