@@ -12,6 +12,7 @@
 
 #include "bench_json.h"
 #include "bench_page.h"
+#include "bench_requests.h"
 #include "default_scenario.h"
 
 namespace gaugeview {
@@ -19,37 +20,11 @@ namespace {
 
 using nlohmann::json;
 
-// A request that cannot be carried out: the status and the message the page shows.
-class RequestError : public std::runtime_error {
-public:
-    RequestError(int status, const std::string& message, json details = json::object())
-        : std::runtime_error(message), status_(status), details_(std::move(details)) {}
-    int status() const { return status_; }
-    const json& details() const { return details_; }
-
-private:
-    int status_;
-    json details_;
-};
-
 // The largest picture the bench encodes, in pixels after scaling.
 constexpr long long largestPicture = 32LL << 20;
 constexpr int largestScale = 16;
 constexpr std::size_t longestValueText = 64;
 constexpr std::size_t longestSourceName = 100;
-
-const char* const jsonType = "application/json; charset=utf-8";
-
-void sendJson(httplib::Response& response, const json& body, int status = 200) {
-    response.status = status;
-    response.set_content(jsonText(body), jsonType);
-}
-
-void sendError(httplib::Response& response, int status, const std::string& message,
-               json details = json::object()) {
-    details["error"] = message;
-    sendJson(response, details, status);
-}
 
 const char* defaultMessage(int status) {
     switch (status) {
@@ -68,98 +43,12 @@ const char* defaultMessage(int status) {
     }
 }
 
-bool sameLetters(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-// A text from the request, shortened and made printable for a message.
-std::string quoted(const std::string& text) {
-    std::string out(1, '"');
-    out.append(visibleText(text.substr(0, 80))).append(text.size() > 80 ? "...\"" : "\"");
-    return out;
-}
-
-json parseBody(const httplib::Request& request, std::size_t limit) {
-    const std::string type = request.get_header_value("Content-Type");
-    const std::string essence = type.substr(0, type.find(';'));
-    // Only JSON: a form on another site cannot send it without the browser asking first.
-    if (!sameLetters(essence, "application/json"))
-        throw RequestError(415, "the bench takes changes as JSON (Content-Type: application/json)");
-    if (request.body.size() > limit)
-        throw RequestError(413, "the request is " + std::to_string(request.body.size()) +
-                                    " bytes; the bench takes at most " + std::to_string(limit));
-    json body;
-    try {
-        body = json::parse(request.body);
-    } catch (const json::parse_error& error) {
-        throw RequestError(400, std::string("the body is no JSON: ") + error.what());
-    }
-    if (!body.is_object()) throw RequestError(400, "the body must be a JSON object");
-    return body;
-}
-
-long long wholeField(const json& body, const char* name, long long least, long long most) {
-    const auto found = body.find(name);
-    if (found == body.end()) throw RequestError(400, std::string("the request lacks \"") + name + "\"");
-    bool whole = false;
-    long long value = 0;
-    if (found->is_number_unsigned()) {
-        const auto unsignedValue = found->get<std::uint64_t>();
-        whole = unsignedValue <= static_cast<std::uint64_t>(most);
-        value = static_cast<long long>(std::min<std::uint64_t>(unsignedValue, most));
-    } else if (found->is_number_integer()) {
-        value = found->get<std::int64_t>();
-        whole = true;
-    }
-    if (!whole || value < least || value > most)
-        throw RequestError(400, std::string("\"") + name + "\" must be a whole number from " +
-                                    std::to_string(least) + " to " + std::to_string(most));
-    return value;
-}
-
-bool flagField(const json& body, const char* name, bool absent) {
-    const auto found = body.find(name);
-    if (found == body.end()) return absent;
-    if (!found->is_boolean()) throw RequestError(400, std::string("\"") + name + "\" must be true or false");
-    return found->get<bool>();
-}
-
-std::string textField(const json& body, const char* name, std::size_t limit) {
-    const auto found = body.find(name);
-    if (found == body.end()) throw RequestError(400, std::string("the request lacks \"") + name + "\"");
-    if (!found->is_string()) throw RequestError(400, std::string("\"") + name + "\" must be a text");
-    const std::string& text = found->get_ref<const std::string&>();
-    if (text.size() > limit)
-        throw RequestError(413, std::string("\"") + name + "\" is " + std::to_string(text.size()) +
-                                    " bytes long; the bench takes at most " + std::to_string(limit));
-    return text;
-}
-
 std::size_t moduleField(const json& body, const Bench& bench) {
     const long long index = wholeField(body, "module", 0, 1 << 20);
     if (static_cast<std::size_t>(index) >= bench.moduleCount())
         throw RequestError(404, "no module " + std::to_string(index) + ": the bench has " +
                                     std::to_string(bench.moduleCount()) + ", counted from 0");
     return static_cast<std::size_t>(index);
-}
-
-// A whole number from a query parameter, in digits only.
-long long queryNumber(const httplib::Request& request, const char* name, long long least, long long most,
-                      std::optional<long long> absent = std::nullopt) {
-    if (!request.has_param(name)) {
-        if (absent) return *absent;
-        throw RequestError(400, std::string("the address lacks ") + name + "=");
-    }
-    const std::string text = request.get_param_value(name);
-    const bool digits = !text.empty() && text.size() <= 9 &&
-                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const long long value = digits ? std::stoll(text) : -1;
-    if (!digits || value < least || value > most)
-        throw RequestError(400, std::string(name) + "= takes a whole number from " + std::to_string(least) +
-                                    " to " + std::to_string(most) + ", not " + quoted(text));
-    return value;
 }
 
 int statusFor(BenchError::Reason reason) {
