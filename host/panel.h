@@ -135,6 +135,7 @@ public:
     // its buffer, a missing font).
     const std::vector<std::string>& warnings() const { return warnings_; }
     void warn(const std::string& warning) { warnings_.push_back(warning); }
+    void clearWarnings() { warnings_.clear(); }
 
     // The drawer that drawElements hands the tree to, or null.
     void attachDrawer(TreeDrawer* drawer) { drawer_ = drawer; }
