@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <set>
+#include <map>
 
 #include "host_error.h"
 #include "host_services.h"
@@ -15,6 +15,8 @@ constexpr std::size_t textGuardSize = 32;
 constexpr char textGuardByte = '\xA5';
 constexpr std::size_t treeLimit = 4096;
 constexpr int imageCountLimit = 1024;
+constexpr std::size_t longestGaugeName = 255;
+constexpr std::size_t noParent = SIZE_MAX;
 
 double readValue(const gauge::ModuleVariable& variable) {
     double value;
@@ -28,6 +30,11 @@ std::string hexWord(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
     return text;
+}
+
+template <typename Function>
+const void* codeAddress(Function function) {
+    return reinterpret_cast<const void*>(function);
 }
 
 std::string describe(const InstalledElement& element, std::size_t index) {
@@ -103,12 +110,18 @@ const Picture* InstalledElement::shownPicture() const {
     }
 }
 
-Panel::Panel(const std::string& path) : library_(path) {
+Panel::Panel(const std::string& path) : library_(path), pointers_(library_.image()) {
+    const auto problem = [&](const std::string& what) { return HostError(path + ": " + what); };
+    // Each record is checked before the host reads a field of it.
+    const auto require = [&](const std::string& wrong, const std::string& what) {
+        if (!wrong.empty()) throw problem(what + " " + wrong);
+    };
     importTable_ = static_cast<gauge::ImportTable*>(library_.symbol("ImportTable"));
     auto* linkage = static_cast<gauge::Linkage*>(library_.symbol("Linkage"));
-    const auto problem = [&](const std::string& what) { return HostError(path + ": " + what); };
     if (importTable_ == nullptr) throw problem("the module exports no ImportTable");
     if (linkage == nullptr) throw problem("the module exports no Linkage");
+    require(pointers_.problem(importTable_, Access::write), "the exported ImportTable");
+    require(pointers_.problem(linkage, Access::read), "the exported Linkage");
     if (importTable_->entries[0].identifier != gauge::hostServicesIdentifier)
         throw problem("ImportTable does not start with the host services entry 0x0F");
     if (importTable_->entries[0].pointer != nullptr)
@@ -116,16 +129,34 @@ Panel::Panel(const std::string& path) : library_(path) {
     if (linkage->moduleIdentifier != gauge::linkageModuleIdentifier)
         throw problem("wrong module identifier " + hexWord(linkage->moduleIdentifier) +
                       " in Linkage, expected 0x13");
+    if (linkage->gauges[0] == nullptr) throw problem("Linkage lists no gauge");
+    require(pointers_.problem(linkage->gauges[0], Access::read), "Linkage's gauge list entry 1");
     header_ = linkage->gauges[0];
-    if (header_ == nullptr) throw problem("Linkage lists no gauge");
     if (header_->version != gauge::gaugeHeaderVersion)
         throw problem("wrong gauge header version " + std::to_string(header_->version) + ", expected 610");
     if (header_->name == nullptr) throw problem("the gauge header has no name");
-    if (header_->elementCell == nullptr || *header_->elementCell == nullptr)
-        throw problem("the gauge header has no root element");
-    if (!header_->query || !header_->install || !header_->initialize || !header_->update ||
-        !header_->generate || !header_->draw || !header_->kill)
-        throw problem("the gauge header lacks one of its seven routines");
+    std::string wrongName;
+    const auto name = pointers_.text(header_->name, longestGaugeName, wrongName);
+    require(wrongName, "the gauge header's name");
+    gaugeName_ = *name;
+    if (header_->elementCell == nullptr) throw problem("the gauge header has no root element");
+    require(pointers_.problem(header_->elementCell, Access::read), "the gauge header's element cell");
+    if (*header_->elementCell == nullptr) throw problem("the gauge header has no root element");
+    require(pointers_.elementProblem(*header_->elementCell), "the root element in the element cell");
+    const std::pair<const char*, const void*> routines[] = {
+        {"query", codeAddress(header_->query)},
+        {"install", codeAddress(header_->install)},
+        {"initialize", codeAddress(header_->initialize)},
+        {"update", codeAddress(header_->update)},
+        {"generate", codeAddress(header_->generate)},
+        {"draw", codeAddress(header_->draw)},
+        {"kill", codeAddress(header_->kill)},
+    };
+    for (const auto& [routine, address] : routines) {
+        if (address == nullptr)
+            throw problem("the gauge header lacks its " + std::string(routine) + " routine");
+        require(pointers_.codeProblem(address), "the gauge header's " + std::string(routine) + " routine");
+    }
     importTable_->entries[0].pointer = const_cast<void**>(hostServiceTable());
 }
 
@@ -139,8 +170,6 @@ Panel::~Panel() {
     }
     if (importTable_ != nullptr) importTable_->entries[0].pointer = nullptr;
 }
-
-std::string Panel::gaugeName() const { return header_->name; }
 
 void Panel::fail(const std::string& problem) {
     if (failure_.empty()) failure_ = path() + ": " + problem;
@@ -226,35 +255,70 @@ void Panel::log(Operation operation, std::uintptr_t a, std::uintptr_t b, std::ui
 }
 
 // Depth first: each element, then at once the elements of its next list.
+// Every pointer is checked before it is followed; the checks and the
+// limits end a damaged tree, a cycle or an endless list with a clear error.
 void Panel::collectTree(gauge::ElementHeader* root) {
-    std::set<const gauge::ElementHeader*> seen;
-    std::vector<gauge::ElementHeader*> pending{root};
+    struct Pending {
+        gauge::ElementHeader* element;
+        std::size_t parent;  // tree index, or noParent for the root
+        std::size_t entry;   // in the parent's next list, from 1
+    };
+    std::map<const gauge::ElementHeader*, std::size_t> seen;  // tree index of each element
+    std::vector<Pending> pending{{root, noParent, 0}};
     while (!pending.empty()) {
-        gauge::ElementHeader* element = pending.back();
+        const Pending next = pending.back();
         pending.pop_back();
-        if (!seen.insert(element).second) return fail("the element tree reaches one element twice");
-        if (seen.size() > treeLimit) return fail("the element tree has more than 4096 elements");
+        const std::string source = next.parent == noParent
+                                       ? std::string("the root element")
+                                       : describe(elements_[next.parent], next.parent) +
+                                             ": next list entry " + std::to_string(next.entry);
+        if (const std::string wrong = pointers_.elementProblem(next.element); !wrong.empty())
+            return fail(source + " " + wrong);
+        if (const auto found = seen.find(next.element); found != seen.end())
+            return fail(source + " leads back to element " + std::to_string(found->second + 1) +
+                        (isAncestor(found->second, next.parent)
+                             ? ", an element above it: the tree has a cycle"
+                             : ", which another list names already"));
+        if (seen.size() == treeLimit) return fail("the element tree has more than 4096 elements");
+        const std::size_t index = elements_.size();
+        seen.emplace(next.element, index);
+        parents_.push_back(next.parent);
         elements_.push_back(InstalledElement{});
-        elements_.back().record = element;
-        if (element->nextList == nullptr) continue;
-        std::vector<gauge::ElementHeader*> children;
-        for (auto* const* entry = element->nextList; *entry != nullptr; ++entry) {
-            children.push_back(*entry);
-            if (children.size() > treeLimit) return fail("an element's next list has no end");
+        elements_.back().record = next.element;
+        auto* const* list = next.element->nextList;
+        if (list == nullptr) continue;
+        const std::string listName = describe(elements_[index], index) + ": next list";
+        std::vector<Pending> children;
+        for (std::size_t entry = 1;; ++entry) {
+            auto* const* word = list + (entry - 1);
+            if (const std::string wrong = pointers_.problem(word, Access::read); !wrong.empty())
+                return fail(entry == 1 ? listName + " " + wrong
+                                       : listName + " has no end inside the module (entry " +
+                                             std::to_string(entry) + " " + wrong + ")");
+            if (*word == nullptr) break;
+            if (entry > treeLimit) return fail(listName + " has no end within 4096 entries");
+            children.push_back({*word, index, entry});
         }
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }
 }
 
+// Whether `ancestor` lies on the chain of lists that leads to `index`.
+bool Panel::isAncestor(std::size_t ancestor, std::size_t index) const {
+    for (std::size_t at = index; at != noParent; at = parents_[at])
+        if (at == ancestor) return true;
+    return false;
+}
+
 const Picture* Panel::loadPicture(int id, std::size_t index) {
     if (const auto found = pictures_.find(id); found != pictures_.end()) return &found->second;
-    const auto bytes = library_.bitmap(id);
-    if (!bytes) {
-        fail(describe(elements_[index], index) + " needs bitmap " + std::to_string(id) +
-             ", which the module lacks");
+    const BitmapBytes found = library_.bitmap(id);
+    if (!found.problem.empty()) {
+        fail(describe(elements_[index], index) + " needs bitmap " + std::to_string(id) + ", " +
+             found.problem);
         return nullptr;
     }
-    auto decoded = decodeBitmap(id, *bytes);
+    auto decoded = decodeBitmap(id, found.bytes);
     if (auto* problem = std::get_if<std::string>(&decoded)) {
         fail("bitmap " + std::to_string(id) + " of " + describe(elements_[index], index) +
              " is not a panel picture: " + *problem);
@@ -263,7 +327,42 @@ const Picture* Panel::loadPicture(int id, std::size_t index) {
     return &pictures_.emplace(id, std::move(std::get<Picture>(decoded))).first->second;
 }
 
+// The callbacks of an element, each null or in the module's code.
+void Panel::checkCallbacks(const InstalledElement& element, std::size_t index) {
+    std::pair<const char*, const void*> callbacks[3] = {};
+    auto* record = element.record;
+    switch (record->kind) {
+        case gauge::needleKind:
+            callbacks[0] = {"callback",
+                            codeAddress(reinterpret_cast<gauge::NeedleElement*>(record)->callback)};
+            break;
+        case gauge::iconKind:
+            callbacks[0] = {"callback", codeAddress(reinterpret_cast<gauge::IconElement*>(record)->callback)};
+            break;
+        case gauge::stringKind:
+            callbacks[0] = {"callback",
+                            codeAddress(reinterpret_cast<gauge::StringElement*>(record)->callback)};
+            break;
+        case gauge::spriteKind: {
+            auto* sprite = reinterpret_cast<gauge::SpriteElement*>(record);
+            callbacks[0] = {"x source callback", codeAddress(sprite->x.callback)};
+            callbacks[1] = {"y source callback", codeAddress(sprite->y.callback)};
+            callbacks[2] = {"rotation source callback", codeAddress(sprite->rotation.callback)};
+            break;
+        }
+        default:
+            break;
+    }
+    for (const auto& [field, address] : callbacks) {
+        if (address == nullptr) continue;
+        if (const std::string wrong = pointers_.codeProblem(address); !wrong.empty())
+            return fail(describe(element, index) + ": " + field + " " + wrong);
+    }
+}
+
 void Panel::setUp(InstalledElement& element, std::size_t index) {
+    checkCallbacks(element, index);
+    if (!failure_.empty()) return;
     auto* record = element.record;
     std::vector<int> ids;
     switch (record->kind) {
@@ -377,6 +476,7 @@ void Panel::releaseElements() {
             reinterpret_cast<gauge::StaticImageElement*>(element.record)->hostWords[0] = 0;
     }
     elements_.clear();
+    parents_.clear();
     drawn_.clear();
 }
 
@@ -397,6 +497,7 @@ void Panel::installElements(gauge::ElementHeader* root, void* resourceHandle) {
     // call, so it holds a record even when the tree turned out unusable.
     if (!elements_.empty() && elements_[0].kind() != gauge::staticImageKind) {
         fail("the root element is no static image");
+        if (!pointers_.problem(root, sizeof(gauge::StaticImageElement), Access::write).empty()) return;
         static ImageRecord placeholder;
         reinterpret_cast<gauge::StaticImageElement*>(root)->hostWords[0] =
             static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&placeholder));
@@ -442,11 +543,18 @@ void Panel::installMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header
     if (list == nullptr) return fail("the mouse-area list is missing");
     for (std::size_t i = 0;; ++i) {
         if (i == 256) return fail("the mouse-area list has no end record");
+        const std::string area = "mouse area " + std::to_string(i + 1);
+        if (const std::string wrong = pointers_.problem(list + i, Access::read); !wrong.empty())
+            return fail(i == 0 ? "the mouse-area list " + wrong
+                               : "the mouse-area list has no end record inside the module (" + area + " " +
+                                     wrong + ")");
         const std::int32_t type = list[i].type;
         if (type == gauge::mouseListEnd) break;
         if (type != gauge::mouseParent && type != gauge::mouseChild && type != gauge::mouseParentEnd)
-            return fail("mouse area " + std::to_string(i + 1) + " has the unknown type " +
-                        std::to_string(type));
+            return fail(area + " has the unknown type " + std::to_string(type));
+        if (type == gauge::mouseChild && list[i].callback != nullptr)
+            if (const std::string wrong = pointers_.codeProblem(list[i].callback); !wrong.empty())
+                return fail(area + ": callback " + wrong);
     }
     mouseAreas_ = list;
 }
@@ -463,14 +571,22 @@ void Panel::unregisterMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* hea
     if (list == mouseAreas_) mouseRegistered_ = false;
 }
 
+bool Panel::validVariable(const gauge::ModuleVariable* variable, const char* operation) {
+    const std::string wrong = pointers_.problem(variable, Access::write);
+    if (!wrong.empty()) fail("the variable handed to " + std::string(operation) + " " + wrong);
+    return wrong.empty();
+}
+
 void Panel::initializeVariable(gauge::ModuleVariable* variable) {
     log(Operation::initializeVariable, reinterpret_cast<std::uintptr_t>(variable));
+    if (!validVariable(variable, "initializeVariable")) return;
     variable->hostWord = 1;  // bound
     variable->type = gauge::isIntegerToken(variable->token) ? 2 : gauge::isTextToken(variable->token) ? 3 : 1;
 }
 
 void Panel::lookupVariable(gauge::ModuleVariable* variable) {
     log(Operation::lookupVariable, reinterpret_cast<std::uintptr_t>(variable));
+    if (!validVariable(variable, "lookupVariable")) return;
     variables_.write(*variable);
 }
 

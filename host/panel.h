@@ -13,6 +13,7 @@
 
 #include "module_library.h"
 #include "picture.h"
+#include "record_pointers.h"
 #include "records.h"
 #include "variable_store.h"
 
@@ -84,7 +85,8 @@ public:
 class Panel {
 public:
     // Loads the module and checks its linkage; throws HostError naming the
-    // file and the problem.
+    // file and the problem, also for a record pointer that leads outside the
+    // module.
     explicit Panel(const std::string& path);
     ~Panel();
     Panel(const Panel&) = delete;
@@ -92,7 +94,7 @@ public:
 
     const std::string& path() const { return library_.path(); }
     gauge::GaugeHeader& header() const { return *header_; }
-    std::string gaugeName() const;
+    const std::string& gaugeName() const { return gaugeName_; }
     gauge::ElementHeader* root() const { return *header_->elementCell; }
     // What the host hands the install routine: the module's own handle.
     void* resourceHandle() const { return library_.handle(); }
@@ -168,6 +170,9 @@ private:
     void requireStage(Stage least, const char* what) const;
     void log(Operation operation, std::uintptr_t a = 0, std::uintptr_t b = 0, std::uintptr_t c = 0);
     void collectTree(gauge::ElementHeader* root);
+    bool isAncestor(std::size_t ancestor, std::size_t index) const;
+    void checkCallbacks(const InstalledElement& element, std::size_t index);
+    bool validVariable(const gauge::ModuleVariable* variable, const char* operation);
     void setUp(InstalledElement& element, std::size_t index);
     const Picture* loadPicture(int id, std::size_t index);
     void updateElement(InstalledElement& element, std::size_t index);
@@ -175,13 +180,16 @@ private:
     void releaseElements();
 
     ModuleLibrary library_;
+    RecordPointers pointers_;
     gauge::ImportTable* importTable_ = nullptr;
     gauge::GaugeHeader* header_ = nullptr;
+    std::string gaugeName_;
     Stage stage_ = Stage::loaded;
     std::string failure_;
 
     VariableStore variables_;
     std::vector<InstalledElement> elements_;
+    std::vector<std::size_t> parents_;  // by tree index: the element whose list names it
     std::map<int, Picture> pictures_;
     std::vector<std::size_t> drawn_;
     std::vector<ServiceCall> calls_;

@@ -20,8 +20,9 @@ constexpr std::uint32_t uncompressed = 0;  // BI_RGB
 }  // namespace
 
 std::variant<Picture, std::string> decodeBitmap(int id, std::span<const std::uint8_t> bytes) {
-    std::size_t base = 0;
-    std::size_t bitsOffset = 0;
+    // Offsets and sizes in 64 bits: no field value can wrap a sum back inside the bytes.
+    std::uint64_t base = 0;
+    std::uint64_t bitsOffset = 0;
     if (bytes.size() >= fileHeaderSize && bytes[0] == 'B' && bytes[1] == 'M') {
         base = fileHeaderSize;
         bitsOffset = read32(bytes, 10);
@@ -43,12 +44,14 @@ std::variant<Picture, std::string> decodeBitmap(int id, std::span<const std::uin
     if (colours == 0) colours = 256;
     if (colours > 256) return std::string("more than 256 palette entries");
 
-    const std::size_t paletteAt = base + headerSize;
+    const std::uint64_t paletteAt = base + headerSize;
     if (paletteAt + colours * 4 > bytes.size()) return std::string("truncated palette");
     const std::size_t rows = static_cast<std::size_t>(height < 0 ? -height : height);
     const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4 * 4;
-    const std::size_t pixelsAt = bitsOffset != 0 ? bitsOffset : paletteAt + colours * 4;
-    if (pixelsAt + stride * rows > bytes.size()) return std::string("truncated pixel rows");
+    const std::uint64_t pixelsAt = bitsOffset != 0 ? bitsOffset : paletteAt + colours * 4;
+    if (pixelsAt + std::uint64_t{stride} * rows > bytes.size())
+        return bitsOffset != 0 ? "the pixel rows at byte " + std::to_string(bitsOffset) + " lie past the end"
+                               : std::string("truncated pixel rows");
 
     Picture picture;
     picture.id = id;
