@@ -10,7 +10,10 @@
 #include <fstream>
 #include <string>
 
+#include "elf_image_check.h"
 #include "image_reading.h"
+#include "module_copies.h"
+#include "panel.h"
 
 namespace {
 
@@ -108,6 +111,47 @@ TEST(Gaugeview, PlaysAScenarioToAGifWithKeyFrames) {
     EXPECT_TRUE(std::filesystem::exists(folder / "turn-end.png"));
 }
 
+TEST(Gaugeview, ShowsWhatAGaugeDoesWithNanAndInfinities) {
+    const ProgramRun run = gaugeview({MODULE_FIXTURE, "--set", "65=nan", "--set", "66=-inf", "--set",
+                                      "70=INF", "--set", "69=1", "--dump"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("shows none"), std::string::npos) << run.output;  // the icon at -inf
+    EXPECT_NE(run.output.find("returned an angle that is no number (nan)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("shift, turn or texture scale that is no usable number"), std::string::npos)
+        << run.output;
+}
+
+// Damaged copies of the fixture: each ends with the file and the damage named, exit 1.
+TEST(Gaugeview, DamagedModulesEndWithTheFileNamed) {
+    using module_copies::Bytes;
+    const Bytes file = module_copies::readFile(MODULE_FIXTURE);
+    std::vector<std::pair<Bytes, std::string>> copies;
+    copies.push_back(
+        {Bytes(file.begin(), file.begin() + 1000), "runs past the end of the file (1000 bytes)"});
+    Bytes resources = file;
+    const auto image = std::get<host::ElfImage>(host::checkElfImage(file));
+    module_copies::write32(
+        resources, static_cast<std::size_t>(image.section(".gauge_resources")->bytes.data() - file.data()),
+        0xFFFFFFE0);
+    copies.push_back({resources, "damaged resource entry 1 at byte 0: its data of 4294967264 bytes"});
+    Bytes name = file;
+    {
+        host::Panel good(MODULE_FIXTURE);
+        const std::size_t at =
+            module_copies::LoadedLayout(file, good.resourceHandle()).fileOffsetOf(&good.header().name);
+        module_copies::write32(name, at, module_copies::read32(file, at) ^ 0x40000000u);
+    }
+    copies.push_back({name, "the gauge header's name points outside the module"});
+    int label = 0;
+    for (const auto& [bytes, says] : copies) {
+        const module_copies::ScratchModule copy(MODULE_FIXTURE, std::to_string(++label), bytes);
+        const ProgramRun run = gaugeview({copy.path(), "--dump"});
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output.rfind("gaugeview: " + copy.path() + ": ", 0), 0u) << run.output;
+        EXPECT_NE(run.output.find(says), std::string::npos) << run.output;
+    }
+}
+
 struct Failure {
     std::vector<std::string> arguments;
     int status;
@@ -120,6 +164,8 @@ TEST(Gaugeview, SaysClearlyWhatIsWrong) {
     std::ofstream(badScenario) << "0 altitude=1\n\n3 altitude=x\n";
     const std::string notAModule = (folder / "text.so").string();
     std::ofstream(notAModule) << "not a module";
+    const std::string dayLong = (folder / "day.scenario").string();
+    std::ofstream(dayLong) << "fps 50\nend 24:00:00\n0 altitude=1\n";
     const Failure failures[] = {
         {{"/no/such/Module.so", "-o", "x.png"}, 1, "/no/such/Module.so: no such module file"},
         {{notAModule, "-o", "x.png"}, 1, "not a loadable module"},
@@ -128,6 +174,12 @@ TEST(Gaugeview, SaysClearlyWhatIsWrong) {
          badScenario + ":3: altitude: \"x\" is not"},
         {{MODULE_FIXTURE, "--set", "altitud=1", "-o", "x.png"}, 2, "unknown token name \"altitud\""},
         {{MODULE_FIXTURE, "--set", "altitude=low", "-o", "x.png"}, 2, "\"low\" is not a number"},
+        {{MODULE_FIXTURE, "--scenario", "/dev/zero", "-o", "x.gif"},
+         1,
+         "/dev/zero:1: the scenario file runs past 1 MiB (1048576 bytes)"},
+        {{MODULE_FIXTURE, "--scenario", dayLong, "-o", "x.gif"},
+         1,
+         dayLong + ":2: end 24:00:00 makes the run longer than an hour of flight"},
         {{MODULE_FIXTURE, "-o", "/no/such/folder/x.png"}, 1, "/no/such/folder/x.png: cannot be written"},
         {{MODULE_FIXTURE, "--scenario", "default", "-o", "/no/such/folder/x.gif"}, 1, "cannot be written"},
         {{MODULE_FIXTURE, "--scenario", "default", "-o", "x.png"}, 2, "OUT.gif"},
