@@ -115,16 +115,27 @@ std::size_t LoadedLayout::fileOffsetOf(const void* address) const {
     throw std::runtime_error("the address lies in no part of the module file");
 }
 
+namespace {
+
+// The module's data read whole, padding included, which the address
+// sanitizer counts as out of bounds around each global.
+__attribute__((no_sanitize("address"))) std::uintptr_t wordAt(std::uintptr_t at) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(at);
+    std::uintptr_t word = 0;
+    for (std::size_t i = 0; i < sizeof word; ++i) word |= std::uintptr_t{bytes[i]} << (8 * i);
+    return word;
+}
+
+}  // namespace
+
 std::vector<const void*> wordsHolding(void* handle, const void* value) {
     std::vector<const void*> places;
     const host::ModuleImage image = host::loadedImageOf(handle);
     for (const host::ImageRange& range : image.ranges()) {
-        if (range.executable) continue;
-        for (std::uintptr_t at = (range.begin + 3) / 4 * 4; at + 4 <= range.end; at += 4) {
-            const void* word;
-            std::memcpy(&word, reinterpret_cast<const void*>(at), sizeof word);
-            if (word == value) places.push_back(reinterpret_cast<const void*>(at));
-        }
+        if (range.executable || range.writable) continue;
+        for (std::uintptr_t at = (range.begin + 3) / 4 * 4; at + 4 <= range.end; at += 4)
+            if (wordAt(at) == reinterpret_cast<std::uintptr_t>(value))
+                places.push_back(reinterpret_cast<const void*>(at));
     }
     return places;
 }

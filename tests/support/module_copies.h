@@ -49,8 +49,9 @@ private:
     std::uint32_t linkedBase_ = 0;
 };
 
-// Where the loaded module holds the word `value` in its data: the places of
-// a pointer to something, by which a test finds the record field to patch.
+// Where the loaded module holds the word `value` in its read-only data: the
+// places of a pointer to something in its constant records (and in none of
+// what a sanitizer adds beside them), by which a test finds the field to patch.
 std::vector<const void*> wordsHolding(void* handle, const void* value);
 
 // Whether the platform's loader still holds the module file at `path`.
