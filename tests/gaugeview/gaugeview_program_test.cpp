@@ -10,10 +10,10 @@
 #include <fstream>
 #include <string>
 
-#include "elf_image_check.h"
+#include "elf_damage.h"
 #include "image_reading.h"
 #include "module_copies.h"
-#include "panel.h"
+#include "pointer_damage.h"
 
 namespace {
 
@@ -121,34 +121,36 @@ TEST(Gaugeview, ShowsWhatAGaugeDoesWithNanAndInfinities) {
         << run.output;
 }
 
-// Damaged copies of the fixture: each ends with the file and the damage named, exit 1.
+// Damaged copies of the fixture, of every kind the host tests make: each
+// ends gaugeview with the file and the damage named and exit 1.
 TEST(Gaugeview, DamagedModulesEndWithTheFileNamed) {
     using module_copies::Bytes;
     const Bytes file = module_copies::readFile(MODULE_FIXTURE);
-    std::vector<std::pair<Bytes, std::string>> copies;
-    copies.push_back(
-        {Bytes(file.begin(), file.begin() + 1000), "runs past the end of the file (1000 bytes)"});
-    Bytes resources = file;
-    const auto image = std::get<host::ElfImage>(host::checkElfImage(file));
-    module_copies::write32(
-        resources, static_cast<std::size_t>(image.section(".gauge_resources")->bytes.data() - file.data()),
-        0xFFFFFFE0);
-    copies.push_back({resources, "damaged resource entry 1 at byte 0: its data of 4294967264 bytes"});
-    Bytes name = file;
-    {
-        host::Panel good(MODULE_FIXTURE);
-        const std::size_t at =
-            module_copies::LoadedLayout(file, good.resourceHandle()).fileOffsetOf(&good.header().name);
-        module_copies::write32(name, at, module_copies::read32(file, at) ^ 0x40000000u);
+    const elf_damage::Layout layout(file);
+    struct Copy {
+        std::string label;
+        Bytes bytes;
+        std::vector<std::string> says;
+    };
+    std::vector<Copy> copies;
+    for (const std::size_t length : elf_damage::cutLengths(file, layout))
+        copies.push_back({"cut-" + std::to_string(length),
+                          Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)),
+                          {elf_damage::cutProblem(layout, length)}});
+    for (const elf_damage::FieldPatch& patch : elf_damage::fieldPatches()) {
+        Bytes damaged = file;
+        const std::string says = patch.apply(damaged, layout);
+        copies.push_back({patch.label, damaged, {says}});
     }
-    copies.push_back({name, "the gauge header's name points outside the module"});
-    int label = 0;
-    for (const auto& [bytes, says] : copies) {
-        const module_copies::ScratchModule copy(MODULE_FIXTURE, std::to_string(++label), bytes);
+    for (const auto& patch : pointer_damage::pointerPatches(MODULE_FIXTURE, file, true))
+        copies.push_back({patch.label, pointer_damage::patched(file, patch), patch.says});
+    for (const Copy& damaged : copies) {
+        const module_copies::ScratchModule copy(MODULE_FIXTURE, damaged.label, damaged.bytes);
         const ProgramRun run = gaugeview({copy.path(), "--dump"});
-        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.status, 1) << damaged.label << ": " << run.output;
         EXPECT_EQ(run.output.rfind("gaugeview: " + copy.path() + ": ", 0), 0u) << run.output;
-        EXPECT_NE(run.output.find(says), std::string::npos) << run.output;
+        for (const std::string& part : damaged.says)
+            EXPECT_NE(run.output.find(part), std::string::npos) << damaged.label << ": " << run.output;
     }
 }
 
