@@ -3,7 +3,11 @@
 #include <elf.h>
 
 #include <cstring>
+#include <optional>
 
+#include "byte_records.h"
+#include "elf_dynamic_check.h"
+#include "elf_load_segments.h"
 #include "shown_name.h"
 
 namespace host {
@@ -13,12 +17,8 @@ namespace {
 // field value can wrap it back inside the file.
 using Offset = std::uint64_t;
 
-template <typename Record>
-Record recordAt(std::span<const std::uint8_t> file, Offset at) {
-    Record record;
-    std::memcpy(&record, file.data() + at, sizeof record);
-    return record;
-}
+// The loader maps whole pages: two segments may not share one.
+constexpr Offset pageSize = 4096;
 
 enum class Number { one, many };
 
@@ -50,31 +50,6 @@ std::string segmentName(Elf32_Word type) {
     return "type " + std::to_string(type);
 }
 
-// Dynamic entries whose value is an address the loader follows, with the
-// entry that gives the size of what lies there (0: no size entry).
-struct AddressEntry {
-    Elf32_Sword tag;
-    const char* name;
-    Elf32_Sword sizeTag;
-};
-constexpr AddressEntry addressEntries[] = {
-    {DT_HASH, "DT_HASH", 0},
-    {DT_GNU_HASH, "DT_GNU_HASH", 0},
-    {DT_STRTAB, "DT_STRTAB", DT_STRSZ},
-    {DT_SYMTAB, "DT_SYMTAB", 0},
-    {DT_REL, "DT_REL", DT_RELSZ},
-    {DT_RELA, "DT_RELA", DT_RELASZ},
-    {DT_JMPREL, "DT_JMPREL", DT_PLTRELSZ},
-    {DT_PLTGOT, "DT_PLTGOT", 0},
-    {DT_INIT, "DT_INIT", 0},
-    {DT_FINI, "DT_FINI", 0},
-    {DT_INIT_ARRAY, "DT_INIT_ARRAY", DT_INIT_ARRAYSZ},
-    {DT_FINI_ARRAY, "DT_FINI_ARRAY", DT_FINI_ARRAYSZ},
-    {DT_VERSYM, "DT_VERSYM", 0},
-    {DT_VERDEF, "DT_VERDEF", 0},
-    {DT_VERNEED, "DT_VERNEED", 0},
-};
-
 class ElfChecker {
 public:
     explicit ElfChecker(std::span<const std::uint8_t> file) : file_(file) {}
@@ -82,8 +57,8 @@ public:
     std::variant<ElfImage, std::string> check() {
         std::string problem = header();
         if (problem.empty()) problem = programHeaders();
-        if (problem.empty()) problem = dynamicSection();
         if (problem.empty()) problem = sectionHeaders();
+        if (problem.empty()) problem = dynamicSection();
         if (!problem.empty()) return problem;
         return std::move(image_);
     }
@@ -118,70 +93,30 @@ private:
         for (std::size_t i = 0; i < elf_.e_phnum; ++i)
             segments_.push_back(recordAt<Elf32_Phdr>(file_, elf_.e_phoff + i * sizeof(Elf32_Phdr)));
         int loads = 0;
-        for (std::size_t i = 0; i < segments_.size(); ++i) {
-            const Elf32_Phdr& segment = segments_[i];
+        Offset previousEnd = 0;  // page after the previous load segment
+        for (const Elf32_Phdr& segment : segments_) {
             if (segment.p_type != PT_LOAD) continue;
             const std::string name = "load segment " + std::to_string(++loads);
             if (segment.p_filesz > segment.p_memsz) return name + " has more file bytes than memory";
-            if (Offset{segment.p_vaddr} + segment.p_memsz > Offset{1} << 32)
-                return name + " reaches beyond the 32-bit address space";
+            const Offset end = Offset{segment.p_vaddr} + segment.p_memsz;
+            if (end > Offset{1} << 32) return name + " reaches beyond the 32-bit address space";
             if (!insideFile(segment.p_offset, segment.p_filesz))
                 return pastTheEnd(name, Number::one, segment.p_offset, segment.p_filesz, file_.size());
+            if (loads > 1 && segment.p_vaddr / pageSize * pageSize < previousEnd)
+                return name + " overlaps the load segment before it";
+            previousEnd = (end + pageSize - 1) / pageSize * pageSize;
         }
         if (loads == 0) return "it has no load segments";
+        loaded_.emplace(segments_);
         // The loader reads or protects what these describe in the loaded image.
         for (std::size_t i = 0; i < segments_.size(); ++i) {
             const Elf32_Phdr& segment = segments_[i];
             if (segment.p_type == PT_LOAD || segment.p_type == PT_NULL || segment.p_type == PT_GNU_STACK ||
                 segment.p_memsz == 0)
                 continue;
-            if (!loadedAt(segment.p_vaddr, segment.p_memsz, false))
+            if (!loaded_->inMemory(segment.p_vaddr, segment.p_memsz))
                 return "program header " + std::to_string(i + 1) + " (" + segmentName(segment.p_type) +
                        ") lies outside the load segments";
-        }
-        return {};
-    }
-
-    // Whether the image bytes from `address` on lie in one load segment: in
-    // its file bytes, or anywhere in its memory. Gives their file offset.
-    bool loadedAt(Offset address, Offset size, bool fromFile, Offset* fileOffset = nullptr) const {
-        for (const Elf32_Phdr& segment : segments_) {
-            if (segment.p_type != PT_LOAD) continue;
-            const Offset length = fromFile ? segment.p_filesz : segment.p_memsz;
-            if (address < segment.p_vaddr || address + size > Offset{segment.p_vaddr} + length) continue;
-            if (fileOffset != nullptr) *fileOffset = segment.p_offset + (address - segment.p_vaddr);
-            return true;
-        }
-        return false;
-    }
-
-    std::string dynamicSection() {
-        const Elf32_Phdr* dynamic = nullptr;
-        for (const Elf32_Phdr& segment : segments_)
-            if (segment.p_type == PT_DYNAMIC) dynamic = &segment;
-        if (dynamic == nullptr) return "it has no dynamic section";
-        Offset at = 0;
-        if (!loadedAt(dynamic->p_vaddr, dynamic->p_memsz, true, &at))
-            return "its dynamic section lies outside the file bytes of its load segments";
-        std::vector<Elf32_Dyn> entries;
-        for (Offset read = 0;; read += sizeof(Elf32_Dyn)) {
-            if (read + sizeof(Elf32_Dyn) > dynamic->p_memsz) return "its dynamic section has no end entry";
-            entries.push_back(recordAt<Elf32_Dyn>(file_, at + read));
-            if (entries.back().d_tag == DT_NULL) break;
-        }
-        const auto valueOf = [&](Elf32_Sword tag) -> Offset {
-            for (const Elf32_Dyn& entry : entries)
-                if (entry.d_tag == tag) return entry.d_un.d_val;
-            return 0;
-        };
-        for (const AddressEntry& wanted : addressEntries) {
-            for (const Elf32_Dyn& entry : entries) {
-                if (entry.d_tag != wanted.tag) continue;
-                const Offset size = wanted.sizeTag != 0 ? valueOf(wanted.sizeTag) : 1;
-                if (!loadedAt(entry.d_un.d_ptr, size, false))
-                    return "its dynamic entry " + std::string(wanted.name) +
-                           " points outside the load segments";
-            }
         }
         return {};
     }
@@ -222,17 +157,27 @@ private:
                        " lies outside the section name table";
             std::string name(reinterpret_cast<const char*>(names.data()) + section.sh_name,
                              static_cast<const char*>(end));
-            if (auto problem = placementProblem(section, name.empty() ? std::to_string(i) : name);
+            if (auto problem = placementProblem(section, name.empty() ? std::to_string(i) : shownName(name));
                 !problem.empty())
                 return problem;
+            if (section.sh_type == SHT_DYNSYM && section.sh_entsize == sizeof(Elf32_Sym))
+                symbolCount_ = section.sh_size / sizeof(Elf32_Sym);
             image_.sections.push_back({std::move(name), bytesOf(section)});
         }
         return {};
     }
 
+    std::string dynamicSection() const {
+        for (const Elf32_Phdr& segment : segments_)
+            if (segment.p_type == PT_DYNAMIC) return dynamicProblem(file_, *loaded_, segment, symbolCount_);
+        return "it has no dynamic section";
+    }
+
     std::span<const std::uint8_t> file_;
     Elf32_Ehdr elf_{};
     std::vector<Elf32_Phdr> segments_;
+    std::optional<ElfLoadSegments> loaded_;
+    std::optional<Offset> symbolCount_;
     ElfImage image_;
 };
 

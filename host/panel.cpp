@@ -1,9 +1,11 @@
 #include "panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <tuple>
 
 #include "host_error.h"
 #include "host_services.h"
@@ -157,6 +159,19 @@ Panel::Panel(const std::string& path) : library_(path), pointers_(library_.image
             throw problem("the gauge header lacks its " + std::string(routine) + " routine");
         require(pointers_.codeProblem(address), "the gauge header's " + std::string(routine) + " routine");
     }
+    // The host writes into ImportTable and, later, into element records and
+    // variables: none of these may lie over another.
+    const std::tuple<const void*, std::size_t, const char*> records[] = {
+        {importTable_, sizeof(gauge::ImportTable), "ImportTable"},
+        {linkage, sizeof(gauge::Linkage), "Linkage"},
+        {header_, sizeof(gauge::GaugeHeader), "the gauge header"},
+        {header_->elementCell, sizeof(*header_->elementCell), "the element cell"},
+    };
+    for (const auto& [record, size, recordName] : records) {
+        if (const std::string other = moduleRecords_.overlapping(record, size); !other.empty())
+            throw problem(std::string(recordName) + " overlaps " + other);
+        moduleRecords_.add(record, size, recordName);
+    }
     importTable_->entries[0].pointer = const_cast<void**>(hostServiceTable());
 }
 
@@ -280,14 +295,22 @@ void Panel::collectTree(gauge::ElementHeader* root) {
                              ? ", an element above it: the tree has a cycle"
                              : ", which another list names already"));
         if (seen.size() == treeLimit) return fail("the element tree has more than 4096 elements");
+        const std::size_t size =
+            std::max(elementRecordSize(next.element->kind), sizeof(gauge::ElementHeader));
+        if (const std::string other = overlapping(next.element, size); !other.empty())
+            return fail(source + " points to a record that overlaps " + other);
         const std::size_t index = elements_.size();
         seen.emplace(next.element, index);
         parents_.push_back(next.parent);
         elements_.push_back(InstalledElement{});
         elements_.back().record = next.element;
+        const std::string name = describe(elements_[index], index);
+        treeRecords_.add(next.element, size, name);
+        for (const std::size_t offset : variableOffsets(next.element->kind))
+            variableSlots_.insert(reinterpret_cast<std::uintptr_t>(next.element) + offset);
         auto* const* list = next.element->nextList;
         if (list == nullptr) continue;
-        const std::string listName = describe(elements_[index], index) + ": next list";
+        const std::string listName = name + ": next list";
         std::vector<Pending> children;
         for (std::size_t entry = 1;; ++entry) {
             auto* const* word = list + (entry - 1);
@@ -299,6 +322,10 @@ void Panel::collectTree(gauge::ElementHeader* root) {
             if (entry > treeLimit) return fail(listName + " has no end within 4096 entries");
             children.push_back({*word, index, entry});
         }
+        const std::size_t listSize = (children.size() + 1) * sizeof(*list);
+        if (const std::string other = overlapping(list, listSize); !other.empty())
+            return fail(listName + " overlaps " + other);
+        treeRecords_.add(list, listSize, listName);
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }
 }
@@ -477,6 +504,8 @@ void Panel::releaseElements() {
     }
     elements_.clear();
     parents_.clear();
+    treeRecords_.clear();
+    variableSlots_.clear();
     drawn_.clear();
 }
 
@@ -541,7 +570,8 @@ void Panel::installMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header
         reinterpret_cast<std::uintptr_t>(header), reinterpret_cast<std::uintptr_t>(sizePointer));
     sizePointer_ = sizePointer;
     if (list == nullptr) return fail("the mouse-area list is missing");
-    for (std::size_t i = 0;; ++i) {
+    std::size_t areaCount = 0;
+    for (std::size_t i = 0;; ++i, ++areaCount) {
         if (i == 256) return fail("the mouse-area list has no end record");
         const std::string area = "mouse area " + std::to_string(i + 1);
         if (const std::string wrong = pointers_.problem(list + i, Access::read); !wrong.empty())
@@ -556,6 +586,10 @@ void Panel::installMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header
             if (const std::string wrong = pointers_.codeProblem(list[i].callback); !wrong.empty())
                 return fail(area + ": callback " + wrong);
     }
+    const std::size_t size = static_cast<std::size_t>(areaCount + 1) * sizeof(gauge::MouseArea);
+    if (const std::string other = overlapping(list, size); !other.empty())
+        return fail("the mouse-area list overlaps " + other);
+    treeRecords_.add(list, size, "the mouse-area list");
     mouseAreas_ = list;
 }
 
@@ -571,10 +605,20 @@ void Panel::unregisterMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* hea
     if (list == mouseAreas_) mouseRegistered_ = false;
 }
 
+// A variable the module hands over lies in the module, and over no record
+// but as one of an element's own variables.
 bool Panel::validVariable(const gauge::ModuleVariable* variable, const char* operation) {
-    const std::string wrong = pointers_.problem(variable, Access::write);
+    std::string wrong = pointers_.problem(variable, Access::write);
+    if (wrong.empty() && variableSlots_.count(reinterpret_cast<std::uintptr_t>(variable)) == 0)
+        if (const std::string other = overlapping(variable, sizeof *variable); !other.empty())
+            wrong = "overlaps " + other;
     if (!wrong.empty()) fail("the variable handed to " + std::string(operation) + " " + wrong);
     return wrong.empty();
+}
+
+std::string Panel::overlapping(const void* at, std::size_t size) const {
+    std::string other = moduleRecords_.overlapping(at, size);
+    return other.empty() ? treeRecords_.overlapping(at, size) : other;
 }
 
 void Panel::initializeVariable(gauge::ModuleVariable* variable) {

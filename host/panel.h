@@ -8,11 +8,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "module_library.h"
 #include "picture.h"
+#include "record_map.h"
 #include "record_pointers.h"
 #include "records.h"
 #include "variable_store.h"
@@ -173,6 +175,7 @@ private:
     bool isAncestor(std::size_t ancestor, std::size_t index) const;
     void checkCallbacks(const InstalledElement& element, std::size_t index);
     bool validVariable(const gauge::ModuleVariable* variable, const char* operation);
+    std::string overlapping(const void* at, std::size_t size) const;
     void setUp(InstalledElement& element, std::size_t index);
     const Picture* loadPicture(int id, std::size_t index);
     void updateElement(InstalledElement& element, std::size_t index);
@@ -181,6 +184,9 @@ private:
 
     ModuleLibrary library_;
     RecordPointers pointers_;
+    RecordMap moduleRecords_;                 // linkage, import table, gauge header, element cell
+    RecordMap treeRecords_;                   // elements, next lists, the mouse-area list
+    std::set<std::uintptr_t> variableSlots_;  // the ModuleVariables inside the elements
     gauge::ImportTable* importTable_ = nullptr;
     gauge::GaugeHeader* header_ = nullptr;
     std::string gaugeName_;

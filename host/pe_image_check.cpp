@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "byte_records.h"
 #include "shown_name.h"
 
 namespace host {
@@ -19,18 +20,6 @@ constexpr std::uint16_t optionalMagicPe32 = 0x10B;
 constexpr std::size_t sizeOfHeadersAt = 60;  // in the optional header
 
 using Offset = std::uint64_t;  // sums of file fields cannot wrap
-
-std::uint32_t read32(std::span<const std::uint8_t> file, Offset at) {
-    std::uint32_t value;
-    std::memcpy(&value, file.data() + at, sizeof value);
-    return value;
-}
-
-std::uint16_t read16(std::span<const std::uint8_t> file, Offset at) {
-    std::uint16_t value;
-    std::memcpy(&value, file.data() + at, sizeof value);
-    return value;
-}
 
 std::string pastTheEnd(const std::string& what, Offset at, Offset size, std::size_t fileSize) {
     return what + " (" + std::to_string(size) + " bytes at byte " + std::to_string(at) +
@@ -51,29 +40,29 @@ std::string peImageProblem(std::span<const std::uint8_t> file) {
     if (file.size() < 2 || file[0] != 'M' || file[1] != 'Z') return "it is no Windows module file";
     if (file.size() < dosHeaderSize)
         return "the file (" + std::to_string(file.size()) + " bytes) is cut short inside its DOS header";
-    const Offset pe = read32(file, newHeaderOffsetAt);
+    const Offset pe = recordAt<std::uint32_t>(file, newHeaderOffsetAt);
     const Offset optional = pe + 4 + fileHeaderSize;
     if (optional > file.size()) return pastTheEnd("its PE header", pe, 4 + fileHeaderSize, file.size());
     if (std::memcmp(file.data() + pe, "PE\0\0", 4) != 0) return "it has no PE signature";
-    if (read16(file, pe + 4) != machineI386) return "it is not built for 32-bit x86";
-    if ((read16(file, pe + 22) & dllFlag) == 0) return "it is no DLL";
-    const Offset optionalSize = read16(file, pe + 20);
+    if (recordAt<std::uint16_t>(file, pe + 4) != machineI386) return "it is not built for 32-bit x86";
+    if ((recordAt<std::uint16_t>(file, pe + 22) & dllFlag) == 0) return "it is no DLL";
+    const Offset optionalSize = recordAt<std::uint16_t>(file, pe + 20);
     if (optionalSize < sizeOfHeadersAt + 4) return "its optional header is too short";
     if (optional + optionalSize > file.size())
         return pastTheEnd("its optional header", optional, optionalSize, file.size());
-    if (read16(file, optional) != optionalMagicPe32) return "it is no 32-bit PE file";
-    const Offset headers = read32(file, optional + sizeOfHeadersAt);
+    if (recordAt<std::uint16_t>(file, optional) != optionalMagicPe32) return "it is no 32-bit PE file";
+    const Offset headers = recordAt<std::uint32_t>(file, optional + sizeOfHeadersAt);
     if (headers > file.size())
         return "its headers (" + std::to_string(headers) + " bytes) run past the end of the file (" +
                std::to_string(file.size()) + " bytes)";
     const Offset sections = optional + optionalSize;
-    const Offset count = read16(file, pe + 6);
+    const Offset count = recordAt<std::uint16_t>(file, pe + 6);
     if (sections + count * sectionHeaderSize > file.size())
         return pastTheEnd("its section table", sections, count * sectionHeaderSize, file.size());
     for (Offset i = 0; i < count; ++i) {
         const Offset header = sections + i * sectionHeaderSize;
-        const Offset size = read32(file, header + 16);
-        const Offset at = read32(file, header + 20);
+        const Offset size = recordAt<std::uint32_t>(file, header + 16);
+        const Offset at = recordAt<std::uint32_t>(file, header + 20);
         if (size != 0 && at + size > file.size())
             return pastTheEnd("its section " + sectionName(file, header, i), at, size, file.size());
     }

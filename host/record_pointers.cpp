@@ -1,28 +1,50 @@
 #include "record_pointers.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace host {
 namespace {
 
-struct KindSize {
+constexpr std::size_t oneVariable[] = {offsetof(gauge::NeedleElement, variable)};
+constexpr std::size_t stringVariables[] = {
+    offsetof(gauge::StringElement, variables),
+    offsetof(gauge::StringElement, variables) + sizeof(gauge::ModuleVariable),
+    offsetof(gauge::StringElement, variables) + 2 * sizeof(gauge::ModuleVariable)};
+constexpr std::size_t spriteVariables[] = {offsetof(gauge::SpriteElement, x),
+                                           offsetof(gauge::SpriteElement, y),
+                                           offsetof(gauge::SpriteElement, rotation)};
+static_assert(offsetof(gauge::IconElement, variable) == offsetof(gauge::NeedleElement, variable));
+
+struct KindLayout {
     std::int32_t kind;
     std::size_t size;
+    std::span<const std::size_t> variables;
 };
-constexpr KindSize recordSizes[] = {
-    {gauge::staticImageKind, sizeof(gauge::StaticImageElement)},
-    {gauge::needleKind, sizeof(gauge::NeedleElement)},
-    {gauge::stringKind, sizeof(gauge::StringElement)},
-    {gauge::iconKind, sizeof(gauge::IconElement)},
-    {gauge::spriteKind, sizeof(gauge::SpriteElement)},
+const KindLayout layouts[] = {
+    {gauge::staticImageKind, sizeof(gauge::StaticImageElement), {}},
+    {gauge::needleKind, sizeof(gauge::NeedleElement), oneVariable},
+    {gauge::stringKind, sizeof(gauge::StringElement), stringVariables},
+    {gauge::iconKind, sizeof(gauge::IconElement), oneVariable},
+    {gauge::spriteKind, sizeof(gauge::SpriteElement), spriteVariables},
 };
+
+const KindLayout* layoutOf(std::int32_t kind) {
+    for (const KindLayout& layout : layouts)
+        if (layout.kind == kind) return &layout;
+    return nullptr;
+}
 
 }  // namespace
 
 std::size_t elementRecordSize(std::int32_t kind) {
-    for (const KindSize& entry : recordSizes)
-        if (entry.kind == kind) return entry.size;
-    return 0;
+    const KindLayout* layout = layoutOf(kind);
+    return layout != nullptr ? layout->size : 0;
+}
+
+std::span<const std::size_t> variableOffsets(std::int32_t kind) {
+    const KindLayout* layout = layoutOf(kind);
+    return layout != nullptr ? layout->variables : std::span<const std::size_t>{};
 }
 
 std::string RecordPointers::problem(const void* pointer, std::size_t size, Access access) const {

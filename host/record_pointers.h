@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "module_image.h"
@@ -44,5 +45,7 @@ private:
 
 // The record size of an element kind, 0 for a kind the host does not know.
 std::size_t elementRecordSize(std::int32_t kind);
+// Where an element of this kind embeds its ModuleVariables, from its start.
+std::span<const std::size_t> variableOffsets(std::int32_t kind);
 
 }  // namespace host

@@ -2,35 +2,25 @@
 
 #include <cstring>
 
+#include "byte_records.h"
+
 namespace host {
 namespace {
 
 constexpr std::uint16_t bitmapType = 2;  // RT_BITMAP
 constexpr std::uint64_t smallestHeader = 16;
 
-std::uint32_t read32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    std::uint32_t value;
-    std::memcpy(&value, &bytes[at], sizeof value);
-    return value;
-}
-
-std::uint16_t read16(std::span<const std::uint8_t> bytes, std::size_t at) {
-    std::uint16_t value;
-    std::memcpy(&value, &bytes[at], sizeof value);
-    return value;
-}
-
 // A type or name field: 0xFFFF then a 16-bit ordinal, or a zero-ended UTF-16
 // string. Returns the ordinal, or -1 for a string; advances `at`.
 int readNameOrOrdinal(std::span<const std::uint8_t> header, std::size_t& at, bool& ok) {
     if (at + 2 > header.size()) return ok = false, -1;
-    if (read16(header, at) == 0xFFFF) {
+    if (recordAt<std::uint16_t>(header, at) == 0xFFFF) {
         if (at + 4 > header.size()) return ok = false, -1;
-        const int ordinal = read16(header, at + 2);
+        const int ordinal = recordAt<std::uint16_t>(header, at + 2);
         at += 4;
         return ordinal;
     }
-    while (at + 2 <= header.size() && read16(header, at) != 0) at += 2;
+    while (at + 2 <= header.size() && recordAt<std::uint16_t>(header, at) != 0) at += 2;
     if (at + 2 > header.size()) return ok = false, -1;
     at += 2;
     return -1;
@@ -43,8 +33,8 @@ std::variant<BitmapTable, std::string> readBitmapResources(std::span<const std::
     // 64 bits: a data size near 4 GiB must not wrap the sum back inside the file.
     std::uint64_t at = 0;
     for (int entry = 1; at + 8 <= file.size(); ++entry) {
-        const std::uint64_t dataSize = read32(file, at);
-        const std::uint64_t headerSize = read32(file, at + 4);
+        const std::uint64_t dataSize = recordAt<std::uint32_t>(file, at);
+        const std::uint64_t headerSize = recordAt<std::uint32_t>(file, at + 4);
         const auto damaged = [&](const std::string& what) {
             return "damaged resource entry " + std::to_string(entry) + " at byte " + std::to_string(at) +
                    ": " + what;

@@ -1,6 +1,7 @@
-// The image ranges against which the host checks record pointers, tried on
-// memory of the test's own: adjoining ranges, access rights, sums at the
-// top of the address space, and texts that end or do not.
+// The image ranges against which the host checks record pointers, and the
+// map of records it has found, tried on memory of the test's own: adjoining
+// ranges, access rights, sums at the top of the address space, texts that
+// end or do not, records that overlap.
 #include "module_image.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "record_map.h"
 #include "record_pointers.h"
 
 namespace {
@@ -86,6 +88,25 @@ TEST(RecordPointers, ReadTextsThatEndInsideTheModule) {
     EXPECT_EQ(problem, "runs out of the module before its terminating zero");
     EXPECT_FALSE(pointers.text(memory + 32, 255, problem));
     EXPECT_EQ(problem, "points outside the module");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordMap, NamesTheRecordANewOneWouldOverlap) {
+    alignas(8) static unsigned char memory[64];
+    host::RecordMap records;
+    records.add(memory, 10, "the gauge header");
+    records.add(memory + 20, 10, "element 2");
+    EXPECT_EQ(records.overlapping(memory + 5, 1), "the gauge header");
+    EXPECT_EQ(records.overlapping(memory + 10, 10), "");
+    EXPECT_EQ(records.overlapping(memory + 15, 6), "element 2");
+    EXPECT_EQ(records.overlapping(memory + 29, 5), "element 2");
+    EXPECT_EQ(records.overlapping(memory + 30, 34), "");
+    EXPECT_EQ(records.overlapping(memory + 8, 20), "element 2");  // the first one that starts inside
+    records.clear();
+    EXPECT_EQ(records.overlapping(memory, 64), "");
 }
 
 }  // namespace

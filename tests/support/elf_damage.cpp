@@ -84,6 +84,105 @@ const FieldPatch fieldPatchTable[] = {
          write32(file, layout.dynamicEntryAt(file, DT_STRTAB) + offsetof(Elf32_Dyn, d_un), 0x7FFF0000);
          return "its dynamic entry DT_STRTAB points outside the load segments";
      }},
+    {"missing-relocation-size",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.dynamicEntryAt(file, DT_RELENT), 0x7FFFFFF0);  // an unknown tag instead
+         return "its dynamic entry DT_REL comes without DT_RELENT";
+     }},
+    {"relative-count",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.dynamicEntryAt(file, DT_RELCOUNT) + offsetof(Elf32_Dyn, d_un), 0x10000000);
+         return "its DT_RELCOUNT of 268435456 exceeds its relocations";
+     }},
+    {"relocation-outside",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_REL)), 0x7FFF0000);
+         return "relocation 1 of its DT_REL relocations writes outside the load segments";
+     }},
+    {"relocation-into-code",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_REL)),
+                 layout.dynamicValue(file, DT_INIT));
+         return "relocation 1 of its DT_REL relocations writes into a read-only segment";
+     }},
+    {"relocation-into-dynamic",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_REL)),
+                 layout.segments[layout.programHeader(PT_DYNAMIC)].p_vaddr + 4);
+         return "relocation 1 of its DT_REL relocations writes into the dynamic section";
+     }},
+    {"relocation-symbol",
+     [](Bytes& file, const Layout& layout) {
+         write32(file,
+                 layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_REL)) + offsetof(Elf32_Rel, r_info),
+                 ELF32_R_INFO(0xFFFF, R_386_32));
+         return "relocation 1 of its DT_REL relocations names symbol 65535 of only " +
+                std::to_string(layout.dynamicSymbolCount());
+     }},
+    {"relative-but-not",
+     [](Bytes& file, const Layout& layout) {
+         write32(file,
+                 layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_REL)) + offsetof(Elf32_Rel, r_info),
+                 ELF32_R_INFO(0, R_386_32));
+         return "relocation 1 of its DT_REL relocations is counted as relative but is not";
+     }},
+    {"init-routine",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.dynamicEntryAt(file, DT_INIT) + offsetof(Elf32_Dyn, d_un),
+                 layout.dynamicValue(file, DT_INIT_ARRAY));
+         return "its dynamic entry DT_INIT points outside the module's code";
+     }},
+    {"init-array-entry",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_INIT_ARRAY)), 0x7FFF0000);
+         return "its dynamic entry DT_INIT_ARRAY entry 1 points outside the module's code";
+     }},
+    {"init-array-unrelocated",
+     [](Bytes& file, const Layout& layout) {
+         // The relocation that moves the first init routine's address moves another word instead.
+         const std::uint32_t entry = layout.dynamicValue(file, DT_INIT_ARRAY);
+         const std::size_t table = layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_REL));
+         for (std::size_t at = table;; at += sizeof(Elf32_Rel))
+             if (read32(file, at) == entry) {
+                 write32(file, at, layout.dynamicValue(file, DT_FINI_ARRAY));
+                 break;
+             }
+         return "its dynamic entry DT_INIT_ARRAY entry 1 is not relocated once to where the module lies";
+     }},
+    {"no-symbol-table",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.dynamicEntryAt(file, DT_SYMTAB), 0x7FFFFFF0);
+         return "its dynamic section has no DT_SYMTAB";
+     }},
+    {"symbol-name",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_SYMTAB)) + sizeof(Elf32_Sym),
+                 0xFFFF);
+         return "its dynamic symbol 1 has a name outside the string table";
+     }},
+    {"hash-bucket",
+     [](Bytes& file, const Layout& layout) {
+         const std::size_t hash = layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_GNU_HASH));
+         write32(file, hash + 16 + 4 * read32(file, hash + 8), 0xFFFF);
+         return "its GNU hash table bucket 0 names symbol 65535 of only " +
+                std::to_string(layout.dynamicSymbolCount());
+     }},
+    {"hash-chain-end",
+     [](Bytes& file, const Layout& layout) {
+         const std::size_t hash = layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_GNU_HASH));
+         const std::size_t chains = hash + 16 + 4 * (read32(file, hash + 8) + read32(file, hash));
+         const std::size_t last = chains + 4 * (layout.dynamicSymbolCount() - read32(file, hash + 4) - 1);
+         write32(file, last, read32(file, last) & ~1u);
+         return "its GNU hash table has a chain without end";
+     }},
+    {"segments-overlap",
+     [](Bytes& file, const Layout& layout) {
+         std::size_t second = layout.programHeader(PT_LOAD) + 1;
+         while (layout.segments[second].p_type != PT_LOAD) ++second;
+         write32(file, layout.programHeaderAt(second) + offsetof(Elf32_Phdr, p_vaddr),
+                 layout.segments[layout.programHeader(PT_LOAD)].p_vaddr);
+         return "load segment 2 overlaps the load segment before it";
+     }},
     {"section-headers-offset",
      [](Bytes& file, const Layout& layout) {
          write32(file, offsetof(Elf32_Ehdr, e_shoff), 0xFFFFFFFF);
@@ -232,6 +331,24 @@ std::size_t Layout::dynamicEntryAt(const Bytes& file, Elf32_Sword tag) const {
     for (std::size_t at = dynamic.p_offset; at < dynamic.p_offset + dynamic.p_filesz; at += sizeof(Elf32_Dyn))
         if (recordAt<Elf32_Dyn>(file, at).d_tag == tag) return at;
     throw std::runtime_error("no such dynamic entry");
+}
+
+std::uint32_t Layout::dynamicValue(const Bytes& file, Elf32_Sword tag) const {
+    return read32(file, dynamicEntryAt(file, tag) + offsetof(Elf32_Dyn, d_un));
+}
+
+std::size_t Layout::fileOffsetOfAddress(std::uint32_t address) const {
+    for (const Elf32_Phdr& segment : segments)
+        if (segment.p_type == PT_LOAD && address >= segment.p_vaddr &&
+            address < segment.p_vaddr + segment.p_filesz)
+            return segment.p_offset + (address - segment.p_vaddr);
+    throw std::runtime_error("the address lies in no load segment's file bytes");
+}
+
+std::size_t Layout::dynamicSymbolCount() const {
+    for (const Elf32_Shdr& section : sections)
+        if (section.sh_type == SHT_DYNSYM) return section.sh_size / sizeof(Elf32_Sym);
+    throw std::runtime_error("no dynamic symbols");
 }
 
 std::set<std::size_t> cutLengths(const Bytes& file, const Layout& layout) {

@@ -35,6 +35,9 @@ struct Layout {
     std::size_t programHeaderAt(std::size_t index) const;
     std::size_t sectionHeaderAt(std::size_t index) const;
     std::size_t dynamicEntryAt(const Bytes& file, Elf32_Sword tag) const;
+    std::uint32_t dynamicValue(const Bytes& file, Elf32_Sword tag) const;
+    std::size_t fileOffsetOfAddress(std::uint32_t address) const;  // in a load segment's file bytes
+    std::size_t dynamicSymbolCount() const;
 
     Elf32_Ehdr elf;
     std::vector<Elf32_Phdr> segments;

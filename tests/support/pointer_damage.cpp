@@ -25,12 +25,17 @@ class PatchList {
 public:
     PatchList(const Bytes& file, const host::Panel& panel) : layout_(file, panel.resourceHandle()) {}
     void flip(const std::string& label, const void* field, std::vector<std::string> says) {
-        patches.push_back(PointerPatch{label, layout_.fileOffsetOf(field), std::nullopt, std::move(says)});
+        patches.push_back(PointerPatch{label, {layout_.fileOffsetOf(field)}, std::nullopt, std::move(says)});
     }
     void pointAt(const std::string& label, const void* field, const void* target,
                  std::vector<std::string> says) {
-        patches.push_back(
-            {label, layout_.fileOffsetOf(field), layout_.linkedAddressOf(target), std::move(says)});
+        pointAllAt(label, {field}, target, std::move(says));
+    }
+    void pointAllAt(const std::string& label, const std::vector<const void*>& fields, const void* target,
+                    std::vector<std::string> says) {
+        std::vector<std::size_t> offsets;
+        for (const void* field : fields) offsets.push_back(layout_.fileOffsetOf(field));
+        patches.push_back({label, offsets, layout_.linkedAddressOf(target), std::move(says)});
     }
     std::vector<PointerPatch> patches;
 
@@ -61,6 +66,8 @@ void addModulePatches(PatchList& list, const host::Panel& panel) {
     list.flip("next-entry", &root->nextList[0], {rootName + ": next list entry 1 points outside the module"});
     list.pointAt("entry-into-code", &root->nextList[0], code(header.update),
                  {rootName + ": next list entry 1 points into read-only memory of the module"});
+    list.pointAt("element-over-header", &root->nextList[0], &header,
+                 {rootName + ": next list entry 1 points to a record that overlaps the gauge header"});
     const auto places = module_copies::wordsHolding(panel.resourceHandle(), panel.mouseAreas());
     if (places.size() != 1)
         throw std::runtime_error("the mouse list's address should be held once, by the gauge's parts");
@@ -84,6 +91,10 @@ void addFixturePatches(PatchList& list, const host::Panel& panel) {
               {"element 6 (sprite, resource 400): rotation source callback points outside the module"});
     list.flip("mouse-callback", &panel.mouseAreas()[1].callback,
               {"mouse area 2: callback points outside the module"});
+    // The host would write a bound variable's words over the gauge header.
+    const auto* bound = inspection::variablesPassedTo(panel, host::Operation::initializeVariable).at(0);
+    list.pointAllAt("variable-over-header", module_copies::wordsHolding(panel.resourceHandle(), bound),
+                    &panel.header(), {"the variable handed to initializeVariable overlaps the gauge header"});
 }
 
 }  // namespace
@@ -99,8 +110,9 @@ std::vector<PointerPatch> pointerPatches(const std::string& path, const Bytes& f
 
 Bytes patched(const Bytes& file, const PointerPatch& patch) {
     Bytes damaged = file;
-    const std::uint32_t before = module_copies::read32(file, patch.fileOffset);
-    module_copies::write32(damaged, patch.fileOffset, patch.word.value_or(before ^ 0x40000000u));
+    for (const std::size_t at : patch.fileOffsets)
+        module_copies::write32(damaged, at,
+                               patch.word.value_or(module_copies::read32(file, at) ^ 0x40000000u));
     return damaged;
 }
 

@@ -13,11 +13,12 @@ namespace pointer_damage {
 
 using module_copies::Bytes;
 
-// One word of the file changed: pointed at another part of the module, or
-// with its top byte flipped so that it leads far outside.
+// Words of the file changed (one, or each that holds the same pointer):
+// pointed at another part of the module, or with the top byte flipped so
+// that they lead far outside.
 struct PointerPatch {
     std::string label;
-    std::size_t fileOffset;
+    std::vector<std::size_t> fileOffsets;
     std::optional<std::uint32_t> word;  // none: flip the top byte
     std::vector<std::string> says;      // parts of the message that names the damage
 };
