@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <tuple>
 
 #include "host_error.h"
@@ -15,10 +14,8 @@ namespace {
 
 constexpr std::size_t textGuardSize = 32;
 constexpr char textGuardByte = '\xA5';
-constexpr std::size_t treeLimit = 4096;
 constexpr int imageCountLimit = 1024;
 constexpr std::size_t longestGaugeName = 255;
-constexpr std::size_t noParent = SIZE_MAX;
 
 double readValue(const gauge::ModuleVariable& variable) {
     double value;
@@ -32,16 +29,6 @@ std::string hexWord(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
     return text;
-}
-
-template <typename Function>
-const void* codeAddress(Function function) {
-    return reinterpret_cast<const void*>(function);
-}
-
-std::string describe(const InstalledElement& element, std::size_t index) {
-    return "element " + std::to_string(index + 1) + " (" + kindName(element.kind()) + ", resource " +
-           std::to_string(element.resourceId()) + ")";
 }
 
 }  // namespace
@@ -63,6 +50,11 @@ const char* kindName(int kind) {
         default:
             return "unknown";
     }
+}
+
+std::string describeElement(const InstalledElement& element, std::size_t index) {
+    return "element " + std::to_string(index + 1) + " (" + kindName(element.kind()) + ", resource " +
+           std::to_string(element.resourceId()) + ")";
 }
 
 const char* operationName(Operation operation) {
@@ -269,122 +261,21 @@ void Panel::log(Operation operation, std::uintptr_t a, std::uintptr_t b, std::ui
     calls_.push_back(ServiceCall{operation, {a, b, c}});
 }
 
-// Depth first: each element, then at once the elements of its next list.
-// Every pointer is checked before it is followed; the checks and the
-// limits end a damaged tree, a cycle or an endless list with a clear error.
-void Panel::collectTree(gauge::ElementHeader* root) {
-    struct Pending {
-        gauge::ElementHeader* element;
-        std::size_t parent;  // tree index, or noParent for the root
-        std::size_t entry;   // in the parent's next list, from 1
-    };
-    std::map<const gauge::ElementHeader*, std::size_t> seen;  // tree index of each element
-    std::vector<Pending> pending{{root, noParent, 0}};
-    while (!pending.empty()) {
-        const Pending next = pending.back();
-        pending.pop_back();
-        const std::string source = next.parent == noParent
-                                       ? std::string("the root element")
-                                       : describe(elements_[next.parent], next.parent) +
-                                             ": next list entry " + std::to_string(next.entry);
-        if (const std::string wrong = pointers_.elementProblem(next.element); !wrong.empty())
-            return fail(source + " " + wrong);
-        if (const auto found = seen.find(next.element); found != seen.end())
-            return fail(source + " leads back to element " + std::to_string(found->second + 1) +
-                        (isAncestor(found->second, next.parent)
-                             ? ", an element above it: the tree has a cycle"
-                             : ", which another list names already"));
-        if (seen.size() == treeLimit) return fail("the element tree has more than 4096 elements");
-        const std::size_t size =
-            std::max(elementRecordSize(next.element->kind), sizeof(gauge::ElementHeader));
-        if (const std::string other = overlapping(next.element, size); !other.empty())
-            return fail(source + " points to a record that overlaps " + other);
-        const std::size_t index = elements_.size();
-        seen.emplace(next.element, index);
-        parents_.push_back(next.parent);
-        elements_.push_back(InstalledElement{});
-        elements_.back().record = next.element;
-        const std::string name = describe(elements_[index], index);
-        treeRecords_.add(next.element, size, name);
-        for (const std::size_t offset : variableOffsets(next.element->kind))
-            variableSlots_.insert(reinterpret_cast<std::uintptr_t>(next.element) + offset);
-        auto* const* list = next.element->nextList;
-        if (list == nullptr) continue;
-        const std::string listName = name + ": next list";
-        std::vector<Pending> children;
-        for (std::size_t entry = 1;; ++entry) {
-            auto* const* word = list + (entry - 1);
-            if (const std::string wrong = pointers_.problem(word, Access::read); !wrong.empty())
-                return fail(entry == 1 ? listName + " " + wrong
-                                       : listName + " has no end inside the module (entry " +
-                                             std::to_string(entry) + " " + wrong + ")");
-            if (*word == nullptr) break;
-            if (entry > treeLimit) return fail(listName + " has no end within 4096 entries");
-            children.push_back({*word, index, entry});
-        }
-        const std::size_t listSize = (children.size() + 1) * sizeof(*list);
-        if (const std::string other = overlapping(list, listSize); !other.empty())
-            return fail(listName + " overlaps " + other);
-        treeRecords_.add(list, listSize, listName);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
-}
-
-// Whether `ancestor` lies on the chain of lists that leads to `index`.
-bool Panel::isAncestor(std::size_t ancestor, std::size_t index) const {
-    for (std::size_t at = index; at != noParent; at = parents_[at])
-        if (at == ancestor) return true;
-    return false;
-}
-
 const Picture* Panel::loadPicture(int id, std::size_t index) {
     if (const auto found = pictures_.find(id); found != pictures_.end()) return &found->second;
     const BitmapBytes found = library_.bitmap(id);
     if (!found.problem.empty()) {
-        fail(describe(elements_[index], index) + " needs bitmap " + std::to_string(id) + ", " +
+        fail(describeElement(elements_[index], index) + " needs bitmap " + std::to_string(id) + ", " +
              found.problem);
         return nullptr;
     }
     auto decoded = decodeBitmap(id, found.bytes);
     if (auto* problem = std::get_if<std::string>(&decoded)) {
-        fail("bitmap " + std::to_string(id) + " of " + describe(elements_[index], index) +
+        fail("bitmap " + std::to_string(id) + " of " + describeElement(elements_[index], index) +
              " is not a panel picture: " + *problem);
         return nullptr;
     }
     return &pictures_.emplace(id, std::move(std::get<Picture>(decoded))).first->second;
-}
-
-// The callbacks of an element, each null or in the module's code.
-void Panel::checkCallbacks(const InstalledElement& element, std::size_t index) {
-    std::pair<const char*, const void*> callbacks[3] = {};
-    auto* record = element.record;
-    switch (record->kind) {
-        case gauge::needleKind:
-            callbacks[0] = {"callback",
-                            codeAddress(reinterpret_cast<gauge::NeedleElement*>(record)->callback)};
-            break;
-        case gauge::iconKind:
-            callbacks[0] = {"callback", codeAddress(reinterpret_cast<gauge::IconElement*>(record)->callback)};
-            break;
-        case gauge::stringKind:
-            callbacks[0] = {"callback",
-                            codeAddress(reinterpret_cast<gauge::StringElement*>(record)->callback)};
-            break;
-        case gauge::spriteKind: {
-            auto* sprite = reinterpret_cast<gauge::SpriteElement*>(record);
-            callbacks[0] = {"x source callback", codeAddress(sprite->x.callback)};
-            callbacks[1] = {"y source callback", codeAddress(sprite->y.callback)};
-            callbacks[2] = {"rotation source callback", codeAddress(sprite->rotation.callback)};
-            break;
-        }
-        default:
-            break;
-    }
-    for (const auto& [field, address] : callbacks) {
-        if (address == nullptr) continue;
-        if (const std::string wrong = pointers_.codeProblem(address); !wrong.empty())
-            return fail(describe(element, index) + ": " + field + " " + wrong);
-    }
 }
 
 void Panel::setUp(InstalledElement& element, std::size_t index) {
@@ -407,7 +298,8 @@ void Panel::setUp(InstalledElement& element, std::size_t index) {
         case gauge::iconKind: {
             const int count = reinterpret_cast<gauge::IconElement*>(record)->imageCount;
             if (count < 1 || count > imageCountLimit)
-                return fail(describe(element, index) + " has an image count of " + std::to_string(count));
+                return fail(describeElement(element, index) + " has an image count of " +
+                            std::to_string(count));
             for (int k = 0; k < count; ++k) ids.push_back(record->resourceId + 3 * k);
             break;
         }
@@ -417,7 +309,7 @@ void Panel::setUp(InstalledElement& element, std::size_t index) {
         case gauge::stringKind: {
             auto* string = reinterpret_cast<gauge::StringElement*>(record);
             if (string->characterCount < 0 || string->characterCount > 1024)
-                return fail(describe(element, index) + " has a character count of " +
+                return fail(describeElement(element, index) + " has a character count of " +
                             std::to_string(string->characterCount));
             const std::size_t room = static_cast<std::size_t>(string->characterCount) + 1;
             element.textStorage.assign(room + textGuardSize, textGuardByte);
@@ -448,8 +340,9 @@ void Panel::checkTextGuard(InstalledElement& element, std::size_t index) {
         element.textStorage[i] = textGuardByte;
     }
     if (!intact)
-        warnings_.push_back(path() + ": " + describe(element, index) + " wrote past its text buffer of " +
-                            std::to_string(room - 1) + " characters and the terminating zero");
+        warnings_.push_back(path() + ": " + describeElement(element, index) +
+                            " wrote past its text buffer of " + std::to_string(room - 1) +
+                            " characters and the terminating zero");
     element.textStorage[room - 1] = '\0';
 }
 
@@ -603,22 +496,6 @@ void Panel::unregisterMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* hea
     log(Operation::unregisterMouseAreas, reinterpret_cast<std::uintptr_t>(list),
         reinterpret_cast<std::uintptr_t>(header));
     if (list == mouseAreas_) mouseRegistered_ = false;
-}
-
-// A variable the module hands over lies in the module, and over no record
-// but as one of an element's own variables.
-bool Panel::validVariable(const gauge::ModuleVariable* variable, const char* operation) {
-    std::string wrong = pointers_.problem(variable, Access::write);
-    if (wrong.empty() && variableSlots_.count(reinterpret_cast<std::uintptr_t>(variable)) == 0)
-        if (const std::string other = overlapping(variable, sizeof *variable); !other.empty())
-            wrong = "overlaps " + other;
-    if (!wrong.empty()) fail("the variable handed to " + std::string(operation) + " " + wrong);
-    return wrong.empty();
-}
-
-std::string Panel::overlapping(const void* at, std::size_t size) const {
-    std::string other = moduleRecords_.overlapping(at, size);
-    return other.empty() ? treeRecords_.overlapping(at, size) : other;
 }
 
 void Panel::initializeVariable(gauge::ModuleVariable* variable) {

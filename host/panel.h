@@ -76,6 +76,9 @@ struct InstalledElement {
 
 class Panel;
 
+// "element 3 (icon, resource 300)": an element by its place in tree order.
+std::string describeElement(const InstalledElement& element, std::size_t index);
+
 // Rasterizes the tree each time the module has the host draw it; a panel
 // without one only records what it would draw.
 class TreeDrawer {

@@ -13,6 +13,12 @@
 
 namespace host {
 
+// The address of a routine or callback, to check like a record pointer.
+template <typename Function>
+const void* codeAddress(Function function) {
+    return reinterpret_cast<const void*>(function);
+}
+
 class RecordPointers {
 public:
     explicit RecordPointers(const ModuleImage& image) : image_(image) {}
