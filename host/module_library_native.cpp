@@ -44,11 +44,12 @@ ModuleLibrary::ModuleLibrary(const std::string& path)
     // for another file of that name: always hand it the file itself.
     const std::string file = std::filesystem::absolute(path, error).string();
     if (file.empty()) throw HostError(path + ": no such module file");
-    resources_->bitmaps = bitmapsOf(path, readModuleFile(file));
+    resources_->bitmaps = bitmapsOf(path, readModuleFile(path));
     handle_.reset(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
     if (handle_ == nullptr) {
         const char* reason = dlerror();
-        throw HostError(path + ": not a loadable module (" + (reason ? reason : "unknown reason") + ")");
+        throw HostError(path + ": not a loadable module: the dynamic loader refuses it (" +
+                        (reason ? reason : "unknown reason") + ")");
     }
     image_ = loadedImageOf(handle_.get());
     if (image_.ranges().empty()) throw HostError(path + ": the loader shows none of the module's segments");

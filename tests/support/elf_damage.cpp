@@ -126,6 +126,15 @@ const FieldPatch fieldPatchTable[] = {
                  ELF32_R_INFO(0, R_386_32));
          return "relocation 1 of its DT_REL relocations is counted as relative but is not";
      }},
+    {"relocation-type",
+     [](Bytes& file, const Layout& layout) {
+         // A kind of relocation the loader does not know, past the relative ones: its own refusal.
+         const std::size_t last = layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_REL)) +
+                                  layout.dynamicValue(file, DT_RELSZ) - sizeof(Elf32_Rel);
+         const std::uint32_t info = read32(file, last + offsetof(Elf32_Rel, r_info));
+         write32(file, last + offsetof(Elf32_Rel, r_info), ELF32_R_INFO(ELF32_R_SYM(info), 0xFE));
+         return "not a loadable module: the dynamic loader refuses it (";
+     }},
     {"init-routine",
      [](Bytes& file, const Layout& layout) {
          write32(file, layout.dynamicEntryAt(file, DT_INIT) + offsetof(Elf32_Dyn, d_un),
