@@ -52,7 +52,8 @@ std::string usageText() {
            "Loads a gauge module into our panel host, runs its frames and draws what the panel would show.\n"
            "\n"
            "  --set TOKEN=VALUE  a simulator value, by token number or name (see --tokens); numbers in\n"
-           "                     the units the gauge reads, integer tokens whole, texts as given\n"
+           "                     the units the gauge reads, or nan, inf and -inf (any case) to see what\n"
+           "                     a gauge does with them; integer tokens whole, texts as given\n"
            "  --click X,Y        a left click at gauge point X,Y before the first frame\n"
            "  --frames N         frames to run (default 3: some gauges read values one update late)\n"
            "  --scale K          enlarge each pixel to K x K (1 to 16)\n"
@@ -70,9 +71,10 @@ std::string usageText() {
            "  --listen ADDRESS   the address the bench answers on (default 127.0.0.1, this machine only)\n"
            "\n"
            "Scenario files: one moment a line, \"TIME ITEM...\" with TIME in seconds or m:ss and items\n"
-           "TOKEN=VALUE (numbers glide from the token's previous setting), TOKEN:=VALUE (jumps),\n"
-           "click=X,Y, key=LABEL (a key frame PNG) and gauge=NAME (the rest of the line for one\n"
-           "module or gauge only); lines \"fps N\" and \"end TIME\"; # starts a comment.\n"
+           "TOKEN=VALUE (numbers glide from the token's previous setting; nan, inf and -inf step),\n"
+           "TOKEN:=VALUE (jumps), click=X,Y, key=LABEL (a key frame PNG) and gauge=NAME (the rest of\n"
+           "the line for one module or gauge only); lines \"fps N\" and \"end TIME\"; # starts a\n"
+           "comment. A scenario file holds at most 1 MiB and lasts at most an hour.\n"
            "\n"
            "Token names:\n" +
            tokenTable();
