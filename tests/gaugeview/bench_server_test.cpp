@@ -125,7 +125,7 @@ TEST_F(BenchServerTest, AnswersEveryBadRequestWithAStatusAndAMessage) {
         {"POST", "/api/scenario/seek", R"({"frame":3})", "application/json", 409, "no scenario"},
         {"POST", "/api/scenario", R"({"source":"../../etc/my.scenario","text":"0 65=1\n2 65=up\n"})",
          "application/json", 422, "my.scenario:2: token 65: \"up\" is not a number"},
-        {"POST", "/api/scenario", R"({"text":"fps 50\nend 2:00:00\n"})", "application/json", 422,
+        {"POST", "/api/scenario", R"({"text":"fps 50\nend 0:40:00\n"})", "application/json", 422,
          "plays at most"},
         {"POST", "/api/view", R"({"outside":"yes"})", "application/json", 400, "true or false"},
         {"GET", "/api/picture?module=1", "", "", 404, "has drawn nothing"},
