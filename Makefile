@@ -1,6 +1,7 @@
 # make        installs what the machine lacks, builds both builds, fills dist/
 # make test   builds, then runs every test of both builds and a short run of each fuzz target
-# make benchmark  measures each gauge module's update, draw and PNG per frame
+# make benchmark  measures each gauge module's update, draw and PNG per frame, and
+#                 the live bench's round trip from a value to its picture
 # make fuzz   runs the fuzz targets for FUZZ_SECONDS in all (default 600)
 # make coverage  the native tests under gcc's coverage: lines and branches per folder
 .PHONY: all deps pictures native sanitize fuzzers windows dist preview benchmark test fuzz coverage clean
@@ -16,6 +17,7 @@ all: preview
 
 deps:
 	@sh tools/setup/install-dependencies.sh
+	@sh tools/setup/install-node-packages.sh
 
 pictures: deps
 	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/pictures -DGAUGE_BUILD=pictures >/dev/null
@@ -67,9 +69,11 @@ preview: dist
 	done
 	@echo "previews: $(CURDIR)/dist/preview/"
 
-# What a frame costs each gauge module (update, draw, PNG); not part of `make test`.
+# What a frame costs each gauge module (update, draw, PNG), and the live
+# bench's round trip from a value sent to its picture; not part of `make test`.
 benchmark: native
 	@$(BUILD)/native/tests/benchmark/frame_benchmark
+	@$(BUILD)/native/tests/benchmark/bench_round_trip
 
 # Wine builds its prefix on first use; make it once, before tests run in parallel.
 $(WINEPREFIX)/system.reg:

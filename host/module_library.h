@@ -4,15 +4,25 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "module_image.h"
+
 namespace host {
+
+// A bitmap resource's bytes (an info header, palette and rows), or, with the
+// bytes empty, why there are none: "which the module lacks" or the damage.
+struct BitmapBytes {
+    std::vector<std::uint8_t> bytes;
+    std::string problem;
+};
 
 class ModuleLibrary {
 public:
-    // Throws HostError naming the file when it is missing or no loadable module.
+    // Throws HostError naming the file when it is missing, damaged or no
+    // loadable module; nothing stays loaded then.
     explicit ModuleLibrary(const std::string& path);
     ~ModuleLibrary();
     ModuleLibrary(const ModuleLibrary&) = delete;
@@ -20,19 +30,26 @@ public:
 
     const std::string& path() const { return path_; }
     void* symbol(const char* name) const;  // null when the module does not export it
-    void* handle() const { return handle_; }
+    void* handle() const { return handle_.get(); }
+    // Where the loaded module lies, for checking the pointers of its records.
+    const ModuleImage& image() const { return image_; }
 
-    // The bytes of bitmap resource `id` (an info header, palette and rows),
-    // or nothing when the module has no such bitmap.
-    std::optional<std::vector<std::uint8_t>> bitmap(int id) const;
+    BitmapBytes bitmap(int id) const;
     // Every bitmap id the module holds.
     std::vector<int> bitmapIds() const;
 
 private:
-    std::string path_;
-    void* handle_ = nullptr;
+    struct Closer {
+        void operator()(void* handle) const;
+    };
     struct Resources;
-    Resources* resources_ = nullptr;
+
+    std::string path_;
+    std::unique_ptr<Resources> resources_;
+    std::unique_ptr<void, Closer> handle_;
+    ModuleImage image_;
 };
+
+inline constexpr const char* lacksBitmap = "which the module lacks";
 
 }  // namespace host

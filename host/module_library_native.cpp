@@ -1,56 +1,68 @@
 // Native modules are shared objects; their bitmaps travel inside the file
-// as a compiled resource file in a section of its own.
+// as a compiled resource file in a section of its own. The file is checked
+// whole before the dynamic loader sees it.
 #include <dlfcn.h>
 
 #include <filesystem>
 
+#include "elf_image_check.h"
 #include "host_error.h"
+#include "module_file.h"
 #include "module_library.h"
 #include "resource_file.h"
 
 namespace host {
+namespace {
+
+BitmapTable bitmapsOf(const std::string& path, const std::vector<std::uint8_t>& file) {
+    auto checked = checkElfImage(file);
+    if (auto* problem = std::get_if<std::string>(&checked))
+        throw HostError(path + ": not a loadable module: " + *problem);
+    const ElfSection* section = std::get<ElfImage>(checked).section(resourceSectionName);
+    if (section == nullptr)
+        throw HostError(path + ": has no " + std::string(resourceSectionName) +
+                        " section, which holds the module's bitmaps");
+    auto table = readBitmapResources(section->bytes);
+    if (auto* problem = std::get_if<std::string>(&table))
+        throw HostError(path + ": " + resourceSectionName + " section: " + *problem);
+    return std::move(std::get<BitmapTable>(table));
+}
+
+}  // namespace
 
 struct ModuleLibrary::Resources {
     BitmapTable bitmaps;
-    std::string problem;  // why there are none, if so
 };
 
-ModuleLibrary::ModuleLibrary(const std::string& path) : path_(path) {
+void ModuleLibrary::Closer::operator()(void* handle) const { dlclose(handle); }
+
+ModuleLibrary::ModuleLibrary(const std::string& path)
+    : path_(path), resources_(std::make_unique<Resources>()) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) throw HostError(path + ": no such module file");
     // A name without a slash would send dlopen searching the library path
     // for another file of that name: always hand it the file itself.
     const std::string file = std::filesystem::absolute(path, error).string();
     if (file.empty()) throw HostError(path + ": no such module file");
-    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    resources_->bitmaps = bitmapsOf(path, readModuleFile(path));
+    handle_.reset(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
     if (handle_ == nullptr) {
         const char* reason = dlerror();
-        throw HostError(path + ": not a loadable module (" + (reason ? reason : "unknown reason") + ")");
+        throw HostError(path + ": not a loadable module: the dynamic loader refuses it (" +
+                        (reason ? reason : "unknown reason") + ")");
     }
-    resources_ = new Resources;
-    auto section = readElfSection(path, resourceSectionName);
-    if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&section)) {
-        auto table = readBitmapResources(*bytes);
-        if (auto* bitmaps = std::get_if<BitmapTable>(&table))
-            resources_->bitmaps = std::move(*bitmaps);
-        else
-            resources_->problem = std::get<std::string>(table);
-    } else {
-        resources_->problem = std::get<std::string>(section);
-    }
+    image_ = loadedImageOf(handle_.get());
+    if (image_.ranges().empty()) throw HostError(path + ": the loader shows none of the module's segments");
 }
 
-ModuleLibrary::~ModuleLibrary() {
-    delete resources_;
-    if (handle_ != nullptr) dlclose(handle_);
-}
+ModuleLibrary::~ModuleLibrary() = default;
 
-void* ModuleLibrary::symbol(const char* name) const { return dlsym(handle_, name); }
+void* ModuleLibrary::symbol(const char* name) const { return dlsym(handle_.get(), name); }
 
-std::optional<std::vector<std::uint8_t>> ModuleLibrary::bitmap(int id) const {
+BitmapBytes ModuleLibrary::bitmap(int id) const {
     const auto found = resources_->bitmaps.find(id);
-    if (found == resources_->bitmaps.end()) return std::nullopt;
-    return found->second;
+    if (found == resources_->bitmaps.end()) return {{}, lacksBitmap};
+    return {found->second, {}};
 }
 
 std::vector<int> ModuleLibrary::bitmapIds() const {

@@ -1,11 +1,14 @@
 // On Windows a module is a DLL and its bitmaps are its own resources, found
-// through the module handle as the simulator finds them.
+// through the module handle as the simulator finds them. The file is
+// checked whole before the loader sees it.
 #include <windows.h>
 
 #include <filesystem>
 
 #include "host_error.h"
+#include "module_file.h"
 #include "module_library.h"
+#include "pe_image_check.h"
 
 namespace host {
 
@@ -33,38 +36,45 @@ BOOL CALLBACK collectBitmapId(HMODULE, LPCSTR, LPSTR name, LONG_PTR list) {
 
 }  // namespace
 
+void ModuleLibrary::Closer::operator()(void* handle) const { FreeLibrary(static_cast<HMODULE>(handle)); }
+
 ModuleLibrary::ModuleLibrary(const std::string& path) : path_(path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) throw HostError(path + ": no such module file");
+    if (const std::string problem = peImageProblem(readModuleFile(path)); !problem.empty())
+        throw HostError(path + ": not a loadable module: " + problem);
     const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    handle_ = LoadLibraryA(path.c_str());
+    handle_.reset(LoadLibraryA(path.c_str()));
     const std::string reason = handle_ == nullptr ? lastErrorText() : "";
     SetErrorMode(previous);
-    if (handle_ == nullptr) throw HostError(path + ": not a loadable module (" + reason + ")");
+    if (handle_ == nullptr)
+        throw HostError(path + ": not a loadable module: Windows refuses to load it (" + reason + ")");
+    image_ = loadedImageOf(handle_.get());
+    if (image_.ranges().empty()) throw HostError(path + ": the module's PE headers cannot be read");
 }
 
-ModuleLibrary::~ModuleLibrary() {
-    if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
-}
+ModuleLibrary::~ModuleLibrary() = default;
 
 void* ModuleLibrary::symbol(const char* name) const {
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle()), name));
 }
 
-std::optional<std::vector<std::uint8_t>> ModuleLibrary::bitmap(int id) const {
-    const auto module = static_cast<HMODULE>(handle_);
+BitmapBytes ModuleLibrary::bitmap(int id) const {
+    const auto module = static_cast<HMODULE>(handle());
     HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2));  // RT_BITMAP
-    if (found == nullptr) return std::nullopt;
+    if (found == nullptr) return {{}, lacksBitmap};
     HGLOBAL loaded = LoadResource(module, found);
     const DWORD size = SizeofResource(module, found);
     const auto* bytes = static_cast<const std::uint8_t*>(loaded ? LockResource(loaded) : nullptr);
-    if (bytes == nullptr) return std::nullopt;
-    return std::vector<std::uint8_t>(bytes, bytes + size);
+    // The resource directory gives both: a damaged one may lead anywhere.
+    if (bytes == nullptr || !image_.holds(bytes, size, Access::read))
+        return {{}, "whose resource data lies outside the module"};
+    return {std::vector<std::uint8_t>(bytes, bytes + size), {}};
 }
 
 std::vector<int> ModuleLibrary::bitmapIds() const {
     std::vector<int> ids;
-    EnumResourceNamesA(static_cast<HMODULE>(handle_), MAKEINTRESOURCEA(2), collectBitmapId,
+    EnumResourceNamesA(static_cast<HMODULE>(handle()), MAKEINTRESOURCEA(2), collectBitmapId,
                        reinterpret_cast<LONG_PTR>(&ids));
     return ids;
 }

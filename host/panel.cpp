@@ -1,9 +1,10 @@
 #include "panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <set>
+#include <tuple>
 
 #include "host_error.h"
 #include "host_services.h"
@@ -13,8 +14,8 @@ namespace {
 
 constexpr std::size_t textGuardSize = 32;
 constexpr char textGuardByte = '\xA5';
-constexpr std::size_t treeLimit = 4096;
 constexpr int imageCountLimit = 1024;
+constexpr std::size_t longestGaugeName = 255;
 
 double readValue(const gauge::ModuleVariable& variable) {
     double value;
@@ -28,11 +29,6 @@ std::string hexWord(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
     return text;
-}
-
-std::string describe(const InstalledElement& element, std::size_t index) {
-    return "element " + std::to_string(index + 1) + " (" + kindName(element.kind()) + ", resource " +
-           std::to_string(element.resourceId()) + ")";
 }
 
 }  // namespace
@@ -54,6 +50,11 @@ const char* kindName(int kind) {
         default:
             return "unknown";
     }
+}
+
+std::string describeElement(const InstalledElement& element, std::size_t index) {
+    return "element " + std::to_string(index + 1) + " (" + kindName(element.kind()) + ", resource " +
+           std::to_string(element.resourceId()) + ")";
 }
 
 const char* operationName(Operation operation) {
@@ -103,12 +104,18 @@ const Picture* InstalledElement::shownPicture() const {
     }
 }
 
-Panel::Panel(const std::string& path) : library_(path) {
+Panel::Panel(const std::string& path) : library_(path), pointers_(library_.image()) {
+    const auto problem = [&](const std::string& what) { return HostError(path + ": " + what); };
+    // Each record is checked before the host reads a field of it.
+    const auto require = [&](const std::string& wrong, const std::string& what) {
+        if (!wrong.empty()) throw problem(what + " " + wrong);
+    };
     importTable_ = static_cast<gauge::ImportTable*>(library_.symbol("ImportTable"));
     auto* linkage = static_cast<gauge::Linkage*>(library_.symbol("Linkage"));
-    const auto problem = [&](const std::string& what) { return HostError(path + ": " + what); };
     if (importTable_ == nullptr) throw problem("the module exports no ImportTable");
     if (linkage == nullptr) throw problem("the module exports no Linkage");
+    require(pointers_.problem(importTable_, Access::write), "the exported ImportTable");
+    require(pointers_.problem(linkage, Access::read), "the exported Linkage");
     if (importTable_->entries[0].identifier != gauge::hostServicesIdentifier)
         throw problem("ImportTable does not start with the host services entry 0x0F");
     if (importTable_->entries[0].pointer != nullptr)
@@ -116,16 +123,47 @@ Panel::Panel(const std::string& path) : library_(path) {
     if (linkage->moduleIdentifier != gauge::linkageModuleIdentifier)
         throw problem("wrong module identifier " + hexWord(linkage->moduleIdentifier) +
                       " in Linkage, expected 0x13");
+    if (linkage->gauges[0] == nullptr) throw problem("Linkage lists no gauge");
+    require(pointers_.problem(linkage->gauges[0], Access::read), "Linkage's gauge list entry 1");
     header_ = linkage->gauges[0];
-    if (header_ == nullptr) throw problem("Linkage lists no gauge");
     if (header_->version != gauge::gaugeHeaderVersion)
         throw problem("wrong gauge header version " + std::to_string(header_->version) + ", expected 610");
     if (header_->name == nullptr) throw problem("the gauge header has no name");
-    if (header_->elementCell == nullptr || *header_->elementCell == nullptr)
-        throw problem("the gauge header has no root element");
-    if (!header_->query || !header_->install || !header_->initialize || !header_->update ||
-        !header_->generate || !header_->draw || !header_->kill)
-        throw problem("the gauge header lacks one of its seven routines");
+    std::string wrongName;
+    const auto name = pointers_.text(header_->name, longestGaugeName, wrongName);
+    require(wrongName, "the gauge header's name");
+    gaugeName_ = *name;
+    if (header_->elementCell == nullptr) throw problem("the gauge header has no root element");
+    require(pointers_.problem(header_->elementCell, Access::read), "the gauge header's element cell");
+    if (*header_->elementCell == nullptr) throw problem("the gauge header has no root element");
+    require(pointers_.elementProblem(*header_->elementCell), "the root element in the element cell");
+    const std::pair<const char*, const void*> routines[] = {
+        {"query", codeAddress(header_->query)},
+        {"install", codeAddress(header_->install)},
+        {"initialize", codeAddress(header_->initialize)},
+        {"update", codeAddress(header_->update)},
+        {"generate", codeAddress(header_->generate)},
+        {"draw", codeAddress(header_->draw)},
+        {"kill", codeAddress(header_->kill)},
+    };
+    for (const auto& [routine, address] : routines) {
+        if (address == nullptr)
+            throw problem("the gauge header lacks its " + std::string(routine) + " routine");
+        require(pointers_.codeProblem(address), "the gauge header's " + std::string(routine) + " routine");
+    }
+    // The host writes into ImportTable and, later, into element records and
+    // variables: none of these may lie over another.
+    const std::tuple<const void*, std::size_t, const char*> records[] = {
+        {importTable_, sizeof(gauge::ImportTable), "ImportTable"},
+        {linkage, sizeof(gauge::Linkage), "Linkage"},
+        {header_, sizeof(gauge::GaugeHeader), "the gauge header"},
+        {header_->elementCell, sizeof(*header_->elementCell), "the element cell"},
+    };
+    for (const auto& [record, size, recordName] : records) {
+        if (const std::string other = moduleRecords_.overlapping(record, size); !other.empty())
+            throw problem(std::string(recordName) + " overlaps " + other);
+        moduleRecords_.add(record, size, recordName);
+    }
     importTable_->entries[0].pointer = const_cast<void**>(hostServiceTable());
 }
 
@@ -139,8 +177,6 @@ Panel::~Panel() {
     }
     if (importTable_ != nullptr) importTable_->entries[0].pointer = nullptr;
 }
-
-std::string Panel::gaugeName() const { return header_->name; }
 
 void Panel::fail(const std::string& problem) {
     if (failure_.empty()) failure_ = path() + ": " + problem;
@@ -225,38 +261,17 @@ void Panel::log(Operation operation, std::uintptr_t a, std::uintptr_t b, std::ui
     calls_.push_back(ServiceCall{operation, {a, b, c}});
 }
 
-// Depth first: each element, then at once the elements of its next list.
-void Panel::collectTree(gauge::ElementHeader* root) {
-    std::set<const gauge::ElementHeader*> seen;
-    std::vector<gauge::ElementHeader*> pending{root};
-    while (!pending.empty()) {
-        gauge::ElementHeader* element = pending.back();
-        pending.pop_back();
-        if (!seen.insert(element).second) return fail("the element tree reaches one element twice");
-        if (seen.size() > treeLimit) return fail("the element tree has more than 4096 elements");
-        elements_.push_back(InstalledElement{});
-        elements_.back().record = element;
-        if (element->nextList == nullptr) continue;
-        std::vector<gauge::ElementHeader*> children;
-        for (auto* const* entry = element->nextList; *entry != nullptr; ++entry) {
-            children.push_back(*entry);
-            if (children.size() > treeLimit) return fail("an element's next list has no end");
-        }
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
-}
-
 const Picture* Panel::loadPicture(int id, std::size_t index) {
     if (const auto found = pictures_.find(id); found != pictures_.end()) return &found->second;
-    const auto bytes = library_.bitmap(id);
-    if (!bytes) {
-        fail(describe(elements_[index], index) + " needs bitmap " + std::to_string(id) +
-             ", which the module lacks");
+    const BitmapBytes found = library_.bitmap(id);
+    if (!found.problem.empty()) {
+        fail(describeElement(elements_[index], index) + " needs bitmap " + std::to_string(id) + ", " +
+             found.problem);
         return nullptr;
     }
-    auto decoded = decodeBitmap(id, *bytes);
+    auto decoded = decodeBitmap(id, found.bytes);
     if (auto* problem = std::get_if<std::string>(&decoded)) {
-        fail("bitmap " + std::to_string(id) + " of " + describe(elements_[index], index) +
+        fail("bitmap " + std::to_string(id) + " of " + describeElement(elements_[index], index) +
              " is not a panel picture: " + *problem);
         return nullptr;
     }
@@ -264,6 +279,8 @@ const Picture* Panel::loadPicture(int id, std::size_t index) {
 }
 
 void Panel::setUp(InstalledElement& element, std::size_t index) {
+    checkCallbacks(element, index);
+    if (!failure_.empty()) return;
     auto* record = element.record;
     std::vector<int> ids;
     switch (record->kind) {
@@ -281,7 +298,8 @@ void Panel::setUp(InstalledElement& element, std::size_t index) {
         case gauge::iconKind: {
             const int count = reinterpret_cast<gauge::IconElement*>(record)->imageCount;
             if (count < 1 || count > imageCountLimit)
-                return fail(describe(element, index) + " has an image count of " + std::to_string(count));
+                return fail(describeElement(element, index) + " has an image count of " +
+                            std::to_string(count));
             for (int k = 0; k < count; ++k) ids.push_back(record->resourceId + 3 * k);
             break;
         }
@@ -291,7 +309,7 @@ void Panel::setUp(InstalledElement& element, std::size_t index) {
         case gauge::stringKind: {
             auto* string = reinterpret_cast<gauge::StringElement*>(record);
             if (string->characterCount < 0 || string->characterCount > 1024)
-                return fail(describe(element, index) + " has a character count of " +
+                return fail(describeElement(element, index) + " has a character count of " +
                             std::to_string(string->characterCount));
             const std::size_t room = static_cast<std::size_t>(string->characterCount) + 1;
             element.textStorage.assign(room + textGuardSize, textGuardByte);
@@ -323,7 +341,7 @@ void Panel::checkTextGuard(InstalledElement& element, std::size_t index) {
     }
     const bool terminated = std::memchr(element.textStorage.data(), '\0', room) != nullptr;
     if (!intact || !terminated) {
-        warnings_.push_back(path() + ": " + describe(element, index) +
+        warnings_.push_back(path() + ": " + describeElement(element, index) +
                             (intact ? " left no terminating zero in its" : " wrote past its") +
                             " text buffer of " + std::to_string(room - 1) +
                             " characters and the terminating zero");
@@ -382,6 +400,9 @@ void Panel::releaseElements() {
             reinterpret_cast<gauge::StaticImageElement*>(element.record)->hostWords[0] = 0;
     }
     elements_.clear();
+    parents_.clear();
+    treeRecords_.clear();
+    variableSlots_.clear();
     drawn_.clear();
 }
 
@@ -402,6 +423,7 @@ void Panel::installElements(gauge::ElementHeader* root, void* resourceHandle) {
     // call, so it holds a record even when the tree turned out unusable.
     if (!elements_.empty() && elements_[0].kind() != gauge::staticImageKind) {
         fail("the root element is no static image");
+        if (!pointers_.problem(root, sizeof(gauge::StaticImageElement), Access::write).empty()) return;
         static ImageRecord placeholder;
         reinterpret_cast<gauge::StaticImageElement*>(root)->hostWords[0] =
             static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&placeholder));
@@ -445,14 +467,26 @@ void Panel::installMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header
         reinterpret_cast<std::uintptr_t>(header), reinterpret_cast<std::uintptr_t>(sizePointer));
     sizePointer_ = sizePointer;
     if (list == nullptr) return fail("the mouse-area list is missing");
-    for (std::size_t i = 0;; ++i) {
+    std::size_t areaCount = 0;
+    for (std::size_t i = 0;; ++i, ++areaCount) {
         if (i == 256) return fail("the mouse-area list has no end record");
+        const std::string area = "mouse area " + std::to_string(i + 1);
+        if (const std::string wrong = pointers_.problem(list + i, Access::read); !wrong.empty())
+            return fail(i == 0 ? "the mouse-area list " + wrong
+                               : "the mouse-area list has no end record inside the module (" + area + " " +
+                                     wrong + ")");
         const std::int32_t type = list[i].type;
         if (type == gauge::mouseListEnd) break;
         if (type != gauge::mouseParent && type != gauge::mouseChild && type != gauge::mouseParentEnd)
-            return fail("mouse area " + std::to_string(i + 1) + " has the unknown type " +
-                        std::to_string(type));
+            return fail(area + " has the unknown type " + std::to_string(type));
+        if (type == gauge::mouseChild && list[i].callback != nullptr)
+            if (const std::string wrong = pointers_.codeProblem(list[i].callback); !wrong.empty())
+                return fail(area + ": callback " + wrong);
     }
+    const std::size_t size = static_cast<std::size_t>(areaCount + 1) * sizeof(gauge::MouseArea);
+    if (const std::string other = overlapping(list, size); !other.empty())
+        return fail("the mouse-area list overlaps " + other);
+    treeRecords_.add(list, size, "the mouse-area list");
     mouseAreas_ = list;
 }
 
@@ -470,12 +504,14 @@ void Panel::unregisterMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* hea
 
 void Panel::initializeVariable(gauge::ModuleVariable* variable) {
     log(Operation::initializeVariable, reinterpret_cast<std::uintptr_t>(variable));
+    if (!validVariable(variable, "initializeVariable")) return;
     variable->hostWord = 1;  // bound
     variable->type = gauge::isIntegerToken(variable->token) ? 2 : gauge::isTextToken(variable->token) ? 3 : 1;
 }
 
 void Panel::lookupVariable(gauge::ModuleVariable* variable) {
     log(Operation::lookupVariable, reinterpret_cast<std::uintptr_t>(variable));
+    if (!validVariable(variable, "lookupVariable")) return;
     variables_.write(*variable);
 }
 

@@ -8,11 +8,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "module_library.h"
 #include "picture.h"
+#include "record_map.h"
+#include "record_pointers.h"
 #include "records.h"
 #include "variable_store.h"
 
@@ -73,6 +76,9 @@ struct InstalledElement {
 
 class Panel;
 
+// "element 3 (icon, resource 300)": an element by its place in tree order.
+std::string describeElement(const InstalledElement& element, std::size_t index);
+
 // Rasterizes the tree each time the module has the host draw it; a panel
 // without one only records what it would draw.
 class TreeDrawer {
@@ -84,7 +90,8 @@ public:
 class Panel {
 public:
     // Loads the module and checks its linkage; throws HostError naming the
-    // file and the problem.
+    // file and the problem, also for a record pointer that leads outside the
+    // module.
     explicit Panel(const std::string& path);
     ~Panel();
     Panel(const Panel&) = delete;
@@ -92,7 +99,7 @@ public:
 
     const std::string& path() const { return library_.path(); }
     gauge::GaugeHeader& header() const { return *header_; }
-    std::string gaugeName() const;
+    const std::string& gaugeName() const { return gaugeName_; }
     gauge::ElementHeader* root() const { return *header_->elementCell; }
     // What the host hands the install routine: the module's own handle.
     void* resourceHandle() const { return library_.handle(); }
@@ -135,8 +142,9 @@ public:
     // its buffer, a missing font).
     const std::vector<std::string>& warnings() const { return warnings_; }
     void warn(const std::string& warning) { warnings_.push_back(warning); }
-    // How many of the warnings are texts that a module wrote past its text
-    // buffer or left without a terminating zero in it.
+    void clearWarnings() { warnings_.clear(); }
+    // How many texts the module has written past their buffer or left
+    // without a terminating zero in it, each also a warning.
     int textBufferFaults() const { return textBufferFaults_; }
 
     // The drawer that drawElements hands the tree to, or null.
@@ -171,6 +179,10 @@ private:
     void requireStage(Stage least, const char* what) const;
     void log(Operation operation, std::uintptr_t a = 0, std::uintptr_t b = 0, std::uintptr_t c = 0);
     void collectTree(gauge::ElementHeader* root);
+    bool isAncestor(std::size_t ancestor, std::size_t index) const;
+    void checkCallbacks(const InstalledElement& element, std::size_t index);
+    bool validVariable(const gauge::ModuleVariable* variable, const char* operation);
+    std::string overlapping(const void* at, std::size_t size) const;
     void setUp(InstalledElement& element, std::size_t index);
     const Picture* loadPicture(int id, std::size_t index);
     void updateElement(InstalledElement& element, std::size_t index);
@@ -178,13 +190,19 @@ private:
     void releaseElements();
 
     ModuleLibrary library_;
+    RecordPointers pointers_;
+    RecordMap moduleRecords_;                 // linkage, import table, gauge header, element cell
+    RecordMap treeRecords_;                   // elements, next lists, the mouse-area list
+    std::set<std::uintptr_t> variableSlots_;  // the ModuleVariables inside the elements
     gauge::ImportTable* importTable_ = nullptr;
     gauge::GaugeHeader* header_ = nullptr;
+    std::string gaugeName_;
     Stage stage_ = Stage::loaded;
     std::string failure_;
 
     VariableStore variables_;
     std::vector<InstalledElement> elements_;
+    std::vector<std::size_t> parents_;  // by tree index: the element whose list names it
     std::map<int, Picture> pictures_;
     std::vector<std::size_t> drawn_;
     std::vector<ServiceCall> calls_;

@@ -2,17 +2,10 @@
 
 #include <cstring>
 
+#include "byte_records.h"
+
 namespace host {
 namespace {
-
-std::uint32_t read32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
-
-std::uint16_t read16(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
 
 constexpr std::size_t fileHeaderSize = 14;
 constexpr std::uint32_t uncompressed = 0;  // BI_RGB
@@ -20,21 +13,22 @@ constexpr std::uint32_t uncompressed = 0;  // BI_RGB
 }  // namespace
 
 std::variant<Picture, std::string> decodeBitmap(int id, std::span<const std::uint8_t> bytes) {
-    std::size_t base = 0;
-    std::size_t bitsOffset = 0;
+    // Offsets and sizes in 64 bits: no field value can wrap a sum back inside the bytes.
+    std::uint64_t base = 0;
+    std::uint64_t bitsOffset = 0;
     if (bytes.size() >= fileHeaderSize && bytes[0] == 'B' && bytes[1] == 'M') {
         base = fileHeaderSize;
-        bitsOffset = read32(bytes, 10);
+        bitsOffset = recordAt<std::uint32_t>(bytes, 10);
     }
     if (bytes.size() < base + 40) return std::string("truncated bitmap header");
     const auto info = bytes.subspan(base);
-    const std::uint32_t headerSize = read32(info, 0);
+    const std::uint32_t headerSize = recordAt<std::uint32_t>(info, 0);
     if (headerSize < 40 || headerSize > info.size()) return std::string("unsupported bitmap header");
-    const auto width = static_cast<std::int32_t>(read32(info, 4));
-    const auto height = static_cast<std::int32_t>(read32(info, 8));
-    const std::uint16_t bitCount = read16(info, 14);
-    const std::uint32_t compression = read32(info, 16);
-    std::uint32_t colours = read32(info, 32);
+    const auto width = static_cast<std::int32_t>(recordAt<std::uint32_t>(info, 4));
+    const auto height = static_cast<std::int32_t>(recordAt<std::uint32_t>(info, 8));
+    const std::uint16_t bitCount = recordAt<std::uint16_t>(info, 14);
+    const std::uint32_t compression = recordAt<std::uint32_t>(info, 16);
+    std::uint32_t colours = recordAt<std::uint32_t>(info, 32);
 
     if (bitCount != 8) return std::to_string(bitCount) + " bits per pixel, not 8";
     if (compression != uncompressed) return std::string("compressed, not uncompressed");
@@ -43,12 +37,14 @@ std::variant<Picture, std::string> decodeBitmap(int id, std::span<const std::uin
     if (colours == 0) colours = 256;
     if (colours > 256) return std::string("more than 256 palette entries");
 
-    const std::size_t paletteAt = base + headerSize;
+    const std::uint64_t paletteAt = base + headerSize;
     if (paletteAt + colours * 4 > bytes.size()) return std::string("truncated palette");
     const std::size_t rows = static_cast<std::size_t>(height < 0 ? -height : height);
     const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4 * 4;
-    const std::size_t pixelsAt = bitsOffset != 0 ? bitsOffset : paletteAt + colours * 4;
-    if (pixelsAt + stride * rows > bytes.size()) return std::string("truncated pixel rows");
+    const std::uint64_t pixelsAt = bitsOffset != 0 ? bitsOffset : paletteAt + colours * 4;
+    if (pixelsAt + std::uint64_t{stride} * rows > bytes.size())
+        return bitsOffset != 0 ? "the pixel rows at byte " + std::to_string(bitsOffset) + " lie past the end"
+                               : std::string("truncated pixel rows");
 
     Picture picture;
     picture.id = id;

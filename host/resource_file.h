@@ -14,13 +14,10 @@ namespace host {
 
 using BitmapTable = std::map<int, std::vector<std::uint8_t>>;
 
-// Bitmap resources with integer ids, by id; an error text for a damaged file.
+// Bitmap resources with integer ids, by id; for a damaged file, what is
+// wrong with which entry. Any bytes may be handed in: nothing is read
+// outside `resFile` and nothing is allocated beyond what it holds.
 std::variant<BitmapTable, std::string> readBitmapResources(std::span<const std::uint8_t> resFile);
-
-// The contents of the named section of a 32-bit ELF file; an error text if
-// the file is no such ELF file or has no such section.
-std::variant<std::vector<std::uint8_t>, std::string> readElfSection(const std::string& path,
-                                                                    const std::string& section);
 
 inline constexpr const char* resourceSectionName = ".gauge_resources";
 

@@ -24,7 +24,8 @@ public:
     // Writes the current value of the record's token into its value field:
     // tokens 42 and 43 as a 32-bit integer with the other four bytes zero,
     // tokens 19, 47 and 56 as the address of a zero-ended text, all others as
-    // a double. An unset token reads as zero or as an empty text. The old
+    // a double. An unset token reads as zero or as an empty text; a text
+    // token given no text reads as a null address. The old
     // value moves to the previous-value field.
     void write(gauge::ModuleVariable& variable) const;
 

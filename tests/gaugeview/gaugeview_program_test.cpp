@@ -10,7 +10,10 @@
 #include <fstream>
 #include <string>
 
+#include "elf_damage.h"
 #include "image_reading.h"
+#include "module_copies.h"
+#include "pointer_damage.h"
 
 namespace {
 
@@ -108,6 +111,49 @@ TEST(Gaugeview, PlaysAScenarioToAGifWithKeyFrames) {
     EXPECT_TRUE(std::filesystem::exists(folder / "turn-end.png"));
 }
 
+TEST(Gaugeview, ShowsWhatAGaugeDoesWithNanAndInfinities) {
+    const ProgramRun run = gaugeview({MODULE_FIXTURE, "--set", "65=nan", "--set", "66=-inf", "--set",
+                                      "70=INF", "--set", "69=1", "--dump"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("shows none"), std::string::npos) << run.output;  // the icon at -inf
+    EXPECT_NE(run.output.find("returned an angle that is no number (nan)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("shift, turn or texture scale that is no usable number"), std::string::npos)
+        << run.output;
+}
+
+// Damaged copies of the fixture, of every kind the host tests make: each
+// ends gaugeview with the file and the damage named and exit 1.
+TEST(Gaugeview, DamagedModulesEndWithTheFileNamed) {
+    using module_copies::Bytes;
+    const Bytes file = module_copies::readFile(MODULE_FIXTURE);
+    const elf_damage::Layout layout(file);
+    struct Copy {
+        std::string label;
+        Bytes bytes;
+        std::vector<std::string> says;
+    };
+    std::vector<Copy> copies;
+    for (const std::size_t length : elf_damage::cutLengths(file, layout))
+        copies.push_back({"cut-" + std::to_string(length),
+                          Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)),
+                          {elf_damage::cutProblem(layout, length)}});
+    for (const elf_damage::FieldPatch& patch : elf_damage::fieldPatches()) {
+        Bytes damaged = file;
+        const std::string says = patch.apply(damaged, layout);
+        copies.push_back({patch.label, damaged, {says}});
+    }
+    for (const auto& patch : pointer_damage::pointerPatches(MODULE_FIXTURE, file, true))
+        copies.push_back({patch.label, pointer_damage::patched(file, patch), patch.says});
+    for (const Copy& damaged : copies) {
+        const module_copies::ScratchModule copy(MODULE_FIXTURE, damaged.label, damaged.bytes);
+        const ProgramRun run = gaugeview({copy.path(), "--dump"});
+        EXPECT_EQ(run.status, 1) << damaged.label << ": " << run.output;
+        EXPECT_EQ(run.output.rfind("gaugeview: " + copy.path() + ": ", 0), 0u) << run.output;
+        for (const std::string& part : damaged.says)
+            EXPECT_NE(run.output.find(part), std::string::npos) << damaged.label << ": " << run.output;
+    }
+}
+
 struct Failure {
     std::vector<std::string> arguments;
     int status;
@@ -120,6 +166,8 @@ TEST(Gaugeview, SaysClearlyWhatIsWrong) {
     std::ofstream(badScenario) << "0 altitude=1\n\n3 altitude=x\n";
     const std::string notAModule = (folder / "text.so").string();
     std::ofstream(notAModule) << "not a module";
+    const std::string dayLong = (folder / "day.scenario").string();
+    std::ofstream(dayLong) << "fps 50\nend 24:00:00\n0 altitude=1\n";
     const Failure failures[] = {
         {{"/no/such/Module.so", "-o", "x.png"}, 1, "/no/such/Module.so: no such module file"},
         {{notAModule, "-o", "x.png"}, 1, "not a loadable module"},
@@ -128,6 +176,12 @@ TEST(Gaugeview, SaysClearlyWhatIsWrong) {
          badScenario + ":3: altitude: \"x\" is not"},
         {{MODULE_FIXTURE, "--set", "altitud=1", "-o", "x.png"}, 2, "unknown token name \"altitud\""},
         {{MODULE_FIXTURE, "--set", "altitude=low", "-o", "x.png"}, 2, "\"low\" is not a number"},
+        {{MODULE_FIXTURE, "--scenario", "/dev/zero", "-o", "x.gif"},
+         1,
+         "/dev/zero:1: the scenario file runs past 1 MiB (1048576 bytes)"},
+        {{MODULE_FIXTURE, "--scenario", dayLong, "-o", "x.gif"},
+         1,
+         dayLong + ":2: end 24:00:00 makes the run longer than an hour of flight"},
         {{MODULE_FIXTURE, "-o", "/no/such/folder/x.png"}, 1, "/no/such/folder/x.png: cannot be written"},
         {{MODULE_FIXTURE, "--scenario", "default", "-o", "/no/such/folder/x.gif"}, 1, "cannot be written"},
         {{MODULE_FIXTURE, "--scenario", "default", "-o", "x.png"}, 2, "OUT.gif"},

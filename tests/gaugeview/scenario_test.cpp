@@ -3,10 +3,16 @@
 #include "scenario.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "default_scenario.h"
 #include "scenario_player.h"
@@ -116,6 +122,26 @@ TEST(Scenarios, FramesCoverTheLengthAtTheRate) {
     scenario = parseScenario("end 1:00\n0 altitude=1\n", "test");
     EXPECT_EQ(scenario.frameCount(), 601);
     EXPECT_EQ(gaugeview::frameAt(scenario, 1e9), 600);
+    // An hour of flight is the longest run.
+    scenario = parseScenario("fps 50\nend 1:00:00\n0 altitude=1\n", "test");
+    EXPECT_EQ(scenario.frameCount(), 180001);
+}
+
+TEST(Timeline, NanAndInfinitiesStepWhereNumbersGlide) {
+    const Scenario scenario = parseScenario(
+        "0 altitude=0\n10 altitude=inf\n20 altitude=NaN\n30 altitude=-INF\n40 altitude=5\n50 altitude=+inf\n",
+        "test");
+    Timeline timeline(scenario, "Any", "Any");
+    const auto at = [&](double time) { return *timeline.numberAt(73, time); };
+    EXPECT_EQ(at(5), 0.0);
+    EXPECT_EQ(at(10), INFINITY);
+    EXPECT_EQ(at(15), INFINITY);
+    EXPECT_TRUE(std::isnan(at(20)));
+    EXPECT_TRUE(std::isnan(at(29.9)));
+    EXPECT_EQ(at(30), -INFINITY);
+    EXPECT_EQ(at(35), -INFINITY);
+    EXPECT_EQ(at(45), 5.0);
+    EXPECT_EQ(at(50), INFINITY);
 }
 
 TEST(Scenarios, QuotesKeepBlanksAndCommentsEndALine) {
@@ -159,7 +185,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"\n\n10 altitude=1\n5 altitude=2\n", 4, "comes before"}, BadLine{"fps 0\n", 1, "fps must be"},
         BadLine{"fps 10 12\n", 1, "takes one value"}, BadLine{"0 altitude 1\n", 1, "no NAME=VALUE item"},
         BadLine{"12\n", 1, "without anything"}, BadLine{"0 vor1_ident=\"open\n", 1, "quote is not closed"},
-        BadLine{"0 99999999999=1\n", 1, "out of range"}, BadLine{"0 gauge= altitude=1\n", 1, "gauge="}));
+        BadLine{"0 99999999999=1\n", 1, "out of range"}, BadLine{"0 gauge= altitude=1\n", 1, "gauge="},
+        BadLine{"0 altitude=infinity\n", 1, "is not a number"},
+        BadLine{"nan altitude=1\n", 1, "neither a time"}, BadLine{"end inf\n", 1, "no time"},
+        BadLine{"fps 50\n\nend 24:00:00\n", 3,
+                "end 24:00:00 makes the run longer than an hour of flight, the most a scenario may last "
+                "(180001 frames at 50 fps of line 1)"},
+        BadLine{"0 altitude=1\n1:00:00.1 altitude=2\n", 2,
+                "time 1:00:00.1 makes the run longer than an hour of flight, the most a scenario may last "
+                "(36001 frames at 10 fps)"},
+        BadLine{"1e300 altitude=1\n", 1, "time 1e300 makes the run longer than an hour"}));
 
 TEST(Scenarios, AMissingFileIsNamed) {
     try {
@@ -168,6 +203,50 @@ TEST(Scenarios, AMissingFileIsNamed) {
     } catch (const ScenarioError& error) {
         EXPECT_NE(std::string(error.what()).find("/no/such/flight.scenario"), std::string::npos);
     }
+}
+
+std::string scratchFile(const std::string& name, const std::string& text) {
+    const auto path = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+}
+
+std::string readError(const std::string& path) {
+    try {
+        gaugeview::readScenarioFile(path);
+    } catch (const ScenarioError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+TEST(Scenarios, FilesHoldAtMostOneMebibyte) {
+    const std::string line = "# " + std::string(1021, 'x') + "\n";  // 1 KiB a line
+    std::string text;
+    for (int i = 0; i < 1024; ++i) text += line;
+    const std::string full = scratchFile("full.scenario", text);
+    EXPECT_EQ(readError(full), "");
+    const std::string over = scratchFile("over.scenario", text + "0 altitude=1\n");
+    EXPECT_EQ(
+        readError(over),
+        over +
+            ":1025: the scenario file runs past 1 MiB (1048576 bytes) on this line, the most a scenario "
+            "may have");
+    std::remove(full.c_str());
+    std::remove(over.c_str());
+    // A device that never ends stops at the limit.
+    EXPECT_EQ(readError("/dev/zero").rfind("/dev/zero:1: the scenario file runs past 1 MiB", 0), 0u);
+}
+
+TEST(Scenarios, ArriveThroughAPipe) {
+    const auto fifo = std::filesystem::temp_directory_path() / ("pipe_" + std::to_string(getpid()));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << "fps 4\n0 altitude=1\n2 altitude=3\n"; });
+    const Scenario scenario = gaugeview::readScenarioFile(fifo.string());
+    writer.join();
+    std::filesystem::remove(fifo);
+    EXPECT_EQ(scenario.frameCount(), 9);
+    EXPECT_EQ(scenario.settings.size(), 2u);
 }
 
 TEST(Scenarios, TheBuiltInFlightParsesAndVisitsEveryPhase) {

@@ -58,9 +58,22 @@ INSTANTIATE_TEST_SUITE_P(Forms, Settings,
 
 TEST(Settings, RejectWhatIsNoSetting) {
     for (const char* bad :
-         {"vertical_speed", "=3", "vertical_speed=", "vertical_speed=1,5", "vertical_speed=nan", "0=1",
+         {"vertical_speed", "=3", "vertical_speed=", "vertical_speed=1,5", "vertical_speed=infinity",
+          "vertical_speed=nan(1)", "vertical_speed=1e999", "course_code=nan", "course_code=inf", "0=1",
           "-3=1", "speed=1", "course_code=128.5", "course_code=4294967296", "adf_ident=12345678901234567"})
         EXPECT_THROW(parseSetting(bad), std::invalid_argument) << bad;
+}
+
+// NaN and the infinities, so that a gauge author can see what a gauge does with them.
+TEST(Settings, TakeNanAndInfinitiesInAnyCase) {
+    EXPECT_TRUE(std::isnan(parseSetting("vertical_speed=nan").number));
+    EXPECT_TRUE(std::isnan(parseSetting("65=NaN").number));
+    EXPECT_EQ(parseSetting("heading=inf").number, INFINITY);
+    EXPECT_EQ(parseSetting("heading=+Inf").number, INFINITY);
+    EXPECT_EQ(parseSetting("81=-INF").number, -INFINITY);
+    // A converted name keeps them as they are.
+    EXPECT_EQ(parseSetting("vertical_speed_fpm=-inf").number, -INFINITY);
+    EXPECT_TRUE(std::isnan(parseSetting("vertical_speed_fpm=nan").number));
 }
 
 // A whole number of feet per minute reads back as exactly that number when

@@ -11,6 +11,7 @@
 #include "renderer.h"
 #include "scenario.h"
 #include "scenario_player.h"
+#include "serve.h"
 #include "token_names.h"
 #include "tree_dump.h"
 #include "view_options.h"
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
             break;
     }
     try {
-        return view(options);
+        return options.serve ? serve(options) : view(options);
     } catch (const std::exception& error) {
         // Module, scenario and output problems name their file themselves.
         std::fprintf(stderr, "gaugeview: %s\n", error.what());

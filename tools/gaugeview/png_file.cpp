@@ -21,8 +21,14 @@ void noWarnings(png_structp, png_const_charp) {}
 
 // libpng reports a failure by a long jump back here; nothing in this frame
 // has a destructor that the jump would skip.
-bool writeRows(png_structp png, png_infop info, const host::Canvas& canvas, png_byte* row) {
+bool writeRows(png_structp png, png_infop info, const host::Canvas& canvas, png_byte* row, PngSpeed speed) {
     if (setjmp(png_jmpbuf(png))) return false;
+    if (speed == PngSpeed::fast) {
+        // Enlarged gauge pictures are long runs of few colours: the fastest
+        // deflate level with the Sub filter keeps them small enough.
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.width()),
                  static_cast<png_uint_32>(canvas.height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -42,7 +48,7 @@ bool writeRows(png_structp png, png_infop info, const host::Canvas& canvas, png_
 
 }  // namespace
 
-std::vector<std::uint8_t> encodePng(const host::Canvas& canvas) {
+std::vector<std::uint8_t> encodePng(const host::Canvas& canvas, PngSpeed speed) {
     std::vector<std::uint8_t> bytes;
     std::vector<png_byte> row(static_cast<std::size_t>(canvas.width()) * 3);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, noWarnings);
@@ -50,7 +56,7 @@ std::vector<std::uint8_t> encodePng(const host::Canvas& canvas) {
     bool written = false;
     if (info != nullptr) {
         png_set_write_fn(png, &bytes, appendBytes, noFlush);
-        written = writeRows(png, info, canvas, row.data());
+        written = writeRows(png, info, canvas, row.data(), speed);
     }
     png_destroy_write_struct(&png, &info);
     if (!written) throw std::runtime_error("libpng could not encode the picture");

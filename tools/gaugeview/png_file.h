@@ -16,7 +16,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::vector<std::uint8_t> encodePng(const host::Canvas& canvas);
+// Small files for keeping, or quick encoding for a picture shown at once.
+enum class PngSpeed { small, fast };
+
+std::vector<std::uint8_t> encodePng(const host::Canvas& canvas, PngSpeed speed = PngSpeed::small);
 void writePng(const std::string& path, const host::Canvas& canvas);
 // Writes bytes to a file, or throws OutputError naming the path and the reason.
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

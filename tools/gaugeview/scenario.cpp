@@ -8,13 +8,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace gaugeview {
 namespace {
 
 constexpr double highestFps = 50;
-constexpr double longestScenario = 24 * 3600;
+// A run makes at most an hour of flight: at 50 fps that is 180001 frames.
+constexpr double longestRun = 3600;
+// Read past this, a scenario file is no scenario (and may be a device that never ends).
+constexpr std::size_t largestScenarioFile = 1 << 20;
+constexpr std::size_t readChunk = 64 << 10;
 
 // The whole text as a finite number, or nothing.
 std::optional<double> parseNumber(const std::string& text) {
@@ -24,6 +29,17 @@ std::optional<double> parseNumber(const std::string& text) {
     const double value = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// A token's number: finite, or one of the words for the values a gauge may
+// be tried with, "nan", "inf" and "-inf" ("+inf" too), in any case.
+std::optional<double> parseTokenNumber(const std::string& text) {
+    std::string word;
+    for (const char c : text) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (word == "nan") return std::numeric_limits<double>::quiet_NaN();
+    if (word == "inf" || word == "+inf") return std::numeric_limits<double>::infinity();
+    if (word == "-inf") return -std::numeric_limits<double>::infinity();
+    return parseNumber(text);
 }
 
 std::optional<std::int32_t> parseInteger(const std::string& text) {
@@ -116,7 +132,7 @@ TokenValue parseValue(const TokenTarget& target, const std::string& value) {
         target.name ? std::string(target.name->name) : "token " + std::to_string(target.token);
     switch (target.kind) {
         case ValueKind::number: {
-            const auto number = parseNumber(value);
+            const auto number = parseTokenNumber(value);
             if (!number) throw std::invalid_argument(subject + ": \"" + value + "\" is not a number");
             result.number = toTokenUnit(target, *number);
             break;
@@ -180,9 +196,17 @@ Scenario parseScenario(const std::string& text, const std::string& source) {
     scenario.source = source;
     std::stringstream stream(text);
     int lineNumber = 0;
+    int fpsLine = 0;
     double lastTime = 0;
     const auto fail = [&](const std::string& what) {
         throw ScenarioError(source + ":" + std::to_string(lineNumber) + ": " + what);
+    };
+    const auto failTooLong = [&](const std::string& what) {
+        char limit[96];
+        std::snprintf(limit, sizeof limit, "%.0f frames at %g fps", scenario.fps * longestRun + 1,
+                      scenario.fps);
+        fail(what + " makes the run longer than an hour of flight, the most a scenario may last (" + limit +
+             (fpsLine != 0 ? " of line " + std::to_string(fpsLine) : std::string()) + ")");
     };
     for (std::string line; std::getline(stream, line);) {
         ++lineNumber;
@@ -196,17 +220,18 @@ Scenario parseScenario(const std::string& text, const std::string& source) {
                 const auto fps = parseNumber(words[1]);
                 if (!fps || *fps < 1 || *fps > highestFps) fail("fps must be a number from 1 to 50");
                 scenario.fps = *fps;
+                fpsLine = lineNumber;
             } else {
                 const auto end = parseTime(words[1]);
-                if (!end || *end > longestScenario)
-                    fail("\"" + words[1] + "\" is no time of at most 24 hours");
+                if (!end) fail("\"" + words[1] + "\" is no time (seconds or m:ss)");
+                if (*end > longestRun) failTooLong("end " + words[1]);
                 scenario.end = *end;
             }
             continue;
         }
         const auto time = parseTime(words[0]);
         if (!time) fail("\"" + words[0] + "\" is neither a time (seconds or m:ss) nor fps or end");
-        if (*time > longestScenario) fail("a scenario lasts at most 24 hours");
+        if (*time > longestRun) failTooLong("time " + words[0]);
         if (*time < lastTime) fail("time " + words[0] + " comes before the time of an earlier line");
         lastTime = *time;
         if (words.size() == 1) fail("a time without anything to do");
@@ -252,12 +277,25 @@ Scenario parseScenario(const std::string& text, const std::string& source) {
     return scenario;
 }
 
+// Read in chunks, so that a pipe or a device works up to the size limit and
+// one that never ends stops just past it.
 Scenario readScenarioFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw ScenarioError(path + ": cannot read the scenario file");
-    std::stringstream text;
-    text << file.rdbuf();
-    return parseScenario(text.str(), path);
+    std::string text;
+    std::vector<char> chunk(readChunk);
+    while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
+        text.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
+        if (text.size() > largestScenarioFile) {
+            const auto line = std::count(text.begin(), text.begin() + largestScenarioFile, '\n') + 1;
+            throw ScenarioError(
+                path + ":" + std::to_string(line) +
+                ": the scenario file runs past 1 MiB (1048576 bytes) on this line, the most a "
+                "scenario may have");
+        }
+    }
+    if (file.bad()) throw ScenarioError(path + ": cannot read the scenario file");
+    return parseScenario(text, path);
 }
 
 bool filterMatches(const std::string& filter, const std::string& module, const std::string& gauge) {
@@ -284,8 +322,10 @@ std::optional<double> Timeline::numberAt(std::int32_t token, double time) const 
     const Key* start = segmentStart(keys, time);
     if (start == nullptr) return std::nullopt;
     const Key* next = start + 1;
+    // Nothing glides to or from NaN or an infinity: such a value steps.
     if (next == keys.data() + keys.size() || next->jump || start->value.target.kind != ValueKind::number ||
-        next->value.target.kind != ValueKind::number || next->time <= start->time)
+        next->value.target.kind != ValueKind::number || next->time <= start->time ||
+        !std::isfinite(start->value.number) || !std::isfinite(next->value.number))
         return start->value.number;
     const double share = (time - start->time) / (next->time - start->time);
     return start->value.number + (next->value.number - start->value.number) * share;

@@ -3,13 +3,15 @@
 //
 //   # comment
 //   fps 10                    frames per second, 1 to 50 (default 10)
-//   end 3:30                  the length (default: the last time given)
+//   end 3:30                  the length (default: the last time given), at
+//                             most an hour: fps x 3600 frames after the first
 //   TIME ITEM...              TIME in seconds (12.5) or [h:]m:ss (1:30.5)
 //
 // Items of a timed line:
 //   NAME=VALUE    a token by name or number; a number glides from the
 //                 token's previous setting to this one, integers and texts
-//                 step; before its first setting a token is left alone
+//                 step; before its first setting a token is left alone;
+//                 a number may be nan, inf or -inf (any case), which step
 //   NAME:=VALUE   the same, but the value jumps at this time
 //   click=X,Y     a left click at gauge point X,Y
 //   key=LABEL     a key frame, written as OUT-LABEL.png (letters, digits, - and _)
@@ -82,6 +84,7 @@ struct Scenario {
 };
 
 Scenario parseScenario(const std::string& text, const std::string& source);
+// Reads files, pipes and devices alike, up to 1 MiB.
 Scenario readScenarioFile(const std::string& path);
 
 // Whether a line's gauge filter names this module (file stem) or gauge.

@@ -24,6 +24,20 @@ bool endsWith(const std::string& text, const std::string& ending) {
            text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
+// The page's first scale when --scale gives none: the gauges are small.
+constexpr int benchScale = 3;
+
+// The bench draws on the page: no output file, and clicks and frames come from the page.
+ViewOptions checkServeOptions(ViewOptions options, bool framesGiven, bool scaleGiven) {
+    if (!options.output.empty()) throw UsageError("--serve draws on the page: leave out -o");
+    if (options.dump) throw UsageError("--serve shows the element tree on the page: leave out --dump");
+    if (!options.clicks.empty()) throw UsageError("--serve takes clicks on the page: leave out --click");
+    if (framesGiven) throw UsageError("--serve runs the frames a change needs: leave out --frames");
+    if (options.fps && !options.scenario) throw UsageError("--fps belongs to --scenario");
+    if (!scaleGiven) options.scale = benchScale;
+    return options;
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -31,12 +45,15 @@ std::string usageText() {
            "  gaugeview MODULE.so [--set TOKEN=VALUE]... [--click X,Y]... [--frames N] [--scale K]\n"
            "            [--outside] [--dump] [-o OUT.png]\n"
            "  gaugeview MODULE.so --scenario FILE|default [--fps N] [--scale K] [--outside] -o OUT.gif\n"
+           "  gaugeview MODULE.so... --serve [--port N] [--listen ADDRESS] [--set TOKEN=VALUE]...\n"
+           "            [--scale K] [--outside] [--scenario FILE|default]\n"
            "  gaugeview --print-scenario | --tokens | --help\n"
            "\n"
            "Loads a gauge module into our panel host, runs its frames and draws what the panel would show.\n"
            "\n"
            "  --set TOKEN=VALUE  a simulator value, by token number or name (see --tokens); numbers in\n"
-           "                     the units the gauge reads, integer tokens whole, texts as given\n"
+           "                     the units the gauge reads, or nan, inf and -inf (any case) to see what\n"
+           "                     a gauge does with them; integer tokens whole, texts as given\n"
            "  --click X,Y        a left click at gauge point X,Y before the first frame\n"
            "  --frames N         frames to run (default 3: some gauges read values one update late)\n"
            "  --scale K          enlarge each pixel to K x K (1 to 16)\n"
@@ -48,11 +65,16 @@ std::string usageText() {
            "  --fps N            frames per second of the scenario (1 to 50)\n"
            "  --no-progress      no progress line on a long render\n"
            "  --print-scenario   print the built-in scenario, a start for your own\n"
+           "  --serve            the live bench: a page in the browser with every value, the knobs\n"
+           "                     and the scenario player; prints its address and serves until stopped\n"
+           "  --port N           the bench's port (default 8300; 0 takes a free one)\n"
+           "  --listen ADDRESS   the address the bench answers on (default 127.0.0.1, this machine only)\n"
            "\n"
            "Scenario files: one moment a line, \"TIME ITEM...\" with TIME in seconds or m:ss and items\n"
-           "TOKEN=VALUE (numbers glide from the token's previous setting), TOKEN:=VALUE (jumps),\n"
-           "click=X,Y, key=LABEL (a key frame PNG) and gauge=NAME (the rest of the line for one\n"
-           "module or gauge only); lines \"fps N\" and \"end TIME\"; # starts a comment.\n"
+           "TOKEN=VALUE (numbers glide from the token's previous setting; nan, inf and -inf step),\n"
+           "TOKEN:=VALUE (jumps), click=X,Y, key=LABEL (a key frame PNG) and gauge=NAME (the rest of\n"
+           "the line for one module or gauge only); lines \"fps N\" and \"end TIME\"; # starts a\n"
+           "comment. A scenario file holds at most 1 MiB and lasts at most an hour.\n"
            "\n"
            "Token names:\n" +
            tokenTable();
@@ -61,6 +83,8 @@ std::string usageText() {
 ViewOptions parseOptions(const std::vector<std::string>& arguments) {
     ViewOptions options;
     bool framesGiven = false;
+    bool scaleGiven = false;
+    std::string benchOption;  // --port or --listen, which only --serve takes
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const auto value = [&]() -> const std::string& {
@@ -90,6 +114,7 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
             framesGiven = true;
         } else if (argument == "--scale") {
             options.scale = wholeNumber(argument, value(), 1, 16);
+            scaleGiven = true;
         } else if (argument == "--fps") {
             options.fps = wholeNumber(argument, value(), 1, 50);
         } else if (argument == "--outside") {
@@ -102,16 +127,29 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
             options.output = value();
         } else if (argument == "--scenario") {
             options.scenario = value();
+        } else if (argument == "--serve") {
+            options.serve = true;
+        } else if (argument == "--port") {
+            options.port = wholeNumber(argument, value(), 0, 65535);
+            benchOption = argument;
+        } else if (argument == "--listen") {
+            options.listen = value();
+            benchOption = argument;
         } else if (!argument.empty() && argument[0] == '-') {
             throw UsageError("unknown option " + argument + " (gaugeview --help lists them)");
         } else if (options.module.empty()) {
             options.module = argument;
         } else {
-            throw UsageError("one module at a time: \"" + argument + "\" follows \"" + options.module + "\"");
+            options.moreModules.push_back(argument);
         }
     }
     if (options.command != ViewOptions::Command::view) return options;
     if (options.module.empty()) throw UsageError("name a gauge module (gaugeview --help)");
+    if (options.serve) return checkServeOptions(options, framesGiven, scaleGiven);
+    if (!options.moreModules.empty())
+        throw UsageError("one module at a time: \"" + options.moreModules[0] + "\" follows \"" +
+                         options.module + "\" (--serve shows several)");
+    if (!benchOption.empty()) throw UsageError(benchOption + " belongs to --serve");
     if (options.scenario) {
         if (options.output.empty() || !endsWith(options.output, ".gif"))
             throw UsageError("with --scenario, -o names the animated GIF to write (OUT.gif)");

@@ -30,6 +30,11 @@ struct ViewOptions {
     std::optional<std::string> scenario;  // a file, or "default"
     std::optional<double> fps;
     bool progress = true;
+    // --serve: the live bench in a browser, for any number of modules.
+    bool serve = false;
+    std::vector<std::string> moreModules;  // after the first, --serve only
+    int port = 8300;
+    std::string listen = "127.0.0.1";
 };
 
 ViewOptions parseOptions(const std::vector<std::string>& arguments);

@@ -1,0 +1,18 @@
+// A module file's bytes, read whole so that they can be checked before the
+// platform's loader sees the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Far beyond any gauge module, and short of what a 32-bit host can hold.
+inline constexpr std::uintmax_t largestModuleFile = 64 << 20;
+
+// Throws HostError naming the file when it cannot be read or is larger
+// than any module can be; nothing is allocated before its size is known.
+std::vector<std::uint8_t> readModuleFile(const std::string& path);
+
+}  // namespace host

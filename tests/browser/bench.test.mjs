@@ -1,0 +1,395 @@
+// gaugeview --serve in a real browser: Debian's Chromium, headless, driven
+// by playwright-core. Each test starts its own bench on a free port and
+// compares what the page shows with the pictures gaugeview itself writes.
+//
+// GAUGEVIEW and MODULE_VANNICK, MODULE_PELMAR, MODULE_OSTREL name the
+// program and the modules; the browser is GAUGE_CHROMIUM or the chromium on
+// PATH; BENCH_SCREENSHOT, if set, receives a picture of the page.
+import assert from 'node:assert/strict';
+import {execFileSync, spawn} from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import {after, before, test} from 'node:test';
+
+import {chromium} from 'playwright-core';
+
+const gaugeview = required('GAUGEVIEW');
+const modules = {
+    Vannick: required('MODULE_VANNICK'),
+    Pelmar: required('MODULE_PELMAR'),
+    Ostrel: required('MODULE_OSTREL'),
+};
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-browser-'));
+
+function required(name) {
+    const value = process.env[name];
+    if (!value) throw new Error(`set ${name}`);
+    return value;
+}
+
+function findChromium() {
+    if (process.env.GAUGE_CHROMIUM) return process.env.GAUGE_CHROMIUM;
+    for (const folder of (process.env.PATH || '').split(path.delimiter)) {
+        for (const name of ['chromium', 'chromium-browser']) {
+            const candidate = path.join(folder, name);
+            try {
+                fs.accessSync(candidate, fs.constants.X_OK);
+                return candidate;
+            } catch {
+                // not here
+            }
+        }
+    }
+    throw new Error('no chromium on PATH: install Debian\'s chromium or set GAUGE_CHROMIUM to a Chromium');
+}
+
+let browser;
+
+before(async () => {
+    browser = await chromium.launch({
+        executablePath: findChromium(),
+        headless: true,
+        // Nothing may reach out of this machine; colours stay as the PNG has them.
+        args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+               '--disable-component-update', '--disable-sync', '--force-color-profile=srgb'],
+    });
+});
+
+after(async () => {
+    await browser?.close();
+    fs.rmSync(scratch, {recursive: true, force: true});
+});
+
+// Starts a bench on a free port; resolves once it has printed its address.
+function startBench(args) {
+    return new Promise((resolve, reject) => {
+        const child = spawn(gaugeview, [...args, '--serve', '--port', '0'], {stdio: ['ignore', 'pipe', 'pipe']});
+        let errors = '';
+        child.stderr.on('data', (chunk) => (errors += chunk));
+        const timer = setTimeout(() => reject(new Error(`no address from gaugeview: ${errors}`)), 20000);
+        child.on('exit', (code) => reject(new Error(`gaugeview ended (${code}): ${errors}`)));
+        readline.createInterface({input: child.stdout}).once('line', (line) => {
+            clearTimeout(timer);
+            resolve({
+                url: line.trim(),
+                errors: () => errors,
+                stop: () => new Promise((done) => {
+                    child.removeAllListeners('exit');
+                    if (child.exitCode !== null) return done(child.exitCode);
+                    child.once('exit', (code) => done(code));
+                    child.kill('SIGTERM');
+                }),
+            });
+        });
+    });
+}
+
+// A page on the bench, its script's failures turned into test failures.
+async function openPage(bench, viewport = {width: 1400, height: 1000}) {
+    const page = await browser.newPage({viewport});
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(error.message));
+    await page.goto(bench.url);
+    await page.waitForSelector('article.gauge');
+    await idle(page);
+    page.problems = problems;
+    return page;
+}
+
+// Every change answered and every picture loaded.
+async function idle(page) {
+    await page.waitForFunction(() => document.body.dataset.busy === '0' &&
+                                     [...document.images].every((image) => image.complete));
+}
+
+// gaugeview's own picture of a module, as the command line draws it.
+function hostPicture(name, args) {
+    const out = path.join(scratch, `${name}-${Math.random().toString(36).slice(2)}.png`);
+    execFileSync(gaugeview, [modules[name], ...args, '-o', out]);
+    return out;
+}
+
+// Compares the picture a module's card shows, as the browser enlarges it
+// (each pixel a crisp square of the page's scale), with a PNG file that
+// gaugeview wrote at that scale, pixel by pixel.
+async function compareShown(page, name, pngFile) {
+    const data = fs.readFileSync(pngFile).toString('base64');
+    return card(page, name).locator('img').evaluate(async (shown, data) => {
+        if (getComputedStyle(shown).imageRendering !== 'pixelated') return 'the picture is not enlarged pixelated';
+        const scale = shown.width / shown.naturalWidth;
+        if (!Number.isInteger(scale) || shown.height !== shown.naturalHeight * scale)
+            return `the picture is enlarged by ${scale}, not by a whole number`;
+        const reference = new Image();
+        reference.src = `data:image/png;base64,${data}`;
+        await reference.decode();
+        await shown.decode();
+        const pixelsOf = (image) => {
+            const canvas = document.createElement('canvas');
+            canvas.width = image.naturalWidth;
+            canvas.height = image.naturalHeight;
+            const context = canvas.getContext('2d');
+            context.drawImage(image, 0, 0);
+            return context.getImageData(0, 0, canvas.width, canvas.height);
+        };
+        const a = pixelsOf(shown);
+        const b = pixelsOf(reference);
+        if (a.width * scale !== b.width || a.height * scale !== b.height)
+            return `the page shows ${a.width * scale}x${a.height * scale}, the host drew ${b.width}x${b.height}`;
+        let differing = 0;
+        for (let y = 0; y < b.height; ++y)
+            for (let x = 0; x < b.width; ++x) {
+                const i = (y * b.width + x) * 4;
+                const j = (Math.floor(y / scale) * a.width + Math.floor(x / scale)) * 4;
+                if (a.data[j] !== b.data[i] || a.data[j + 1] !== b.data[i + 1] || a.data[j + 2] !== b.data[i + 2])
+                    ++differing;
+            }
+        return differing === 0 ? 'same' : `${differing} pixels differ`;
+    }, data);
+}
+
+const control = (page, name) => page.locator(`.control[data-name="${name}"]`);
+const card = (page, name) => page.locator(`article[data-module="${name}"]`);
+const timeText = (page) => page.locator('#time').textContent();
+const frameShown = async (page) => Number((await timeText(page)).match(/frame (\d+) of/)[1]);
+
+async function typeValue(page, name, text) {
+    const field = control(page, name).locator('input.number, input.text');
+    await field.fill(text);
+    await field.press('Enter');
+    await idle(page);
+}
+
+// Where on the page a gauge point of a module's picture lies.
+async function pagePoint(page, name, x, y) {
+    const image = card(page, name).locator('img');
+    await image.scrollIntoViewIfNeeded();
+    const box = await image.boundingBox();
+    const place = await image.evaluate((img) => ({
+        x: Number(img.dataset.originX),
+        y: Number(img.dataset.originY),
+        unit: img.clientWidth / img.naturalWidth,
+    }));
+    return {x: box.x + (x - place.x + 0.5) * place.unit, y: box.y + (y - place.y + 0.5) * place.unit};
+}
+
+async function clickGaugePoint(page, name, x, y) {
+    const point = await pagePoint(page, name, x, y);
+    await page.mouse.click(point.x, point.y);
+    await idle(page);
+}
+
+test('a value moved on the page redraws the gauges as the host draws them', async () => {
+    const broken = path.join(scratch, 'Broken.so');
+    fs.writeFileSync(broken, 'not a module');
+    const bench = await startBench([modules.Vannick, modules.Pelmar, modules.Ostrel, broken]);
+    try {
+        const page = await openPage(bench);
+        assert.equal(await compareShown(page, 'Vannick', hostPicture('Vannick', ['--scale', '3'])), 'same');
+
+        await control(page, 'heading').locator('input[type=range]').fill('90');
+        await idle(page);
+        assert.equal(await control(page, 'heading').locator('input.number').inputValue(), '90');
+        const turned = hostPicture('Vannick', ['--set', 'heading=90', '--scale', '3']);
+        assert.equal(await compareShown(page, 'Vannick', turned), 'same');
+        assert.notEqual(await compareShown(page, 'Vannick', hostPicture('Vannick', ['--scale', '3'])), 'same',
+                        'the heading changed nothing on the screen');
+
+        await typeValue(page, 'vertical_speed', '2601');
+        assert.equal(await compareShown(page, 'Pelmar',
+                                        hostPicture('Pelmar', ['--set', 'vertical_speed=2601', '--scale', '3'])),
+                     'same');
+
+        // Any number can be typed: the gauge gets it, the bench goes on.
+        await typeValue(page, 'heading', 'nan');
+        assert.equal(await control(page, 'heading').locator('input.number').inputValue(), 'nan');
+        await typeValue(page, 'heading', 'fast');
+        assert.match(await control(page, 'heading').locator('.problem').textContent(), /is not a number/);
+        await typeValue(page, 'heading', '-inf');
+        assert.equal(await control(page, 'heading').locator('.problem').isHidden(), true);
+
+        // A text, then no text at all.
+        await control(page, 'vor1_ident').locator('input.text').fill('KLO');
+        await idle(page);
+        assert.match(await page.locator('#line').textContent(), /vor1_ident=KLO/);
+        await control(page, 'vor1_ident').locator('input[type=checkbox]').check();
+        await idle(page);
+        assert.match(await page.locator('#line').textContent(), /vor1_ident \(no text\)/);
+
+        // The module that cannot load says why; the others went on.
+        assert.match(await card(page, 'Broken').locator('.error').textContent(), /not a loadable module/);
+        assert.equal(await card(page, 'Vannick').evaluate((node) => node.classList.contains('failed')), false);
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('a click on the mode knob switches the navigation display to rose mode', async () => {
+    const bench = await startBench([modules.Vannick]);
+    try {
+        const page = await openPage(bench);
+        await page.locator('#outside').check();
+        await idle(page);
+        const image = card(page, 'Vannick').locator('img');
+        assert.equal(await image.evaluate((img) => img.dataset.originY < 0), true, 'the outside view shows the knobs');
+
+        // The pointer shows that the knob is a mouse area.
+        const knob = await pagePoint(page, 'Vannick', 207, -84);
+        await page.mouse.move(knob.x, knob.y);
+        assert.equal(await card(page, 'Vannick').locator('.picture-frame').evaluate(
+            (frame) => frame.classList.contains('over-area') && getComputedStyle(frame.querySelector('img')).cursor),
+                     'pointer');
+        assert.match(await card(page, 'Vannick').locator('.pointer').textContent(), /gauge point 207,-84 · mouse area/);
+
+        await clickGaugePoint(page, 'Vannick', 207, -84);
+        assert.match(await page.locator('#status').textContent(), /ran the mouse area's callback/);
+        const rows = page.locator('#elements tbody tr');
+        // Rose mode: the arc overlay shows nothing, the mode knob its picture.
+        assert.equal(await rows.nth(1).locator('td').nth(4).textContent(), 'none');
+        assert.equal(await rows.nth(55).locator('td').nth(4).textContent(), '20496');
+        const rose = hostPicture('Vannick', ['--outside', '--click', '207,-84', '--scale', '3']);
+        assert.equal(await compareShown(page, 'Vannick', rose), 'same');
+
+        // The inspector outlines the element chosen in its table.
+        await rows.nth(56).click();
+        assert.equal(await card(page, 'Vannick').locator('.outline.chosen').isVisible(), true);
+        assert.match(await page.locator('#pointed').textContent(), /chosen: #57 needle showing 20512 at 92,99/);
+
+        // A click where no mouse area lies reaches none.
+        await clickGaugePoint(page, 'Vannick', 10, 10);
+        assert.match(await page.locator('#status').textContent(), /no mouse area at 10,10/);
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('the flight plays, steps and scrubs, and the values follow it', async () => {
+    const bench = await startBench([modules.Vannick]);
+    try {
+        const page = await openPage(bench);
+        await page.locator('#load-builtin').click();
+        await idle(page);
+        assert.match(await timeText(page), /^0:00\.0 of 4:00\.0 · frame 0 of 2400/);
+        assert.equal(await control(page, 'heading').locator('input.number').inputValue(), '270');
+
+        await page.locator('#step-on').click();
+        await idle(page);
+        assert.equal(await frameShown(page), 1);
+        await page.locator('body').press('.');
+        await idle(page);
+        assert.equal(await frameShown(page), 2);
+        await page.locator('body').press(',');
+        await idle(page);
+        assert.equal(await frameShown(page), 1);
+
+        await page.locator('#play').click();
+        await page.waitForFunction(() => Number(document.querySelector('#time').textContent.match(/frame (\d+)/)[1]) >= 8);
+        await page.locator('#play').click();
+        await idle(page);
+        const paused = await frameShown(page);
+        await page.waitForTimeout(400);
+        assert.equal(await frameShown(page), paused, 'the flight went on after the pause');
+
+        // Scrubbing far ahead: the heading is the flight's, the slider follows.
+        await page.locator('#timeline').fill('1300');
+        await idle(page);
+        assert.equal(await frameShown(page), 1300);
+        assert.match(await timeText(page), /^2:10\.0/);
+        assert.notEqual(await control(page, 'heading').locator('input.number').inputValue(), '270');
+
+        // A scenario file chosen on the page plays as --scenario plays it, forward and back.
+        const file = path.join(scratch, 'knob.scenario');
+        fs.writeFileSync(file, 'fps 10\n0 heading=0 vor1_flag:=1\n1 gauge=Vannick click=207,-84\n' +
+                               '2 heading=90 key=turned\n3 heading=180\n');
+        await page.locator('#scenario-file').setInputFiles(file);
+        await idle(page);
+        assert.match(await timeText(page), /frame 0 of 30 · 10 fps · knob\.scenario/);
+        await page.locator('#key-frames button', {hasText: 'turned'}).click();
+        await idle(page);
+        assert.equal(await frameShown(page), 20);
+        const gif = path.join(scratch, 'Vannick.gif');
+        execFileSync(gaugeview, [modules.Vannick, '--scenario', file, '--scale', '3', '--no-progress', '-o', gif]);
+        const keyFrame = path.join(scratch, 'Vannick-turned.png');
+        assert.equal(await compareShown(page, 'Vannick', keyFrame), 'same');
+        await page.locator('#to-start').click();
+        await idle(page);
+        assert.notEqual(await compareShown(page, 'Vannick', keyFrame), 'same');
+        await page.locator('#timeline').fill('20');
+        await idle(page);
+        assert.equal(await compareShown(page, 'Vannick', keyFrame), 'same');
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('a scenario with an error shows the error and its line', async () => {
+    const bench = await startBench([modules.Pelmar]);
+    try {
+        const page = await openPage(bench);
+        await page.locator('#scenario-editor summary').click();
+        await page.locator('#scenario-text').fill('0 vertical_speed=0\n5 vertical_speed=fast\n');
+        await page.locator('#load-text').click();
+        await idle(page);
+        const error = page.locator('#scenario-error');
+        assert.equal(await error.isVisible(), true);
+        assert.match(await error.textContent(), /scenario text:2: vertical_speed: "fast" is not a number/);
+        // The line is chosen in the text.
+        const chosen = await page.locator('#scenario-text').evaluate(
+            (text) => text.value.slice(text.selectionStart, text.selectionEnd));
+        assert.equal(chosen, '5 vertical_speed=fast');
+        assert.equal(await page.locator('#transport').isHidden(), true);
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('a request with a foreign Host header is refused', async () => {
+    const bench = await startBench([modules.Pelmar]);
+    const get = (host) => new Promise((resolve, reject) => {
+        const url = new URL('/api/state', bench.url);
+        http.get({host: url.hostname, port: url.port, path: url.pathname, headers: {Host: host}}, (response) => {
+            let body = '';
+            response.on('data', (chunk) => (body += chunk));
+            response.on('end', () => resolve({status: response.statusCode, body}));
+        }).on('error', reject);
+    });
+    try {
+        const foreign = await get('attacker.example');
+        assert.equal(foreign.status, 403);
+        assert.match(JSON.parse(foreign.body).error, /answers only at http:\/\/127\.0\.0\.1:\d+\//);
+        const rebound = await get(`attacker.example:${new URL(bench.url).port}`);
+        assert.equal(rebound.status, 403);
+        const own = await get(new URL(bench.url).host);
+        assert.equal(own.status, 200);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('the page with all three gauges, for the README', async () => {
+    const bench = await startBench([modules.Vannick, modules.Pelmar, modules.Ostrel, '--scale', '2',
+                                    '--set', 'heading=62', '--set', 'vertical_speed_fpm=1500',
+                                    '--set', 'altitude=3000', '--set', 'course=90', '--set', 'vor1_flag=1']);
+    try {
+        const page = await openPage(bench, {width: 1600, height: 1000});
+        for (const name of Object.keys(modules))
+            assert.equal(await card(page, name).evaluate((node) => node.classList.contains('failed')), false, name);
+        // The mode knob lies outside the screen: its button clicks it.
+        await card(page, 'Vannick').locator('.areas button').first().click();
+        await idle(page);
+        assert.match(await page.locator('#status').textContent(), /ran the mouse area's callback/);
+        await page.locator('#elements tbody tr').nth(56).click();
+        await page.evaluate(() => window.scrollTo(0, 0));
+        assert.equal(await card(page, 'Vannick').locator('.outline.chosen').isVisible(), true);
+        if (process.env.BENCH_SCREENSHOT) await page.screenshot({path: process.env.BENCH_SCREENSHOT});
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});

@@ -1,0 +1,192 @@
+// The live bench without its server: values run the frames a gauge needs,
+// clicks reach the mouse areas, a scenario seeks both ways, and a failed
+// module stops alone.
+#include "bench.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "bench_controls.h"
+#include "drawn_panel.h"
+#include "fixture.h"
+#include "renderer.h"
+
+namespace {
+
+using gaugeview::Bench;
+using gaugeview::BenchError;
+using gaugeview::BenchSetup;
+using gaugeview::targetOf;
+
+bool samePixels(const host::Canvas& a, const host::Canvas& b) {
+    if (a.width() != b.width() || a.height() != b.height() || a.originX() != b.originX() ||
+        a.originY() != b.originY())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (!std::equal(a.row(y), a.row(y) + a.width(), b.row(y))) return false;
+    return true;
+}
+
+gaugeview::BenchValue number(std::int32_t token, const std::string& text) {
+    return gaugeview::parseBenchValue(targetOf(token), text);
+}
+
+bool lampLit(const gaugeview::BenchModule& module) {
+    return module.panel()->element(fixture::modeLamp).shownPicture() != nullptr;
+}
+
+TEST(Bench, AValueRunsTheFramesOfTheModulesThatReadIt) {
+    // What our host draws for the value on its own, before the bench takes the module.
+    host::Canvas expected = [] {
+        drawn::DrawnPanel reference(MODULE_FIXTURE);
+        reference.panel.variables().setDouble(65, 90);
+        return reference.frames(3).copy();
+    }();
+
+    Bench bench(BenchSetup{.modules = {MODULE_FIXTURE}});
+    auto& module = bench.module(0);
+    ASSERT_TRUE(module.running()) << module.error();
+    const int first = module.serial();
+    bench.set(number(65, "90"));
+    EXPECT_TRUE(samePixels(*module.picture(), expected));
+    EXPECT_EQ(module.serial(), first + 1);
+
+    // The echo needle reads a registered variable one update late: the bench runs enough frames.
+    bench.set(number(86, "33"));
+    EXPECT_EQ(module.panel()->element(fixture::echo).result(), 33.0);
+
+    // A token the fixture does not read draws nothing new.
+    const int before = module.serial();
+    bench.set(number(73, "1000"));
+    EXPECT_EQ(module.serial(), before);
+    EXPECT_EQ(module.values()->asDouble(73), 1000.0);
+
+    // Not a number reaches the gauge as it is.
+    bench.set(number(65, "nan"));
+    EXPECT_TRUE(std::isnan(module.panel()->element(fixture::pointer).result()));
+}
+
+TEST(Bench, AClickReachesTheMouseAreaAndARestartForgetsIt) {
+    Bench bench(BenchSetup{.modules = {MODULE_FIXTURE}, .settings = {gaugeview::parseSetting("65=45")}});
+    auto& module = bench.module(0);
+    EXPECT_FALSE(bench.click(0, 0, 0));
+    EXPECT_FALSE(lampLit(module));
+    EXPECT_TRUE(bench.click(0, 35, 5));
+    EXPECT_TRUE(lampLit(module));
+
+    // The module is opened again: its own state is the load's, the values set stay.
+    bench.set(number(66, "1"));
+    bench.restart(0);
+    ASSERT_TRUE(module.running()) << module.error();
+    EXPECT_FALSE(lampLit(module));
+    EXPECT_EQ(module.panel()->element(fixture::pointer).result(), 45.0);
+    EXPECT_EQ(module.panel()->element(fixture::selector).result(), 1.0);
+    EXPECT_THROW(bench.module(1), BenchError);
+}
+
+TEST(Bench, SeekingBackPlaysTheScenarioAgainFromItsStart) {
+    const auto scenario = [] {
+        return gaugeview::parseScenario("fps 10\n0 65=0\n1 click=35,5\n2 65=180\n", "turn");
+    };
+    host::Canvas straight = [&] {
+        Bench bench(BenchSetup{.modules = {MODULE_FIXTURE}});
+        bench.load(scenario());
+        bench.seek(5);
+        return bench.module(0).picture()->copy();
+    }();
+
+    Bench bench(BenchSetup{.modules = {MODULE_FIXTURE}});
+    bench.load(scenario());
+    EXPECT_EQ(bench.frame(), 0);
+    bench.seek(15);
+    EXPECT_TRUE(lampLit(bench.module(0)));  // the click at one second
+    EXPECT_EQ(bench.module(0).panel()->element(fixture::pointer).result(), 135.0);
+    bench.seek(5);
+    EXPECT_EQ(bench.frame(), 5);
+    EXPECT_FALSE(lampLit(bench.module(0)));
+    EXPECT_TRUE(samePixels(*bench.module(0).picture(), straight));
+
+    bench.seek(100000);  // past the end: the last frame
+    EXPECT_EQ(bench.frame(), 20);
+    EXPECT_EQ(bench.module(0).panel()->element(fixture::pointer).result(), 180.0);
+
+    bench.close();
+    EXPECT_FALSE(bench.scenario());
+    EXPECT_THROW(bench.seek(1), BenchError);
+}
+
+TEST(Bench, RefusesAScenarioLongerThanItPlays) {
+    Bench bench(BenchSetup{.modules = {MODULE_FIXTURE}});
+    try {
+        bench.load(gaugeview::parseScenario("fps 50\nend 1:00:00\n0 65=1\n", "long"));
+        FAIL() << "a scenario of 180,001 frames was loaded";
+    } catch (const BenchError& error) {
+        EXPECT_EQ(error.reason(), BenchError::Reason::tooLong);
+        EXPECT_NE(std::string(error.what()).find("180001 frames"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(bench.scenario());
+    EXPECT_TRUE(bench.module(0).running());
+}
+
+TEST(Bench, AFailedModuleStopsAloneAndKeepsItsError) {
+    Bench bench(BenchSetup{
+        .modules = {MODULE_FIXTURE_MISSING_BITMAP, MODULE_FIXTURE, MODULE_FIXTURE, "/no/such/Module.so"}});
+    EXPECT_FALSE(bench.module(0).running());
+    EXPECT_NE(bench.module(0).error().find("which the module lacks"), std::string::npos)
+        << bench.module(0).error();
+    EXPECT_TRUE(bench.module(1).running()) << bench.module(1).error();
+    // The host takes one module file once.
+    EXPECT_NE(bench.module(2).error().find("already in use"), std::string::npos) << bench.module(2).error();
+    EXPECT_NE(bench.module(3).error().find("no such module file"), std::string::npos);
+    EXPECT_EQ(bench.module(3).picture(), nullptr);
+
+    bench.set(number(65, "90"));
+    EXPECT_EQ(bench.module(1).panel()->element(fixture::pointer).result(), 90.0);
+    EXPECT_THROW(bench.click(0, 35, 5), BenchError);
+    bench.restart(0);
+    EXPECT_FALSE(bench.module(0).running());
+    EXPECT_NE(bench.module(0).error().find("which the module lacks"), std::string::npos);
+}
+
+TEST(Bench, ControlsNameEveryTokenTheModuleReads) {
+    Bench bench(BenchSetup{.modules = {MODULE_FIXTURE}});
+    std::vector<std::int32_t> tokens;
+    for (const auto& control : bench.controls()) {
+        tokens.push_back(control.token);
+        EXPECT_EQ(control.readers, std::vector<std::string>{"Fixture"});
+        EXPECT_EQ(control.slider.has_value(), control.kind == gaugeview::ValueKind::number) << control.name;
+    }
+    // Element variables, registered ones at install and at initialize; not
+    // the element that no list reaches (71).
+    std::sort(tokens.begin(), tokens.end());
+    EXPECT_EQ(tokens, (std::vector<std::int32_t>{2, 42, 47, 65, 66, 67, 68, 69, 70, 81, 86}));
+    const auto controls = bench.controls();
+    const auto vertical =
+        std::find_if(controls.begin(), controls.end(), [](const auto& c) { return c.token == 65; });
+    ASSERT_NE(vertical, controls.end());
+    EXPECT_EQ(vertical->name, "vertical_speed");  // the name in the token's own unit
+    EXPECT_EQ(vertical->otherNames, std::vector<std::string>{"vertical_speed_fpm"});
+    const auto unnamed =
+        std::find_if(controls.begin(), controls.end(), [](const auto& c) { return c.token == 66; });
+    EXPECT_EQ(unnamed->name, "66");
+}
+
+TEST(Bench, TheOutsideViewRedrawsAtOnce) {
+    Bench bench(BenchSetup{.modules = {MODULE_FIXTURE}});
+    auto& module = bench.module(0);
+    const int before = module.serial();
+    bench.setOutside(true);
+    EXPECT_EQ(module.serial(), before + 1);
+    const host::Bounds all = host::outsideBounds(*module.panel());
+    EXPECT_EQ(module.picture()->originX(), all.x0);
+    EXPECT_EQ(module.picture()->width(), all.x1 - all.x0);
+    // The mouse area's outline, drawn only in the outside view.
+    EXPECT_EQ(module.picture()->at(30, 0), host::mouseAreaColour);
+    bench.setOutside(false);
+    EXPECT_EQ(module.picture()->originX(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// gaugeview --serve as a program: the address line, serving, stopping on
+// SIGTERM, and the command lines it refuses.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;  // standard output and error together
+};
+
+ProgramRun gaugeview(const std::vector<std::string>& arguments) {
+    std::string command = "'" GAUGEVIEW "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " 2>&1 </dev/null";
+    ProgramRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    std::array<char, 4096> buffer;
+    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        run.output.append(buffer.data(), got);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// A bench started in the background; the first line it prints is its address.
+struct RunningBench {
+    explicit RunningBench(const std::vector<std::string>& arguments) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            std::vector<char*> argv{const_cast<char*>(GAUGEVIEW)};
+            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(GAUGEVIEW, argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        output = fdopen(out[0], "r");
+        char line[256] = {};
+        if (output != nullptr && std::fgets(line, sizeof line, output) != nullptr) address = line;
+    }
+    ~RunningBench() {
+        if (pid > 0 && !stopped) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (output != nullptr) std::fclose(output);
+    }
+    int stop() {
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        stopped = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    pid_t pid = -1;
+    FILE* output = nullptr;
+    std::string address;
+    bool stopped = false;
+};
+
+TEST(ServeProgram, PrintsItsAddressServesAndStopsOnSigterm) {
+    RunningBench bench({MODULE_FIXTURE, "--serve", "--port", "0", "--set", "65=90"});
+    // "http://127.0.0.1:PORT/" and nothing else on the line.
+    const std::string prefix = "http://127.0.0.1:";
+    ASSERT_EQ(bench.address.rfind(prefix, 0), 0u) << bench.address;
+    const std::string port =
+        bench.address.substr(prefix.size(), bench.address.find('/', prefix.size()) - prefix.size());
+    ASSERT_FALSE(port.empty());
+    ASSERT_EQ(port.find_first_not_of("0123456789"), std::string::npos) << bench.address;
+    ASSERT_EQ(bench.address, prefix + port + "/\n");
+    httplib::Client client("127.0.0.1", std::stoi(port));
+    const auto state = client.Get("/api/state");
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->status, 200);
+    EXPECT_NE(state->body.find(R"("value":"90")"), std::string::npos);  // --set reaches the page
+    EXPECT_NE(state->body.find(R"("scale":3)"), std::string::npos);     // the bench's first scale
+
+    // A second bench on the same port says so and ends.
+    const ProgramRun second = gaugeview({MODULE_FIXTURE, "--serve", "--port", port});
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_NE(second.output.find("cannot listen on 127.0.0.1:" + port), std::string::npos) << second.output;
+
+    EXPECT_EQ(bench.stop(), 0);
+}
+
+TEST(ServeProgram, RefusesWhatTheBenchCannotFollow) {
+    struct Failure {
+        std::vector<std::string> arguments;
+        int status;
+        std::string says;
+    };
+    const Failure failures[] = {
+        {{MODULE_FIXTURE, "--serve", "-o", "x.png"}, 2, "--serve draws on the page: leave out -o"},
+        {{MODULE_FIXTURE, "--serve", "--click", "1,1"}, 2, "leave out --click"},
+        {{MODULE_FIXTURE, "--serve", "--frames", "3"}, 2, "leave out --frames"},
+        {{MODULE_FIXTURE, "--serve", "--fps", "5"}, 2, "--fps belongs to --scenario"},
+        {{MODULE_FIXTURE, "--serve", "--port", "65536"}, 2, "--port takes a whole number from 0 to 65535"},
+        {{MODULE_FIXTURE, "--port", "8300", "-o", "x.png"}, 2, "--port belongs to --serve"},
+        {{MODULE_FIXTURE, MODULE_FIXTURE, "-o", "x.png"}, 2, "one module at a time"},
+        {{MODULE_FIXTURE, "--serve", "--listen", "0.0.0.0"}, 1, "one address of this machine, not 0.0.0.0"},
+        {{MODULE_FIXTURE, "--serve", "--listen", "my-host"}, 1, "an IP address of this machine"},
+        {{MODULE_FIXTURE, "--serve", "--scenario", "/no/such.scenario"}, 1, "cannot read the scenario file"},
+    };
+    for (const Failure& failure : failures) {
+        const ProgramRun run = gaugeview(failure.arguments);
+        EXPECT_EQ(run.status, failure.status) << failure.says << "\n" << run.output;
+        EXPECT_NE(run.output.find(failure.says), std::string::npos) << run.output;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "bench.h"
+
+#include <algorithm>
+
+namespace gaugeview {
+
+Bench::Bench(const BenchSetup& setup) : outside_(setup.outside) {
+    for (const TokenValue& setting : setup.settings) {
+        const BenchValue value{setting};
+        if (!given_.count(setting.target.token)) givenOrder_.push_back(setting.target.token);
+        given_[setting.target.token] = value;
+    }
+    for (const std::string& path : setup.modules)
+        modules_.push_back(std::make_unique<BenchModule>(path, outside_));
+    startAll();
+}
+
+namespace {
+
+std::string noModule(std::size_t index, std::size_t count) {
+    return "no module " + std::to_string(index) + ": the bench has " + std::to_string(count) + ", from 0";
+}
+
+void copyValue(const host::VariableStore& from, host::VariableStore& to, std::int32_t token, ValueKind kind) {
+    switch (kind) {
+        case ValueKind::number:
+            to.setDouble(token, from.asDouble(token));
+            break;
+        case ValueKind::integer:
+            to.setInteger(token, from.asInteger(token));
+            break;
+        case ValueKind::text:
+            if (const char* text = from.asText(token))
+                to.setText(token, text);
+            else
+                to.setNullText(token);
+            break;
+    }
+}
+
+}  // namespace
+
+BenchModule& Bench::module(std::size_t index) {
+    if (index >= modules_.size())
+        throw BenchError(BenchError::Reason::noSuchModule, noModule(index, modules_.size()));
+    return *modules_[index];
+}
+
+const BenchModule& Bench::module(std::size_t index) const {
+    if (index >= modules_.size())
+        throw BenchError(BenchError::Reason::noSuchModule, noModule(index, modules_.size()));
+    return *modules_[index];
+}
+
+std::vector<BenchValue> Bench::givenValues() const {
+    std::vector<BenchValue> values;
+    for (const std::int32_t token : givenOrder_) values.push_back(given_.at(token));
+    return values;
+}
+
+void Bench::startAll() {
+    // Each module in turn is closed and opened again; a file named twice
+    // fails the second time, as it did at the first start.
+    const auto values = givenValues();
+    for (auto& module : modules_) {
+        module->start(values);
+        if (scenario_)
+            module->beginScenario(*scenario_);
+        else
+            module->runFrames(settleFrames);
+    }
+}
+
+std::vector<Control> Bench::controls() const {
+    std::vector<TokenReader> readers;
+    for (const auto& module : modules_) readers.push_back({module->name(), module->tokensRead()});
+    return controlsFor(readers);
+}
+
+const host::VariableStore* Bench::storeFor(const Control& control) const {
+    for (const auto& module : modules_)
+        if (module->running() && module->tokensRead().count(control.token)) return module->values();
+    for (const auto& module : modules_)
+        if (module->values()) return module->values();
+    return nullptr;
+}
+
+ShownValue Bench::valueOf(const Control& control) const {
+    const host::VariableStore* store = storeFor(control);
+    return store ? shownValue(*store, control.token, control.kind) : ShownValue{};
+}
+
+void Bench::set(const BenchValue& value) {
+    const std::int32_t token = value.value.target.token;
+    if (!given_.count(token)) givenOrder_.push_back(token);
+    given_[token] = value;
+    for (auto& module : modules_) {
+        module->apply(value);
+        if (module->tokensRead().count(token)) module->runFrames(settleFrames);
+    }
+}
+
+bool Bench::click(std::size_t index, int x, int y) {
+    BenchModule& target = module(index);
+    if (!target.running())
+        throw BenchError(BenchError::Reason::stopped, target.name() + " is stopped: " + target.error());
+    const bool hit = target.click(x, y);
+    if (hit) target.runFrames(settleFrames);
+    return hit;
+}
+
+void Bench::setOutside(bool outside) {
+    outside_ = outside;
+    for (auto& module : modules_) module->setOutside(outside);
+}
+
+void Bench::restart(std::size_t index) {
+    BenchModule& target = module(index);
+    target.start(givenValues());
+    if (scenario_) {
+        target.beginScenario(*scenario_);
+        target.playFrames(*scenario_, 0, frame_);
+    } else {
+        target.runFrames(settleFrames);
+    }
+}
+
+void Bench::load(Scenario scenario) {
+    if (scenario.frameCount() > longestPlayback)
+        throw BenchError(BenchError::Reason::tooLong,
+                         scenario.source + ": " + std::to_string(scenario.frameCount()) +
+                             " frames; the bench plays at most " + std::to_string(longestPlayback) +
+                             " (shorten it or lower its fps)");
+    scenario_ = std::move(scenario);
+    frame_ = -1;
+    startAll();
+    seek(0);
+}
+
+void Bench::close() {
+    scenario_.reset();
+    frame_ = -1;
+    for (auto& module : modules_) module->endScenario();
+}
+
+void Bench::seek(int frame) {
+    if (!scenario_) throw BenchError(BenchError::Reason::noScenario, "no scenario is loaded");
+    frame = std::clamp(frame, 0, scenario_->frameCount() - 1);
+    if (frame == frame_) return;
+    if (frame < frame_) {
+        startAll();
+        frame_ = -1;
+    }
+    for (auto& module : modules_) module->playFrames(*scenario_, frame_ + 1, frame);
+    frame_ = frame;
+}
+
+std::string Bench::scenarioLine() const {
+    std::vector<LineToken> tokens;
+    // Each value as the module that reads it holds it.
+    host::VariableStore values;
+    for (const Control& control : controls()) {
+        tokens.push_back({control.name, control.token, control.kind});
+        if (const host::VariableStore* store = storeFor(control))
+            copyValue(*store, values, control.token, control.kind);
+    }
+    return gaugeview::scenarioLine(tokens, values);
+}
+
+}  // namespace gaugeview

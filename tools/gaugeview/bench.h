@@ -1,0 +1,96 @@
+// The live bench: the modules named on the command line side by side as on
+// a panel, the simulator values the page has set, and a scenario played
+// frame by frame. It runs each module's frames only when something changes,
+// as many as a value needs to show. Not thread-safe: its server calls it
+// one request at a time.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench_controls.h"
+#include "bench_module.h"
+#include "bench_values.h"
+#include "scenario.h"
+
+namespace gaugeview {
+
+// A request the bench cannot carry out; the message says why.
+class BenchError : public std::runtime_error {
+public:
+    enum class Reason { noSuchModule, stopped, noScenario, tooLong };
+    BenchError(Reason reason, const std::string& message) : std::runtime_error(message), reason_(reason) {}
+    Reason reason() const { return reason_; }
+
+private:
+    Reason reason_;
+};
+
+// Frames after a change: some gauges read a value one update late, and a
+// state that a callback derives from it one more.
+inline constexpr int settleFrames = 3;
+// The longest scenario the bench plays; seeking runs every frame up to the
+// one shown.
+inline constexpr int longestPlayback = 100000;
+
+struct BenchSetup {
+    std::vector<std::string> modules = {};
+    bool outside = false;
+    std::vector<TokenValue> settings = {};  // as --set gives them
+};
+
+class Bench {
+public:
+    explicit Bench(const BenchSetup& setup);
+
+    std::size_t moduleCount() const { return modules_.size(); }
+    // Throws BenchError for an index the bench has no module for.
+    BenchModule& module(std::size_t index);
+    const BenchModule& module(std::size_t index) const;
+
+    std::vector<Control> controls() const;
+    // What the first running module that reads the token holds.
+    ShownValue valueOf(const Control& control) const;
+    bool given(std::int32_t token) const { return given_.count(token) != 0; }
+
+    // Sets a simulator value for every module and runs the frames of those
+    // that read it.
+    void set(const BenchValue& value);
+    bool click(std::size_t module, int x, int y);
+    void setOutside(bool outside);
+    bool outside() const { return outside_; }
+    // Loads a module afresh with the values given so far; with a scenario,
+    // plays it again up to the frame shown.
+    void restart(std::size_t module);
+
+    // Starts every module afresh and shows the scenario's first frame;
+    // throws BenchError for a scenario longer than the bench plays.
+    void load(Scenario scenario);
+    void close();
+    // Shows a frame of the scenario: forward by running the frames between,
+    // backward by starting afresh and playing up to it.
+    void seek(int frame);
+    const std::optional<Scenario>& scenario() const { return scenario_; }
+    int frame() const { return frame_; }
+
+    std::string scenarioLine() const;
+
+private:
+    std::vector<BenchValue> givenValues() const;
+    const host::VariableStore* storeFor(const Control& control) const;
+    void startAll();
+
+    std::vector<std::unique_ptr<BenchModule>> modules_;
+    bool outside_;
+    std::map<std::int32_t, BenchValue> given_;
+    std::vector<std::int32_t> givenOrder_;
+    std::optional<Scenario> scenario_;
+    int frame_ = -1;
+};
+
+}  // namespace gaugeview

@@ -1,0 +1,131 @@
+#include "bench_controls.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "records.h"
+
+namespace gaugeview {
+namespace {
+
+struct NamedRange {
+    const char* name;
+    SliderRange range;
+};
+
+// In each name's unit: the span a gauge shows and a little beyond it.
+constexpr NamedRange sliderRanges[] = {
+    {"vertical_speed", {-8000, 8000, 1}},  // about -/+ 6,000 ft/min and the readouts' caps
+    {"ground_elevation", {0, 1280000, 256}},
+    {"altitude", {0, 13000, 1}},
+    {"door_value", {0, 1, 1}},
+    {"oxygen_value", {0, 1, 1}},
+    {"gear_position", {0, 16383, 1}},
+    {"spoilers", {0, 16383, 1}},
+    {"heading", {0, 360, 0.1}},
+    {"wind_heading", {0, 360, 0.1}},
+    {"wind_direction", {0, 360, 1}},
+    {"wind_speed", {0, 200, 1}},
+    {"course", {0, 360, 1}},
+    {"course_deviation", {-127, 127, 1}},
+    {"vor1_radial", {0, 65520, 1}},  // 360 degrees in 1/182 degree
+    {"vor1_distance", {0, 1200, 0.1}},
+    {"ground_speed", {0, 600, 1}},
+    {"vor2_flag", {0, 2, 0.01}},
+    {"vor2_bearing", {0, 360, 1}},
+    {"vor2_distance", {0, 1200, 0.1}},
+    {"adf_flag", {0, 1, 0.01}},
+    {"adf_bearing", {-180, 180, 1}},
+};
+constexpr SliderRange unnamedRange{-1000, 1000, 1};
+
+std::optional<SliderRange> rangeOf(const char* name) {
+    for (const NamedRange& entry : sliderRanges)
+        if (std::strcmp(entry.name, name) == 0) return entry.range;
+    return std::nullopt;
+}
+
+void addTokens(std::set<std::int32_t>& tokens, const gauge::ModuleVariable& variable) {
+    if (variable.token != 0) tokens.insert(variable.token);
+}
+
+}  // namespace
+
+std::set<std::int32_t> tokensInTree(const host::Panel& panel) {
+    std::set<std::int32_t> tokens;
+    for (const host::InstalledElement& element : panel.elements()) {
+        switch (element.kind()) {
+            case gauge::needleKind:
+                addTokens(tokens, reinterpret_cast<const gauge::NeedleElement*>(element.record)->variable);
+                break;
+            case gauge::iconKind:
+                addTokens(tokens, reinterpret_cast<const gauge::IconElement*>(element.record)->variable);
+                break;
+            case gauge::stringKind:
+                for (const auto& variable :
+                     reinterpret_cast<const gauge::StringElement*>(element.record)->variables)
+                    addTokens(tokens, variable);
+                break;
+            case gauge::spriteKind: {
+                const auto* sprite = reinterpret_cast<const gauge::SpriteElement*>(element.record);
+                for (const gauge::SpriteSource* source : {&sprite->x, &sprite->y, &sprite->rotation})
+                    addTokens(tokens, source->variable);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return tokens;
+}
+
+std::set<std::int32_t> tokensRegistered(const std::vector<host::ServiceCall>& calls) {
+    std::set<std::int32_t> tokens;
+    for (const host::ServiceCall& call : calls) {
+        if (call.operation != host::Operation::initializeVariable &&
+            call.operation != host::Operation::lookupVariable)
+            continue;
+        // The record lives in the module's static data for as long as the module.
+        if (const auto* variable = reinterpret_cast<const gauge::ModuleVariable*>(call.arguments[0]))
+            addTokens(tokens, *variable);
+    }
+    return tokens;
+}
+
+TokenTarget targetOf(std::int32_t token) {
+    for (const TokenName& name : tokenNames())
+        if (name.token == token && name.toTokenUnit == 1.0) return TokenTarget{token, name.kind, &name};
+    return TokenTarget{token, kindOfToken(token), nullptr};
+}
+
+std::vector<Control> controlsFor(const std::vector<TokenReader>& readers) {
+    std::map<std::int32_t, std::vector<std::string>> readersOf;
+    for (const TokenReader& reader : readers)
+        for (const std::int32_t token : reader.tokens) readersOf[token].push_back(reader.module);
+
+    std::vector<Control> controls;
+    const auto add = [&](std::int32_t token) {
+        if (std::any_of(controls.begin(), controls.end(), [&](const Control& c) { return c.token == token; }))
+            return;
+        Control control;
+        control.token = token;
+        control.readers = readersOf[token];
+        const TokenTarget target = targetOf(token);
+        control.kind = target.kind;
+        control.name = target.name ? target.name->name : std::to_string(token);
+        control.meaning =
+            target.name ? target.name->meaning : "token " + std::to_string(token) + ", not named";
+        for (const TokenName& name : tokenNames())
+            if (name.token == token && &name != target.name) control.otherNames.push_back(name.name);
+        if (control.kind == ValueKind::number)
+            control.slider = target.name ? rangeOf(target.name->name).value_or(unnamedRange) : unnamedRange;
+        controls.push_back(control);
+    };
+    for (const TokenName& name : tokenNames())
+        if (readersOf.count(name.token)) add(name.token);
+    for (const auto& [token, names] : readersOf) add(token);
+    return controls;
+}
+
+}  // namespace gaugeview

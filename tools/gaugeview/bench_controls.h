@@ -1,0 +1,50 @@
+// The bench's controls: one for every simulator value that the loaded
+// modules read, named and explained as --tokens names them, with a slider
+// range that suits the gauges that read it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "panel.h"
+#include "token_names.h"
+
+namespace gaugeview {
+
+// The tokens of a module's element variables.
+std::set<std::int32_t> tokensInTree(const host::Panel& panel);
+// The tokens of the registered variables that these calls bound or refreshed.
+std::set<std::int32_t> tokensRegistered(const std::vector<host::ServiceCall>& calls);
+
+struct SliderRange {
+    double least;
+    double most;
+    double step;
+};
+
+struct Control {
+    std::int32_t token = 0;
+    ValueKind kind = ValueKind::number;
+    std::string name;     // the name in the token's own unit, or the token number
+    std::string meaning;  // with the unit, as --tokens gives it
+    std::vector<std::string> otherNames;
+    std::optional<SliderRange> slider;  // numbers only
+    std::vector<std::string> readers;   // the modules that read it
+};
+
+struct TokenReader {
+    std::string module;
+    std::set<std::int32_t> tokens;
+};
+
+// The controls for every token that a reader reads: named tokens in the
+// order of the name table, the others by number.
+std::vector<Control> controlsFor(const std::vector<TokenReader>& readers);
+
+// The target a control sets, for a token number.
+TokenTarget targetOf(std::int32_t token);
+
+}  // namespace gaugeview

@@ -1,0 +1,24 @@
+// The bench as the page sees it: modules with their pictures' places,
+// mouse areas, elements in tree order and warnings; the controls with
+// their values; and the scenario's position.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "bench.h"
+#include "panel.h"
+
+namespace gaugeview {
+
+nlohmann::json benchState(const Bench& bench);
+nlohmann::json elementsOf(const host::Panel& panel);
+
+// JSON text for the page; bytes that are no UTF-8 (a gauge's own texts,
+// file names) come out as replacement characters instead of failing.
+std::string jsonText(const nlohmann::json& value);
+
+// A gauge's text with control and non-ASCII bytes as \xNN.
+std::string visibleText(const std::string& text);
+
+}  // namespace gaugeview

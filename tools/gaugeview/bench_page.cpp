@@ -1,0 +1,28 @@
+#include "bench_page.h"
+
+namespace gaugeview {
+
+const PageFile* findPageFile(std::string_view name) {
+    for (const PageFile& file : pageFiles())
+        if (name == file.name) return &file;
+    return nullptr;
+}
+
+const char* contentTypeOf(std::string_view name) {
+    struct Type {
+        std::string_view ending;
+        const char* type;
+    };
+    static constexpr Type types[] = {
+        {".html", "text/html; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"},
+        {".svg", "image/svg+xml"},
+        {".png", "image/png"},
+    };
+    for (const Type& type : types)
+        if (name.ends_with(type.ending)) return type.type;
+    return "application/octet-stream";
+}
+
+}  // namespace gaugeview

@@ -1,0 +1,112 @@
+#include "bench_requests.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "bench_json.h"
+
+namespace gaugeview {
+
+using nlohmann::json;
+
+namespace {
+
+const char* const jsonType = "application/json; charset=utf-8";
+
+}  // namespace
+
+void sendJson(httplib::Response& response, const json& body, int status) {
+    response.status = status;
+    response.set_content(jsonText(body), jsonType);
+}
+
+void sendError(httplib::Response& response, int status, const std::string& message, json details) {
+    details["error"] = message;
+    sendJson(response, details, status);
+}
+
+bool sameLetters(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string quoted(const std::string& text) {
+    std::string out(1, '"');
+    out.append(visibleText(text.substr(0, 80))).append(text.size() > 80 ? "...\"" : "\"");
+    return out;
+}
+
+json parseBody(const httplib::Request& request, std::size_t limit) {
+    const std::string type = request.get_header_value("Content-Type");
+    const std::string essence = type.substr(0, type.find(';'));
+    // Only JSON: a form on another site cannot send it without the browser asking first.
+    if (!sameLetters(essence, "application/json"))
+        throw RequestError(415, "the bench takes changes as JSON (Content-Type: application/json)");
+    if (request.body.size() > limit)
+        throw RequestError(413, "the request is " + std::to_string(request.body.size()) +
+                                    " bytes; the bench takes at most " + std::to_string(limit));
+    json body;
+    try {
+        body = json::parse(request.body);
+    } catch (const json::parse_error& error) {
+        throw RequestError(400, std::string("the body is no JSON: ") + error.what());
+    }
+    if (!body.is_object()) throw RequestError(400, "the body must be a JSON object");
+    return body;
+}
+
+long long wholeField(const json& body, const char* name, long long least, long long most) {
+    const auto found = body.find(name);
+    if (found == body.end()) throw RequestError(400, std::string("the request lacks \"") + name + "\"");
+    bool whole = false;
+    long long value = 0;
+    if (found->is_number_unsigned()) {
+        const auto unsignedValue = found->get<std::uint64_t>();
+        whole = unsignedValue <= static_cast<std::uint64_t>(most);
+        value = static_cast<long long>(std::min<std::uint64_t>(unsignedValue, most));
+    } else if (found->is_number_integer()) {
+        value = found->get<std::int64_t>();
+        whole = true;
+    }
+    if (!whole || value < least || value > most)
+        throw RequestError(400, std::string("\"") + name + "\" must be a whole number from " +
+                                    std::to_string(least) + " to " + std::to_string(most));
+    return value;
+}
+
+bool flagField(const json& body, const char* name, bool absent) {
+    const auto found = body.find(name);
+    if (found == body.end()) return absent;
+    if (!found->is_boolean()) throw RequestError(400, std::string("\"") + name + "\" must be true or false");
+    return found->get<bool>();
+}
+
+std::string textField(const json& body, const char* name, std::size_t limit) {
+    const auto found = body.find(name);
+    if (found == body.end()) throw RequestError(400, std::string("the request lacks \"") + name + "\"");
+    if (!found->is_string()) throw RequestError(400, std::string("\"") + name + "\" must be a text");
+    const std::string& text = found->get_ref<const std::string&>();
+    if (text.size() > limit)
+        throw RequestError(413, std::string("\"") + name + "\" is " + std::to_string(text.size()) +
+                                    " bytes long; the bench takes at most " + std::to_string(limit));
+    return text;
+}
+
+long long queryNumber(const httplib::Request& request, const char* name, long long least, long long most,
+                      std::optional<long long> absent) {
+    if (!request.has_param(name)) {
+        if (absent) return *absent;
+        throw RequestError(400, std::string("the address lacks ") + name + "=");
+    }
+    const std::string text = request.get_param_value(name);
+    const bool digits = !text.empty() && text.size() <= 9 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const long long value = digits ? std::stoll(text) : -1;
+    if (!digits || value < least || value > most)
+        throw RequestError(400, std::string(name) + "= takes a whole number from " + std::to_string(least) +
+                                    " to " + std::to_string(most) + ", not " + quoted(text));
+    return value;
+}
+
+}  // namespace gaugeview

@@ -1,0 +1,410 @@
+#include "bench_server.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "bench_json.h"
+#include "bench_page.h"
+#include "bench_requests.h"
+#include "default_scenario.h"
+
+namespace gaugeview {
+namespace {
+
+using nlohmann::json;
+
+// The largest picture the bench encodes, in pixels after scaling.
+constexpr long long largestPicture = 32LL << 20;
+constexpr int largestScale = 16;
+constexpr std::size_t longestValueText = 64;
+constexpr std::size_t longestSourceName = 100;
+
+const char* defaultMessage(int status) {
+    switch (status) {
+        case 400:
+            return "the request is malformed";
+        case 404:
+            return "the bench has no such page or route";
+        case 405:
+            return "the route does not take this method";
+        case 413:
+            return "the request is larger than the bench takes (1 MiB)";
+        case 414:
+            return "the address is too long";
+        default:
+            return "the request failed";
+    }
+}
+
+std::size_t moduleField(const json& body, const Bench& bench) {
+    const long long index = wholeField(body, "module", 0, 1 << 20);
+    if (static_cast<std::size_t>(index) >= bench.moduleCount())
+        throw RequestError(404, "no module " + std::to_string(index) + ": the bench has " +
+                                    std::to_string(bench.moduleCount()) + ", counted from 0");
+    return static_cast<std::size_t>(index);
+}
+
+int statusFor(BenchError::Reason reason) {
+    static const std::map<BenchError::Reason, int> statuses = {
+        {BenchError::Reason::noSuchModule, 404},
+        {BenchError::Reason::stopped, 409},
+        {BenchError::Reason::noScenario, 409},
+        {BenchError::Reason::tooLong, 422},
+    };
+    return statuses.at(reason);
+}
+
+// "SOURCE:LINE: what" names the line of a scenario error.
+json scenarioErrorDetails(const std::string& message, const std::string& source) {
+    json details = json::object();
+    if (message.compare(0, source.size() + 1, source + ":") != 0) return details;
+    const std::size_t start = source.size() + 1;
+    std::size_t end = start;
+    while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end]))) ++end;
+    if (end > start && end < message.size() && message[end] == ':' && end - start < 9)
+        details["line"] = std::stoi(message.substr(start, end - start));
+    return details;
+}
+
+// A name for the page's scenario in messages: the file's name without any
+// folder, printable, short.
+std::string sourceName(const std::string& given) {
+    std::string name =
+        given.substr(given.find_last_of("/\\") == std::string::npos ? 0 : given.find_last_of("/\\") + 1);
+    name.erase(
+        std::remove_if(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ':'; }),
+        name.end());
+    if (name.size() > longestSourceName) name.resize(longestSourceName);
+    return name.empty() ? "page scenario" : name;
+}
+
+// A file name for a download, from the module's own name.
+std::string downloadName(const std::string& name, const char* ending) {
+    std::string safe;
+    for (const char c : name)
+        safe += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+    return (safe.empty() ? std::string("gauge") : safe) + ending;
+}
+
+TokenTarget tokenField(const json& body, const Bench& bench) {
+    const auto found = body.find("token");
+    if (found == body.end()) throw RequestError(400, "the request lacks \"token\"");
+    std::string text;
+    if (found->is_string())
+        text = found->get<std::string>();
+    else if (found->is_number_integer() || found->is_number_unsigned())
+        text = found->dump();
+    else
+        throw RequestError(400, "\"token\" must be a token number or name");
+    if (text.size() > longestValueText) throw RequestError(400, "\"token\" is too long");
+    std::string problem;
+    const auto target = resolveToken(text, problem);
+    if (!target) throw RequestError(422, problem);
+    // Only the tokens the modules read: the page shows them, and the bench
+    // keeps a value for each.
+    const auto controls = bench.controls();
+    if (std::none_of(controls.begin(), controls.end(),
+                     [&](const Control& c) { return c.token == target->token; }))
+        throw RequestError(422, "no module on the bench reads token " + std::to_string(target->token));
+    return *target;
+}
+
+BenchValue valueField(const json& body, const TokenTarget& target) {
+    try {
+        if (flagField(body, "noText", false)) return noTextValue(target);
+        const auto found = body.find("value");
+        if (found == body.end()) throw RequestError(400, "the request lacks \"value\"");
+        if (found->is_number()) return parseBenchValue(target, formatNumber(found->get<double>()));
+        return parseBenchValue(target, textField(body, "value", longestValueText));
+    } catch (const std::invalid_argument& error) {
+        throw RequestError(422, error.what());
+    }
+}
+
+bool isLoopback(const std::string& address) {
+    in_addr v4{};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+std::string hostPart(const std::string& address) {
+    return address.find(':') == std::string::npos ? address : "[" + address + "]";
+}
+
+}  // namespace
+
+std::vector<std::string> hostNamesFor(const std::string& address, int port) {
+    std::vector<std::string> names = {hostPart(address) + ":" + std::to_string(port)};
+    if (isLoopback(address)) names.push_back("localhost:" + std::to_string(port));
+    // A browser leaves out the port it takes by default.
+    if (port == 80) {
+        names.push_back(hostPart(address));
+        if (isLoopback(address)) names.push_back("localhost");
+    }
+    return names;
+}
+
+bool hostAllowed(const std::string& host, const std::vector<std::string>& allowed) {
+    return std::any_of(allowed.begin(), allowed.end(),
+                       [&](const std::string& name) { return sameLetters(host, name); });
+}
+
+BenchServer::BenchServer(Bench& bench, int startScale)
+    : bench_(bench), startScale_(startScale), server_(std::make_unique<httplib::Server>()) {
+    server_->new_task_queue = [] { return new httplib::ThreadPool(8); };
+    server_->set_payload_max_length(longestBody);
+    // Only SO_REUSEADDR: the library's SO_REUSEPORT would let a second bench
+    // share the port with this one.
+    server_->set_socket_options([](int socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    // An answer goes out at once, not after the browser's delayed ACK.
+    server_->set_tcp_nodelay(true);
+    server_->set_keep_alive_timeout(2);
+    server_->set_read_timeout(5);
+    server_->set_write_timeout(5);
+    server_->set_default_headers({
+        {"Cache-Control", "no-store"},
+        {"X-Content-Type-Options", "nosniff"},
+        {"X-Frame-Options", "DENY"},
+        {"Referrer-Policy", "no-referrer"},
+        {"Content-Security-Policy",
+         "default-src 'self'; img-src 'self' blob: data:; frame-ancestors 'none'; base-uri 'none'; "
+         "form-action 'none'"},
+    });
+    addRoutes();
+}
+
+BenchServer::~BenchServer() = default;
+
+void BenchServer::bind(const std::string& address, int port) {
+    in_addr v4{};
+    in6_addr v6{};
+    const bool isV4 = inet_pton(AF_INET, address.c_str(), &v4) == 1;
+    const bool isV6 = !isV4 && inet_pton(AF_INET6, address.c_str(), &v6) == 1;
+    if (!isV4 && !isV6)
+        throw ListenError("--listen takes an IP address of this machine, not " + quoted(address));
+    if ((isV4 && v4.s_addr == htonl(INADDR_ANY)) || (isV6 && IN6_IS_ADDR_UNSPECIFIED(&v6)))
+        throw ListenError("--listen takes one address of this machine, not " + address +
+                          ": the bench answers only requests sent to the address it listens on");
+    if (port == 0) {
+        port = server_->bind_to_any_port(address);
+        if (port <= 0)
+            throw ListenError("cannot listen on " + address + " (is it an address of this machine?)");
+    } else if (!server_->bind_to_port(address, port)) {
+        throw ListenError(
+            "cannot listen on " + hostPart(address) + ":" + std::to_string(port) +
+            " (is the port in use, or the address not this machine's? --port 0 takes a free one)");
+    }
+    address_ = address;
+    port_ = port;
+    hostNames_ = hostNamesFor(address, port);
+}
+
+std::string BenchServer::url() const { return "http://" + hostNames_.at(0) + "/"; }
+
+void BenchServer::run() { server_->listen_after_bind(); }
+
+void BenchServer::stop() { server_->stop(); }
+
+void BenchServer::addRoutes() {
+    using httplib::Request;
+    using httplib::Response;
+    using Work = std::function<void(const Request&, Response&)>;
+
+    // The routes and the one method each takes.
+    static const std::map<std::string, std::string> routes = {
+        {"/api/state", "GET"},           {"/api/picture", "GET"},
+        {"/api/scenario-line", "GET"},   {"/api/builtin-scenario", "GET"},
+        {"/api/value", "POST"},          {"/api/click", "POST"},
+        {"/api/view", "POST"},           {"/api/restart", "POST"},
+        {"/api/scenario", "POST"},       {"/api/scenario/seek", "POST"},
+        {"/api/scenario/close", "POST"},
+    };
+
+    server_->set_pre_routing_handler([this](const Request& request, Response& response) {
+        using Handled = httplib::Server::HandlerResponse;
+        const std::string host = request.get_header_value("Host");
+        if (!hostAllowed(host, hostNames_)) {
+            sendError(response, 403,
+                      "this bench answers only at " + url() + ", not for the host " + quoted(host));
+            return Handled::Handled;
+        }
+        if (request.has_header("Origin")) {
+            const std::string origin = request.get_header_value("Origin");
+            const bool ours = std::any_of(hostNames_.begin(), hostNames_.end(), [&](const std::string& name) {
+                return sameLetters(origin, "http://" + name);
+            });
+            if (!ours) {
+                sendError(response, 403,
+                          "the bench takes no requests from other pages (" + quoted(origin) + ")");
+                return Handled::Handled;
+            }
+        }
+        const std::string& method = request.method;
+        const auto route = routes.find(request.path);
+        const bool page = request.path == "/" || findPageFile(request.path.substr(1)) != nullptr;
+        if (route == routes.end() && !page) return Handled::Unhandled;  // no such route: 404
+        const std::string allowed = route != routes.end() ? route->second : "GET";
+        const bool fits = method == allowed || (method == "HEAD" && allowed == "GET");
+        if (!fits) {
+            response.set_header("Allow", allowed == "GET" ? "GET, HEAD" : allowed);
+            sendError(response, 405, request.path + " takes " + allowed + ", not " + quoted(method));
+            return Handled::Handled;
+        }
+        return Handled::Unhandled;
+    });
+    server_->set_error_handler([](const Request&, Response& response) {
+        if (response.body.empty()) sendError(response, response.status, defaultMessage(response.status));
+    });
+    server_->set_exception_handler([](const Request&, Response& response, std::exception_ptr) {
+        sendError(response, 500, "the bench failed on this request");
+    });
+
+    // Each route's work, one request at a time, its failures as statuses.
+    const auto guarded = [this](Work work) {
+        return [this, work](const Request& request, Response& response) {
+            try {
+                std::lock_guard<std::mutex> lock(benchMutex_);
+                work(request, response);
+            } catch (const RequestError& error) {
+                sendError(response, error.status(), error.what(), error.details());
+            } catch (const BenchError& error) {
+                sendError(response, statusFor(error.reason()), error.what());
+            } catch (const std::exception& error) {
+                sendError(response, 500, std::string("the bench failed: ") + error.what());
+            }
+        };
+    };
+    const auto sendState = [this](Response& response, json extra = json::object()) {
+        json state = benchState(bench_);
+        state["scale"] = startScale_;
+        state.update(extra);
+        sendJson(response, state);
+    };
+
+    for (const PageFile& file : pageFiles()) {
+        const std::string name = file.name;
+        std::string pattern = "/";  // a regular expression: the dots as dots
+        for (const char c : name) pattern += c == '.' ? std::string("\\.") : std::string(1, c);
+        const auto serveFile = [&file](const Request&, Response& response) {
+            response.set_content(reinterpret_cast<const char*>(file.bytes), file.size,
+                                 contentTypeOf(file.name));
+        };
+        server_->Get(pattern, serveFile);
+        if (name == "index.html") server_->Get("/", serveFile);
+    }
+
+    server_->Get("/api/state",
+                 guarded([sendState](const Request&, Response& response) { sendState(response); }));
+
+    server_->Get(
+        "/api/picture", guarded([this](const Request& request, Response& response) {
+            const long long index = queryNumber(request, "module", 0, 1 << 20);
+            if (static_cast<std::size_t>(index) >= bench_.moduleCount())
+                throw RequestError(404, "no module " + std::to_string(index) + " on the bench");
+            const int scale = static_cast<int>(queryNumber(request, "scale", 1, largestScale, 1));
+            BenchModule& module = bench_.module(static_cast<std::size_t>(index));
+            const host::Canvas* canvas = module.picture();
+            if (canvas == nullptr)
+                throw RequestError(404, module.name() + " has drawn nothing" +
+                                            (module.error().empty() ? std::string() : ": " + module.error()));
+            const long long pixels = 1LL * canvas->width() * canvas->height() * scale * scale;
+            if (pixels > largestPicture)
+                throw RequestError(422, "at scale " + std::to_string(scale) + " the picture would be " +
+                                            std::to_string(1LL * canvas->width() * scale) + " x " +
+                                            std::to_string(1LL * canvas->height() * scale) +
+                                            " pixels; choose a smaller scale");
+            const bool download = request.has_param("download");
+            const auto& bytes = module.png(scale, download ? PngSpeed::small : PngSpeed::fast);
+            if (download)
+                response.set_header("Content-Disposition",
+                                    "attachment; filename=\"" + downloadName(module.name(), ".png") + "\"");
+            response.set_header("X-Gauge-Serial", std::to_string(module.serial()));
+            response.set_content(reinterpret_cast<const char*>(bytes.data()), bytes.size(), "image/png");
+        }));
+
+    server_->Get("/api/scenario-line", guarded([this](const Request&, Response& response) {
+                     response.set_header("Content-Disposition", "attachment; filename=\"bench.scenario\"");
+                     response.set_content(bench_.scenarioLine() + "\n", "text/plain; charset=utf-8");
+                 }));
+
+    server_->Get("/api/builtin-scenario", guarded([](const Request&, Response& response) {
+                     response.set_content(defaultScenarioText(), "text/plain; charset=utf-8");
+                 }));
+
+    server_->Post("/api/value", guarded([this, sendState](const Request& request, Response& response) {
+                      const json body = parseBody(request, longestRequest);
+                      const TokenTarget target = tokenField(body, bench_);
+                      bench_.set(valueField(body, target));
+                      sendState(response);
+                  }));
+
+    server_->Post("/api/click", guarded([this, sendState](const Request& request, Response& response) {
+                      const json body = parseBody(request, longestRequest);
+                      const std::size_t module = moduleField(body, bench_);
+                      const int x = static_cast<int>(wholeField(body, "x", INT32_MIN, INT32_MAX));
+                      const int y = static_cast<int>(wholeField(body, "y", INT32_MIN, INT32_MAX));
+                      const bool hit = bench_.click(module, x, y);
+                      sendState(response, {{"hit", hit}});
+                  }));
+
+    server_->Post("/api/view", guarded([this, sendState](const Request& request, Response& response) {
+                      const json body = parseBody(request, longestRequest);
+                      bench_.setOutside(flagField(body, "outside", bench_.outside()));
+                      sendState(response);
+                  }));
+
+    server_->Post("/api/restart", guarded([this, sendState](const Request& request, Response& response) {
+                      const json body = parseBody(request, longestRequest);
+                      bench_.restart(moduleField(body, bench_));
+                      sendState(response);
+                  }));
+
+    server_->Post(
+        "/api/scenario", guarded([this, sendState](const Request& request, Response& response) {
+            const json body = parseBody(request, longestBody);
+            Scenario scenario;
+            if (flagField(body, "builtin", false)) {
+                scenario = parseScenario(defaultScenarioText(), "built-in flight");
+            } else {
+                const std::string text = textField(body, "text", longestScenarioText);
+                const std::string source =
+                    sourceName(body.contains("source") ? textField(body, "source", 4096) : std::string());
+                try {
+                    scenario = parseScenario(text, source);
+                } catch (const ScenarioError& error) {
+                    throw RequestError(422, error.what(), scenarioErrorDetails(error.what(), source));
+                }
+            }
+            bench_.load(std::move(scenario));
+            sendState(response);
+        }));
+
+    server_->Post("/api/scenario/seek",
+                  guarded([this, sendState](const Request& request, Response& response) {
+                      const json body = parseBody(request, longestRequest);
+                      const long long frame = wholeField(body, "frame", -1000000000, 1000000000);
+                      bench_.seek(static_cast<int>(frame));
+                      sendState(response);
+                  }));
+
+    server_->Post("/api/scenario/close",
+                  guarded([this, sendState](const Request& request, Response& response) {
+                      parseBody(request, longestRequest);
+                      bench_.close();
+                      sendState(response);
+                  }));
+}
+
+}  // namespace gaugeview

@@ -1,0 +1,821 @@
+// The bench's page: shows the state the server sends after every change,
+// and sends the user's changes one at a time. For a slider only the latest
+// position waits while a change is on its way, so the gauge follows the hand.
+'use strict';
+
+const scales = [1, 2, 3, 4, 6, 8];
+const longestScenarioText = 256 * 1024;
+
+const bench = {
+    state: null,
+    scale: 3,
+    cards: new Map(),     // module index -> the card's elements
+    controls: new Map(),  // token -> the control's elements
+    chosen: null,         // {module, index}: the element outlined until chosen again
+    hovered: null,        // {module, index}: the element under the pointer
+    inspected: 0,
+    playing: false,
+    busy: 0,              // requests on their way and pictures loading
+    builtinText: null,
+};
+
+const $ = (id) => document.getElementById(id);
+
+function element(tag, properties = {}, children = []) {
+    const node = document.createElement(tag);
+    for (const [key, value] of Object.entries(properties)) {
+        if (key === 'className') node.className = value;
+        else if (key === 'text') node.textContent = value;
+        else if (key.startsWith('data-') || key.startsWith('aria-')) node.setAttribute(key, value);
+        else node[key] = value;
+    }
+    for (const child of children) node.append(child);
+    return node;
+}
+
+function setBusy(change) {
+    bench.busy += change;
+    document.body.dataset.busy = String(bench.busy);
+}
+
+// --- Talking to the bench ------------------------------------------------
+
+class RequestFailure extends Error {
+    constructor(message, status, details) {
+        super(message);
+        this.status = status;
+        this.details = details || {};
+    }
+}
+
+async function call(method, path, body) {
+    const options = {method, headers: {}};
+    if (body !== undefined) {
+        options.headers['Content-Type'] = 'application/json';
+        options.body = JSON.stringify(body);
+    }
+    try {
+        const response = await fetch(path, options);
+        const type = response.headers.get('Content-Type') || '';
+        const data = type.startsWith('application/json') ? await response.json() : await response.text();
+        if (!response.ok) {
+            const message = data && data.error ? data.error : `${response.status} ${response.statusText}`;
+            throw new RequestFailure(message, response.status, data);
+        }
+        return data;
+    } catch (error) {
+        if (error instanceof RequestFailure) throw error;
+        throw new RequestFailure(`the bench does not answer (${error.message}); is gaugeview still running?`, 0);
+    }
+}
+
+// Requests one after another, so that their answers come in order. The
+// page counts as busy from the moment a request is asked for.
+let chain = Promise.resolve();
+function inTurn(work) {
+    setBusy(1);
+    const result = chain.then(work, work);
+    chain = result.catch(() => {});
+    const done = () => setBusy(-1);
+    result.then(done, done);
+    return result;
+}
+
+// An event's work that waits on more than one request, busy throughout.
+async function busyDuring(work) {
+    setBusy(1);
+    try {
+        await work();
+    } finally {
+        setBusy(-1);
+    }
+}
+
+// A lane per kind of change: while one is on its way, only the latest next
+// change waits; the ones it replaces resolve with null.
+const lanes = new Map();
+function change(lane, path, body) {
+    return new Promise((resolve, reject) => {
+        let queue = lanes.get(lane);
+        if (!queue) {
+            queue = {running: false, next: null};
+            lanes.set(lane, queue);
+        }
+        if (queue.next) queue.next.resolve(null);
+        queue.next = {path, body, resolve, reject};
+        if (!queue.running) runLane(queue);
+    });
+}
+
+async function runLane(queue) {
+    queue.running = true;
+    setBusy(1);
+    while (queue.next) {
+        const job = queue.next;
+        queue.next = null;
+        try {
+            const state = await inTurn(() => call('POST', job.path, job.body));
+            show(state);
+            job.resolve(state);
+        } catch (error) {
+            job.reject(error);
+        }
+    }
+    queue.running = false;
+    setBusy(-1);
+}
+
+function report(message, failed = false) {
+    const status = $('status');
+    status.textContent = message;
+    status.classList.toggle('failed', failed);
+}
+
+function failed(error) {
+    report(error.message, true);
+}
+
+// --- Gauges --------------------------------------------------------------
+
+function gaugePoint(card, module, event) {
+    const rect = card.img.getBoundingClientRect();
+    const picture = module.picture;
+    const x = picture.x + Math.floor(((event.clientX - rect.left) * picture.width) / rect.width);
+    const y = picture.y + Math.floor(((event.clientY - rect.top) * picture.height) / rect.height);
+    return {x, y};
+}
+
+const inside = (box, point) => box && point.x >= box[0] && point.x < box[2] && point.y >= box[1] && point.y < box[3];
+
+function areaAt(module, point) {
+    return module.mouseAreas.findIndex((area) => area.active && inside(area.box, point));
+}
+
+// The topmost drawn element whose picture or text box holds the point.
+function elementAt(module, point) {
+    for (let i = module.elements.length - 1; i >= 0; --i) {
+        const row = module.elements[i];
+        if (row.drawn && inside(row.box, point)) return i;
+    }
+    return -1;
+}
+
+function placeOutline(outline, card, module, box) {
+    if (!box || !module.picture) {
+        outline.style.display = 'none';
+        return;
+    }
+    const unit = card.img.clientWidth / module.picture.width;
+    outline.style.display = 'block';
+    outline.style.left = `${(box[0] - module.picture.x) * unit}px`;
+    outline.style.top = `${(box[1] - module.picture.y) * unit}px`;
+    outline.style.width = `${(box[2] - box[0]) * unit}px`;
+    outline.style.height = `${(box[3] - box[1]) * unit}px`;
+}
+
+function describeElement(row) {
+    const shows = row.shows !== null ? ` showing ${row.shows}` : '';
+    return `#${row.index} ${row.kind}${shows} at ${row.position.join(',')}`;
+}
+
+async function clickAt(index, point) {
+    try {
+        const state = await inTurn(() => call('POST', '/api/click', {module: index, x: point.x, y: point.y}));
+        show(state);
+        const name = state.modules[index].name;
+        report(state.hit ? `${name}: click at ${point.x},${point.y} ran the mouse area's callback`
+                         : `${name}: no mouse area at ${point.x},${point.y}`);
+    } catch (error) {
+        failed(error);
+    }
+}
+
+function createCard(module) {
+    const card = {};
+    card.title = element('h3');
+    card.details = element('span', {className: 'hint'});
+    card.save = element('a', {className: 'button', text: 'Save PNG'});
+    card.restart = element('button', {type: 'button', text: 'Restart'});
+    card.restart.title = 'Load the module afresh with the values set so far';
+    card.img = element('img', {alt: `${module.name} as the panel draws it`});
+    card.img.draggable = false;
+    card.hoveredOutline = element('div', {className: 'outline hovered'});
+    card.chosenOutline = element('div', {className: 'outline chosen'});
+    card.areaOutline = element('div', {className: 'outline area'});
+    card.frame = element('div', {className: 'picture-frame'},
+                         [card.img, card.areaOutline, card.hoveredOutline, card.chosenOutline]);
+    card.pointer = element('p', {className: 'pointer', text: ' '});
+    card.areas = element('div', {className: 'row areas', 'aria-label': 'Mouse areas'});
+    card.path = element('p', {className: 'path'});
+    card.error = element('p', {className: 'error', hidden: true});
+    card.warnings = element('ul', {className: 'warnings', 'aria-label': 'Warnings of the host'});
+    card.root = element('article', {className: 'gauge', 'data-module': module.name}, [
+        element('header', {}, [card.title, card.details, card.save, card.restart]),
+        card.path, card.frame, card.pointer, card.areas, card.error, card.warnings,
+    ]);
+    card.shownSerial = -1;
+
+    card.img.addEventListener('load', () => {
+        if (card.loading) {
+            card.loading = false;
+            setBusy(-1);
+        }
+        refreshOutlines();
+    });
+    card.img.addEventListener('error', () => {
+        if (card.loading) {
+            card.loading = false;
+            setBusy(-1);
+        }
+    });
+    card.img.addEventListener('mousemove', (event) => {
+        const current = bench.state.modules[module.index];
+        if (!current.picture) return;
+        const point = gaugePoint(card, current, event);
+        const area = areaAt(current, point);
+        const under = elementAt(current, point);
+        card.frame.classList.toggle('over-area', area >= 0);
+        placeOutline(card.areaOutline, card, current, area >= 0 ? current.mouseAreas[area].box : null);
+        const parts = [`gauge point ${point.x},${point.y}`];
+        if (area >= 0) parts.push(`mouse area ${area + 1}: a click here goes to the module`);
+        if (under >= 0) parts.push(describeElement(current.elements[under]));
+        card.pointer.textContent = parts.join(' · ');
+        setHovered(under >= 0 ? {module: module.index, index: under} : null);
+    });
+    card.img.addEventListener('mouseleave', () => {
+        card.frame.classList.remove('over-area');
+        card.areaOutline.style.display = 'none';
+        card.pointer.textContent = ' ';
+        setHovered(null);
+    });
+    card.img.addEventListener('click', (event) => {
+        const current = bench.state.modules[module.index];
+        if (!current.picture || !current.running) return;
+        clickAt(module.index, gaugePoint(card, current, event));
+    });
+    card.restart.addEventListener('click', async () => {
+        try {
+            show(await inTurn(() => call('POST', '/api/restart', {module: module.index})));
+            report(`${module.name} loaded afresh`);
+        } catch (error) {
+            failed(error);
+        }
+    });
+    $('gauges').append(card.root);
+    return card;
+}
+
+function updateCard(card, module) {
+    card.title.textContent = module.name;
+    card.details.textContent = module.gauge ? `gauge ${module.gauge}` : '';
+    card.path.textContent = module.path;
+    card.root.classList.toggle('failed', !module.running);
+    card.error.hidden = !module.error;
+    card.error.textContent = module.error ? `Stopped: ${module.error}` : '';
+    card.restart.textContent = module.running ? 'Restart' : 'Try again';
+
+    const picture = module.picture;
+    card.frame.hidden = !picture;
+    card.save.hidden = !picture;
+    if (picture) {
+        // The picture comes pixel for pixel; the browser enlarges it, each
+        // pixel a crisp square, which costs the bench nothing at any scale.
+        card.img.width = picture.width * bench.scale;
+        card.img.height = picture.height * bench.scale;
+        // Picture pixel (0,0) shows this gauge point.
+        card.img.dataset.originX = String(picture.x);
+        card.img.dataset.originY = String(picture.y);
+        if (card.shownSerial !== module.serial) {
+            card.shownSerial = module.serial;
+            if (!card.loading) {
+                card.loading = true;
+                setBusy(1);
+            }
+            card.img.src = `/api/picture?module=${module.index}&serial=${module.serial}`;
+            card.img.dataset.serial = String(module.serial);
+        }
+        card.save.href = `/api/picture?module=${module.index}&scale=${bench.scale}&download=1`;
+        card.save.download = `${module.name}.png`;
+    }
+
+    // Buttons for the mouse areas, for the keyboard and for areas off the picture.
+    const active = module.mouseAreas.filter((area) => area.active);
+    const key = JSON.stringify(active.map((area) => area.box));
+    if (card.areasKey !== key) {
+        card.areasKey = key;
+        card.areas.replaceChildren();
+        active.forEach((area, i) => {
+            const x = Math.floor((area.box[0] + area.box[2]) / 2);
+            const y = Math.floor((area.box[1] + area.box[3]) / 2);
+            const button = element('button', {type: 'button', text: `Click area ${i + 1} (${x},${y})`});
+            button.addEventListener('click', () => clickAt(module.index, {x, y}));
+            card.areas.append(button);
+        });
+    }
+    card.areas.querySelectorAll('button').forEach((button) => (button.disabled = !module.running));
+
+    card.warnings.replaceChildren(...module.warnings.map((warning) =>
+        element('li', {
+            className: warning.serial === module.serial ? 'fresh' : '',
+            text: warning.count > 1 ? `${warning.text} (${warning.count} times)` : warning.text,
+        })));
+}
+
+function showGauges(state) {
+    for (const module of state.modules) {
+        let card = bench.cards.get(module.index);
+        if (!card) {
+            card = createCard(module);
+            bench.cards.set(module.index, card);
+        }
+        updateCard(card, module);
+    }
+    refreshOutlines();
+}
+
+function refreshOutlines() {
+    if (!bench.state) return;
+    for (const [index, card] of bench.cards) {
+        const module = bench.state.modules[index];
+        const box = (mark) => mark && mark.module === index && module.elements[mark.index]
+                                  ? module.elements[mark.index].box : null;
+        placeOutline(card.hoveredOutline, card, module, box(bench.hovered));
+        placeOutline(card.chosenOutline, card, module, box(bench.chosen));
+    }
+}
+
+// --- Values --------------------------------------------------------------
+
+function sendValue(control, body) {
+    change(`value ${control.token}`, '/api/value', {token: control.token, ...body})
+        .then((state) => {
+            if (state) showProblem(control, '');
+        })
+        .catch((error) => showProblem(control, error.message));
+}
+
+function showProblem(control, message) {
+    const row = bench.controls.get(control.token);
+    if (!row) return;
+    row.problem.textContent = message;
+    row.problem.hidden = !message;
+    for (const field of row.fields) field.classList.toggle('invalid', Boolean(message));
+}
+
+function createControl(control) {
+    const id = `value-${control.token}`;
+    const row = {fields: []};
+    row.given = element('span', {className: 'given'});
+    const title = element('div', {className: 'title'}, [
+        element('label', {htmlFor: id}, [element('b', {text: control.name})]),
+        element('span', {className: 'token', text: `token ${control.token} · ${control.kind}`}),
+        row.given,
+    ]);
+    const others = control.otherNames.length ? ` · also as ${control.otherNames.join(', ')}` : '';
+    const meaning = element('p', {className: 'meaning',
+                                  text: `${control.meaning} · read by ${control.readers.join(', ')}${others}`});
+    const inputs = element('div', {className: 'inputs'});
+    row.problem = element('p', {className: 'problem', hidden: true});
+
+    if (control.kind === 'number') {
+        row.slider = element('input', {type: 'range', min: control.slider.least, max: control.slider.most,
+                                       step: control.slider.step, 'aria-label': `${control.name}, slider`});
+        row.field = element('input', {type: 'text', id, className: 'number', inputMode: 'decimal',
+                                      spellcheck: false, title: 'Any number, nan, inf or -inf; Enter sets it'});
+        row.slider.addEventListener('pointerdown', () => (row.dragging = true));
+        row.slider.addEventListener('pointerup', () => (row.dragging = false));
+        row.slider.addEventListener('input', () => {
+            row.field.value = row.slider.value;
+            sendValue(control, {value: row.slider.value});
+        });
+        row.field.addEventListener('change', () => sendValue(control, {value: row.field.value.trim()}));
+        row.field.addEventListener('keydown', (event) => {
+            if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
+            const now = Number(row.field.value);
+            if (!Number.isFinite(now)) return;
+            event.preventDefault();
+            const step = Number(control.slider.step) * (event.shiftKey ? 10 : 1);
+            const next = now + (event.key === 'ArrowUp' ? step : -step);
+            row.field.value = String(Math.round(next * 1e6) / 1e6);
+            sendValue(control, {value: row.field.value});
+        });
+        inputs.append(row.slider, row.field);
+        row.fields.push(row.field);
+    } else if (control.kind === 'integer') {
+        row.field = element('input', {type: 'text', id, className: 'number', inputMode: 'numeric',
+                                      spellcheck: false, title: 'A 32-bit whole number; Enter sets it'});
+        row.field.addEventListener('change', () => sendValue(control, {value: row.field.value.trim()}));
+        row.field.addEventListener('keydown', (event) => {
+            if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
+            const now = Number(row.field.value);
+            if (!Number.isInteger(now)) return;
+            event.preventDefault();
+            row.field.value = String(now + (event.key === 'ArrowUp' ? 1 : -1));
+            sendValue(control, {value: row.field.value});
+        });
+        inputs.append(row.field);
+        row.fields.push(row.field);
+    } else {
+        row.field = element('input', {type: 'text', id, className: 'text', maxLength: 16, spellcheck: false});
+        row.noText = element('input', {type: 'checkbox'});
+        row.field.addEventListener('input', () => {
+            row.noText.checked = false;
+            sendValue(control, {value: row.field.value});
+        });
+        row.noText.addEventListener('change', () => {
+            row.field.disabled = row.noText.checked;
+            sendValue(control, row.noText.checked ? {noText: true} : {value: row.field.value});
+        });
+        inputs.append(row.field, element('label', {className: 'switch'}, [row.noText, 'no text (null)']));
+        row.fields.push(row.field);
+    }
+    row.root = element('div', {className: 'control', 'data-token': control.token, 'data-name': control.name},
+                       [title, meaning, inputs, row.problem]);
+    row.search = `${control.name} ${control.token} ${control.meaning}`.toLowerCase();
+    $('controls').append(row.root);
+    return row;
+}
+
+function updateControl(row, control) {
+    row.given.textContent = control.given ? 'set here' : '';
+    const editing = document.activeElement === row.field;
+    if (control.kind === 'text') {
+        if (!editing) row.field.value = control.value;
+        if (document.activeElement !== row.noText) row.noText.checked = control.noText;
+        row.field.disabled = control.noText;
+        return;
+    }
+    if (!editing) row.field.value = control.value;
+    if (row.slider && !row.dragging && document.activeElement !== row.slider) {
+        const number = Number(control.value);
+        if (Number.isFinite(number)) row.slider.value = String(number);
+    }
+}
+
+function showControls(state) {
+    for (const control of state.controls) {
+        let row = bench.controls.get(control.token);
+        if (!row) {
+            row = createControl(control);
+            bench.controls.set(control.token, row);
+        }
+        updateControl(row, control);
+    }
+    applyFilter();
+}
+
+function applyFilter() {
+    const words = $('filter').value.toLowerCase().split(/\s+/).filter(Boolean);
+    for (const row of bench.controls.values()) row.root.hidden = !words.every((word) => row.search.includes(word));
+}
+
+// --- The flight ------------------------------------------------------------
+
+function showScenario(state) {
+    const scenario = state.scenario;
+    $('transport').hidden = !scenario;
+    $('close-scenario').hidden = !scenario;
+    if (!scenario) {
+        stopPlaying();
+        return;
+    }
+    const timeline = $('timeline');
+    timeline.max = String(scenario.frames - 1);
+    if (document.activeElement !== timeline || !bench.scrubbing) timeline.value = String(scenario.frame);
+    $('time').textContent = `${scenario.time} of ${scenario.length} · frame ${scenario.frame} of ` +
+                            `${scenario.frames - 1} · ${scenario.fps} fps · ${scenario.source}`;
+    const keysKey = JSON.stringify(scenario.keys) + scenario.source;
+    const keys = $('key-frames');
+    if (keys.dataset.key !== keysKey) {
+        keys.dataset.key = keysKey;
+        keys.replaceChildren(...scenario.keys.map((key) => {
+            const button = element('button', {type: 'button', text: key.label,
+                                              title: `frame ${key.frame}${key.gauge ? ` (${key.gauge})` : ''}`});
+            button.dataset.frame = String(key.frame);
+            button.addEventListener('click', () => seek(key.frame));
+            return button;
+        }));
+    }
+    for (const button of keys.children) button.classList.toggle('passed', Number(button.dataset.frame) < scenario.frame);
+}
+
+function seek(frame) {
+    return change('seek', '/api/scenario/seek', {frame}).catch((error) => {
+        stopPlaying();
+        failed(error);
+    });
+}
+
+function step(by) {
+    const scenario = bench.state && bench.state.scenario;
+    if (!scenario) return;
+    stopPlaying();
+    seek(Math.max(0, Math.min(scenario.frames - 1, scenario.frame + by)));
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Plays in real time: each turn shows the frame that the clock has reached,
+// running every frame between on the bench.
+async function play() {
+    const scenario = bench.state && bench.state.scenario;
+    if (!scenario || bench.playing) return;
+    bench.playing = true;
+    $('play').textContent = '⏸ Pause';
+    $('play').setAttribute('aria-pressed', 'true');
+    const from = scenario.frame >= scenario.frames - 1 ? 0 : scenario.frame;
+    if (from !== scenario.frame) await seek(from);
+    const started = performance.now();
+    while (bench.playing && bench.state.scenario) {
+        const current = bench.state.scenario;
+        const last = current.frames - 1;
+        const target = Math.min(last, from + Math.floor(((performance.now() - started) / 1000) * current.fps));
+        if (target !== current.frame) await seek(target);
+        if (target >= last) break;
+        await sleep(1000 / current.fps / 2);
+    }
+    stopPlaying();
+}
+
+function stopPlaying() {
+    bench.playing = false;
+    $('play').textContent = '▶ Play';
+    $('play').setAttribute('aria-pressed', 'false');
+}
+
+function showScenarioError(error) {
+    const box = $('scenario-error');
+    box.hidden = false;
+    box.textContent = error.message;
+    const line = error.details && error.details.line;
+    if (line) {
+        const editor = $('scenario-editor');
+        editor.open = true;
+        const text = $('scenario-text');
+        const lines = text.value.split('\n');
+        const start = lines.slice(0, line - 1).reduce((sum, l) => sum + l.length + 1, 0);
+        text.focus();
+        text.setSelectionRange(start, start + (lines[line - 1] || '').length);
+    }
+}
+
+async function loadScenario(body, what) {
+    stopPlaying();
+    $('scenario-error').hidden = true;
+    try {
+        show(await inTurn(() => call('POST', '/api/scenario', body)));
+        report(`${what} loaded: every module started afresh at its first frame`);
+    } catch (error) {
+        if (error.status === 422 || error.status === 413) showScenarioError(error);
+        else failed(error);
+    }
+}
+
+// --- The inspector ---------------------------------------------------------
+
+function picturesText(row) {
+    if (row.pictures.length <= 3) return row.pictures.join(', ');
+    return `${row.pictures[0]} … ${row.pictures[row.pictures.length - 1]} (${row.pictures.length})`;
+}
+
+function resultText(row) {
+    if (row.kind === 'sprite') return `x ${row.results[0] ?? '-'}, y ${row.results[1] ?? '-'}, turn ${row.results[2] ?? '-'}`;
+    return row.results[0] ?? '-';
+}
+
+function setHovered(mark) {
+    const same = (a, b) => (a && b ? a.module === b.module && a.index === b.index : a === b);
+    if (same(mark, bench.hovered)) return;
+    bench.hovered = mark;
+    if (mark && mark.module !== bench.inspected) {
+        bench.inspected = mark.module;
+        $('inspected').value = String(mark.module);
+    }
+    showInspector();
+    refreshOutlines();
+    const rows = $('elements').tBodies[0].rows;
+    if (mark && rows[mark.index]) revealRow(rows[mark.index]);
+}
+
+// Scrolls the table, and only the table, so that the row shows: the page
+// must stay where it is under the pointer.
+function revealRow(row) {
+    const frame = row.closest('.table-frame');
+    const head = $('elements').tHead.offsetHeight;
+    if (row.offsetTop - head < frame.scrollTop) frame.scrollTop = row.offsetTop - head;
+    else if (row.offsetTop + row.offsetHeight > frame.scrollTop + frame.clientHeight)
+        frame.scrollTop = row.offsetTop + row.offsetHeight - frame.clientHeight;
+}
+
+function choose(mark) {
+    const same = bench.chosen && mark && bench.chosen.module === mark.module && bench.chosen.index === mark.index;
+    bench.chosen = same ? null : mark;
+    showInspector();
+    refreshOutlines();
+}
+
+function showInspector() {
+    const state = bench.state;
+    if (!state) return;
+    const select = $('inspected');
+    if (select.options.length !== state.modules.length) {
+        select.replaceChildren(...state.modules.map((module) =>
+            element('option', {value: String(module.index), text: module.name})));
+        select.value = String(bench.inspected);
+    }
+    const module = state.modules[bench.inspected];
+    const body = $('elements').tBodies[0];
+    const elements = module ? module.elements : [];
+    while (body.rows.length > elements.length) body.deleteRow(-1);
+    while (body.rows.length < elements.length) {
+        const tr = body.insertRow();
+        tr.tabIndex = 0;
+        for (let i = 0; i < 10; ++i) tr.insertCell();
+        const index = body.rows.length - 1;
+        tr.addEventListener('click', () => choose({module: bench.inspected, index}));
+        tr.addEventListener('keydown', (event) => {
+            if (event.key === 'Enter' || event.key === ' ') {
+                event.preventDefault();
+                choose({module: bench.inspected, index});
+            }
+        });
+        tr.addEventListener('mouseenter', () => {
+            bench.hovered = {module: bench.inspected, index};
+            refreshOutlines();
+        });
+    }
+    elements.forEach((row, i) => {
+        const tr = body.rows[i];
+        const cells = [String(row.index), row.after ?? '-', row.kind, picturesText(row),
+                       row.shows ?? 'none', resultText(row), row.hidden ? 'yes' : 'no', row.text ?? '', '',
+                       row.position.join(',')];
+        cells.forEach((text, c) => {
+            if (c !== 8 && tr.cells[c].textContent !== String(text)) tr.cells[c].textContent = String(text);
+        });
+        const colour = row.colour || '';
+        if (tr.cells[8].dataset.colour !== colour) {
+            tr.cells[8].dataset.colour = colour;
+            tr.cells[8].replaceChildren();
+            if (colour) {
+                const swatch = element('span', {className: 'swatch'});
+                swatch.style.background = colour;
+                tr.cells[8].append(swatch, colour);
+            }
+        }
+        tr.classList.toggle('not-drawn', !row.drawn);
+        const marked = (mark) => mark && mark.module === bench.inspected && mark.index === i;
+        tr.classList.toggle('hovered', marked(bench.hovered));
+        tr.classList.toggle('chosen', marked(bench.chosen));
+        tr.setAttribute('aria-selected', marked(bench.chosen) ? 'true' : 'false');
+    });
+    const pointed = bench.hovered && state.modules[bench.hovered.module] &&
+                    state.modules[bench.hovered.module].elements[bench.hovered.index];
+    const chosen = bench.chosen && state.modules[bench.chosen.module] &&
+                   state.modules[bench.chosen.module].elements[bench.chosen.index];
+    $('pointed').textContent = [pointed ? `under the pointer: ${describeElement(pointed)}` : '',
+                                chosen ? `chosen: ${describeElement(chosen)}` : ''].filter(Boolean).join(' · ');
+}
+
+// --- Everything at once ----------------------------------------------------
+
+function show(state) {
+    if (!state) return;
+    const first = !bench.state;
+    bench.state = state;
+    if (first) {
+        bench.scale = scales.includes(state.scale) ? state.scale : 3;
+        showScales();
+    }
+    $('outside').checked = state.outside;
+    showGauges(state);
+    showControls(state);
+    showScenario(state);
+    showInspector();
+    $('line').textContent = state.line;
+}
+
+function showScales() {
+    const group = $('scale');
+    group.querySelectorAll('button').forEach((button) => button.remove());
+    for (const scale of scales) {
+        const button = element('button', {type: 'button', text: `${scale}×`});
+        button.setAttribute('aria-pressed', String(scale === bench.scale));
+        button.dataset.scale = String(scale);
+        button.addEventListener('click', () => {
+            bench.scale = scale;
+            group.querySelectorAll('button').forEach((b) => b.setAttribute('aria-pressed', String(b === button)));
+            showGauges(bench.state);
+        });
+        group.append(button);
+    }
+}
+
+function wire() {
+    $('outside').addEventListener('change', async (event) => {
+        try {
+            show(await inTurn(() => call('POST', '/api/view', {outside: event.target.checked})));
+        } catch (error) {
+            failed(error);
+        }
+    });
+    $('filter').addEventListener('input', applyFilter);
+    $('copy-line').addEventListener('click', async () => {
+        try {
+            await navigator.clipboard.writeText($('line').textContent);
+            report('scenario line copied');
+        } catch {
+            getSelection().selectAllChildren($('line'));
+            report('the browser keeps the clipboard closed: the line is selected, copy it by hand');
+        }
+    });
+    $('inspected').addEventListener('change', (event) => {
+        bench.inspected = Number(event.target.value);
+        showInspector();
+    });
+
+    $('load-builtin').addEventListener('click', () => busyDuring(async () => {
+        try {
+            if (bench.builtinText === null) bench.builtinText = await inTurn(() => call('GET', '/api/builtin-scenario'));
+            $('scenario-text').value = bench.builtinText;
+        } catch (error) {
+            failed(error);
+        }
+        bench.scenarioName = null;
+        await loadScenario({builtin: true}, 'the built-in flight');
+    }));
+    $('scenario-file').addEventListener('change', (event) => busyDuring(async () => {
+        const file = event.target.files[0];
+        event.target.value = '';
+        if (!file) return;
+        if (file.size > longestScenarioText) {
+            showScenarioError(new RequestFailure(
+                `${file.name} is ${file.size} bytes; the bench takes scenarios of at most ${longestScenarioText}`));
+            return;
+        }
+        const text = await file.text();
+        $('scenario-text').value = text;
+        bench.scenarioName = file.name;
+        await loadScenario({source: file.name, text}, file.name);
+    }));
+    $('load-text').addEventListener('click', () =>
+        loadScenario({source: bench.scenarioName || 'scenario text', text: $('scenario-text').value}, 'the text'));
+    $('close-scenario').addEventListener('click', async () => {
+        stopPlaying();
+        try {
+            show(await inTurn(() => call('POST', '/api/scenario/close', {})));
+            report('scenario closed: the values stay as they are');
+        } catch (error) {
+            failed(error);
+        }
+    });
+
+    $('play').addEventListener('click', () => (bench.playing ? stopPlaying() : play()));
+    $('step-back').addEventListener('click', () => step(-1));
+    $('step-on').addEventListener('click', () => step(1));
+    $('to-start').addEventListener('click', () => step(-Infinity));
+    $('to-end').addEventListener('click', () => step(Infinity));
+    const timeline = $('timeline');
+    timeline.addEventListener('pointerdown', () => (bench.scrubbing = true));
+    timeline.addEventListener('pointerup', () => (bench.scrubbing = false));
+    timeline.addEventListener('input', () => {
+        stopPlaying();
+        seek(Number(timeline.value));
+    });
+
+    document.addEventListener('keydown', (event) => {
+        const target = event.target;
+        const typing = target.matches('input[type=text], input[type=search], textarea, select') ||
+                       (target.matches('input') && target.type !== 'range' && target.type !== 'checkbox');
+        if (event.key === 'Escape') {
+            bench.chosen = null;
+            showInspector();
+            refreshOutlines();
+            return;
+        }
+        if (typing || event.ctrlKey || event.metaKey || event.altKey) return;
+        if (event.key === ' ' && !target.matches('button, a, tr, input[type=checkbox]')) {
+            event.preventDefault();
+            bench.playing ? stopPlaying() : play();
+        } else if (event.key === ',') {
+            step(-1);
+        } else if (event.key === '.') {
+            step(1);
+        } else if (event.key === 'Home' && target === document.body) {
+            step(-Infinity);
+        }
+    });
+    window.addEventListener('resize', refreshOutlines);
+}
+
+async function start() {
+    document.body.dataset.busy = '0';
+    wire();
+    try {
+        show(await inTurn(() => call('GET', '/api/state')));
+        report('Move a value, click a knob or play a flight.');
+    } catch (error) {
+        failed(error);
+    }
+}
+
+start();

@@ -1,0 +1,64 @@
+#include "serve.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "bench.h"
+#include "bench_server.h"
+#include "default_scenario.h"
+
+namespace gaugeview {
+
+int serve(const ViewOptions& options) {
+    // Read the scenario first: its mistakes need no module.
+    std::optional<Scenario> scenario;
+    if (options.scenario) {
+        scenario = *options.scenario == defaultScenarioName
+                       ? parseScenario(defaultScenarioText(), "built-in flight")
+                       : readScenarioFile(*options.scenario);
+        if (options.fps) scenario->fps = *options.fps;
+    }
+
+    // Signals go to one thread that stops the server; every thread started
+    // from here on inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A browser that closes a connection early must not end the program.
+    signal(SIGPIPE, SIG_IGN);
+
+    BenchSetup setup{{options.module}, options.outside, options.settings};
+    setup.modules.insert(setup.modules.end(), options.moreModules.begin(), options.moreModules.end());
+    Bench bench(setup);
+    if (scenario) bench.load(std::move(*scenario));
+    for (std::size_t i = 0; i < bench.moduleCount(); ++i)
+        if (!bench.module(i).error().empty())
+            std::fprintf(stderr, "gaugeview: %s (the page shows it; the other modules go on)\n",
+                         bench.module(i).error().c_str());
+
+    BenchServer server(bench, options.scale);
+    server.bind(options.listen, options.port);
+    if (server.url().find("//127.") == std::string::npos && server.url().find("//[::1]") == std::string::npos)
+        std::fprintf(stderr, "gaugeview: warning: the bench has no password; whoever reaches %s can use it\n",
+                     server.url().c_str());
+
+    std::thread stopper([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.stop();
+    });
+    std::printf("%s\n", server.url().c_str());
+    std::fflush(stdout);
+    server.run();
+    // Stopped by a signal, or the server gave up: wake the waiting thread either way.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    return 0;
+}
+
+}  // namespace gaugeview
