@@ -167,10 +167,18 @@ private:
         return {};
     }
 
+    // The loader follows the last PT_DYNAMIC it meets: a module has one only.
     std::string dynamicSection() const {
-        for (const Elf32_Phdr& segment : segments_)
-            if (segment.p_type == PT_DYNAMIC) return dynamicProblem(file_, *loaded_, segment, symbolCount_);
-        return "it has no dynamic section";
+        const Elf32_Phdr* dynamic = nullptr;
+        for (std::size_t i = 0; i < segments_.size(); ++i) {
+            if (segments_[i].p_type != PT_DYNAMIC) continue;
+            if (dynamic != nullptr)
+                return "program header " + std::to_string(i + 1) +
+                       " is a second dynamic section (PT_DYNAMIC)";
+            dynamic = &segments_[i];
+        }
+        if (dynamic == nullptr) return "it has no dynamic section";
+        return dynamicProblem(file_, *loaded_, *dynamic, symbolCount_);
     }
 
     std::span<const std::uint8_t> file_;

@@ -71,6 +71,13 @@ const FieldPatch fieldPatchTable[] = {
          return "program header " + std::to_string(dynamic + 1) +
                 " (PT_DYNAMIC) lies outside the load segments";
      }},
+    {"second-dynamic",
+     [](Bytes& file, const Layout& layout) {
+         // The frame header's segment turned into a dynamic section of its own bytes.
+         const std::size_t other = layout.programHeader(PT_GNU_EH_FRAME);
+         write32(file, layout.programHeaderAt(other) + offsetof(Elf32_Phdr, p_type), PT_DYNAMIC);
+         return "program header " + std::to_string(other + 1) + " is a second dynamic section (PT_DYNAMIC)";
+     }},
     {"relro-address",
      [](Bytes& file, const Layout& layout) {
          const std::size_t relro = layout.programHeader(PT_GNU_RELRO);
