@@ -1,8 +1,8 @@
 // Fuzz target: gaugeview's scenario reader on arbitrary text. A scenario it
 // accepts must hold together (a frame rate in range, every moment within the
-// run) and play: its timeline is sampled at some of its frames for the
-// tokens it sets. A text it refuses must end in a ScenarioError, never in
-// another exception.
+// run, at most an hour of frames) and play: its timeline is sampled at some
+// of its frames for the tokens it sets. A text it refuses must end in a
+// ScenarioError, never in another exception.
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -34,6 +34,10 @@ void play(const gaugeview::Scenario& scenario, const std::string& text) {
     const double length = scenario.length();
     const int frames = scenario.frameCount();
     if (!(length >= 0) || frames < 1) fail(text, "accepted a run of " + std::to_string(length) + " s");
+    // A run lasts an hour of flight at most: fps x 3600 frames after the first.
+    if (frames > scenario.fps * 3600 + 1)
+        fail(text, "accepted a run of " + std::to_string(frames) + " frames at " +
+                       std::to_string(scenario.fps) + " fps");
     std::set<std::int32_t> tokens;
     for (const auto& setting : scenario.settings) {
         if (!(setting.time >= 0 && setting.time <= length)) fail(text, "a setting lies outside the run");
