@@ -1,8 +1,9 @@
 // Fuzz target: every gauge module through our host, drawing included. An
-// input picks a module, meets it as newly loaded and plays it frames: before each,
-// tokens that its elements and registered variables name take nasty values,
-// and clicks land on and around its mouse areas. After every frame and click
-// the module's records and texts are checked; a sanitizer report ends the run.
+// input picks a module, meets it as newly loaded and plays it frames: before
+// each, tokens that its elements and registered variables name take nasty
+// values, now and then all of them at once, and clicks land on and around
+// its mouse areas. After every frame and click the module's records and
+// texts are checked; a sanitizer report ends the run.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -178,11 +178,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int frame = 1; frame <= framesPerInput; ++frame) {
         const std::uint8_t step = choose.byte();
-        if (step & 0x01) setEverything(panel.variables(), tokens, choose.byte());
-        const std::size_t settings = (step >> 1) % (settingsPerFrame + 1);
+        if (step % 16 == 0) setEverything(panel.variables(), tokens, choose.byte());
+        const std::size_t settings = (step >> 4) % (settingsPerFrame + 1);
         for (std::size_t i = 0; i < settings && !tokens.empty(); ++i)
             setValue(choose, panel.variables(), choose.pick(tokens));
-        if (step & 0x10) {
+        if (choose.flag()) {
             const Point point = choose.pick(points);
             checker.run("a click at " + std::to_string(point.x) + "," + std::to_string(point.y),
                         [&] { panel.click(point.x, point.y); });
