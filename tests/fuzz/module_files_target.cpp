@@ -35,9 +35,14 @@ struct Totals {
     long long ran = 0;
 } totals;
 
-void printTotals() {
+std::filesystem::path scratch;
+
+// A run that ends in a finding leaves its last damaged copy behind.
+void finish() {
     std::printf("module files: %lld inputs, %lld refused with a clear error, %lld ran\n", totals.inputs,
                 totals.refused, totals.ran);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
 }
 
 struct Module {
@@ -45,7 +50,6 @@ struct Module {
     elf_damage::Layout layout;
 };
 std::vector<Module> modules;
-std::filesystem::path scratch;
 
 // Addresses and sizes no 32-bit module can have, and sums that wrap.
 std::vector<std::uint32_t> huge(std::uint32_t original) {
@@ -207,7 +211,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     scratch = std::filesystem::temp_directory_path() / ("fuzz_module_files_" + std::to_string(getpid()));
     std::filesystem::create_directories(scratch);
-    std::atexit(printTotals);
+    std::atexit(finish);
     return 0;
 }
 
