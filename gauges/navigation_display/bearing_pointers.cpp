@@ -31,25 +31,23 @@ bool adfChosen() { return RightSelector == 0.0 || LeftSelector == 1.0; }
 
 struct ArcMark {
     gauge::NeedleElement& element;
-    double turn;  // 0 for a head, -180 for a tail
     bool (*chosen)();
     ArcWindows windows;
 };
 
-// The marks of the second VOR and the ADF take their bearing as it comes:
-// 0 to 360 for the second VOR, -180 to 180 for the ADF.
+// The first VOR's marks are reduced into 0 to 360 (the tail into -180 to
+// 360); the other marks take their bearing as it comes: 0 to 360 for the
+// second VOR, -180 to 180 for the ADF. A tail stands at the bearing - 180.
 // clang-format off
-const ArcMark vor2Head{arcVor2Head, 0,    secondVorChosen, {{0, 45},    {315, 360}}};
-const ArcMark vor2Tail{arcVor2Tail, -180, secondVorChosen, {{-45, 45},  noWindow}};
-const ArcMark adfHead {arcAdfHead,  0,    adfChosen,       {{-45, 45},  noWindow}};
-const ArcMark adfTail {arcAdfTail,  -180, adfChosen,       {{-45, 0},   {-360, -315}}};
-// The first VOR's marks, reduced into 0 to 360 (the tail into -180 to 360).
-constexpr ArcWindows vor1HeadWindows{{0, 45},   {315, 360}};
-constexpr ArcWindows vor1TailWindows{{-45, 45}, {315, 360}};
+const ArcMark vor1Head{arcVor1Head, firstVorChosen,  {{0, 45},   {315, 360}}};
+const ArcMark vor1Tail{arcVor1Tail, firstVorChosen,  {{-45, 45}, {315, 360}}};
+const ArcMark vor2Head{arcVor2Head, secondVorChosen, {{0, 45},   {315, 360}}};
+const ArcMark vor2Tail{arcVor2Tail, secondVorChosen, {{-45, 45}, noWindow}};
+const ArcMark adfHead {arcAdfHead,  adfChosen,       {{-45, 45}, noWindow}};
+const ArcMark adfTail {arcAdfTail,  adfChosen,       {{-45, 0},  {-360, -315}}};
 // clang-format on
 
-double showArcMark(const ArcMark& mark, double bearing) {
-    const double angle = bearing + mark.turn;
+double showArcMark(const ArcMark& mark, double angle) {
     gauge::setHidden(mark.element.header, !(arcMode() && mark.chosen() && mark.windows.contain(angle)));
     return angle;
 }
@@ -73,35 +71,30 @@ double firstVorAngle(double radial, double back) {
     return angle;
 }
 
-double showFirstVorMark(gauge::NeedleElement& element, const ArcWindows& windows, double angle) {
-    gauge::setHidden(element.header, !(arcMode() && firstVorChosen() && windows.contain(angle)));
-    return angle;
-}
-
 }  // namespace
 
 double GAUGE_CALL leftKnobIndex(gauge::ModuleVariable*) { return LeftSelector == 0.0 ? 1.0 : 0.0; }
 double GAUGE_CALL rightKnobIndex(gauge::ModuleVariable*) { return RightSelector == 0.0 ? 0.0 : 1.0; }
 
 double GAUGE_CALL arcVor1HeadAngle(gauge::ModuleVariable* variable) {
-    return showFirstVorMark(arcVor1Head, vor1HeadWindows, firstVorAngle(variable->value, 0.0));
+    return showArcMark(vor1Head, firstVorAngle(variable->value, 0.0));
 }
 
 double GAUGE_CALL arcVor1TailAngle(gauge::ModuleVariable* variable) {
-    return showFirstVorMark(arcVor1Tail, vor1TailWindows, firstVorAngle(variable->value, 180.0));
+    return showArcMark(vor1Tail, firstVorAngle(variable->value, 180.0));
 }
 
 double GAUGE_CALL arcVor2HeadAngle(gauge::ModuleVariable* variable) {
     return showArcMark(vor2Head, variable->value);
 }
 double GAUGE_CALL arcVor2TailAngle(gauge::ModuleVariable* variable) {
-    return showArcMark(vor2Tail, variable->value);
+    return showArcMark(vor2Tail, variable->value - 180.0);
 }
 double GAUGE_CALL arcAdfHeadAngle(gauge::ModuleVariable* variable) {
     return showArcMark(adfHead, variable->value);
 }
 double GAUGE_CALL arcAdfTailAngle(gauge::ModuleVariable* variable) {
-    return showArcMark(adfTail, variable->value);
+    return showArcMark(adfTail, variable->value - 180.0);
 }
 
 // The rose pointers show while their source's flag says it gives data: the

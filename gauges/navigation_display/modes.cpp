@@ -9,8 +9,6 @@
 namespace vannick {
 namespace {
 
-constexpr double noPicture = -1.0;
-
 // 1.0 becomes 0.0, anything else becomes 1.0.
 std::int32_t toggle(double& state) {
     const bool wasOn = state == 1.0;

@@ -2,6 +2,8 @@
 // the callbacks of every part of the display read.
 #pragma once
 
+#include "elements.h"
+#include "gauge.h"
 #include "records.h"
 
 namespace vannick {
@@ -25,5 +27,14 @@ extern gauge::ModuleVariable vor2Flag;     // token 58, data from 1.0 up
 
 inline bool arcMode() { return DisplayMode == 0.0; }
 inline bool roseMode() { return DisplayMode == 1.0; }
+
+// The first VOR gives data while the integer in its flag's first four bytes is not zero.
+inline bool firstVorGivesData() { return gauge::integerValue(registered::vor1Flag) != 0; }
+
+// An icon callback's index for no picture.
+inline constexpr double noPicture = -1.0;
+
+inline constexpr std::uint32_t white = gauge::colourRef(255, 255, 255);
+inline constexpr std::uint32_t green = gauge::colourRef(0, 255, 0);
 
 }  // namespace vannick

@@ -60,8 +60,6 @@ constexpr std::int32_t vor2DistanceToken = 35;
 constexpr int arcX = 94, arcY = 175;
 constexpr int roseX = 92, roseY = 99;
 
-constexpr std::uint32_t white = colourRef(255, 255, 255);
-constexpr std::uint32_t green = colourRef(0, 255, 0);
 constexpr std::uint32_t black = colourRef(0, 0, 0);
 
 constexpr StringSettings readout(std::int32_t token, StringCallback callback, std::int32_t width,

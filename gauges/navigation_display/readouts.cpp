@@ -16,8 +16,6 @@ namespace {
 
 constexpr char degreeSign[] = "\xB0";  // Windows code page 1252
 
-bool firstVorGivesData() { return gauge::integerValue(registered::vor1Flag) != 0; }
-
 // Hides the readout and answers false when the test failed.
 bool passes(gauge::StringElement& readout, bool test) {
     if (!test) gauge::setHidden(readout.header, true);

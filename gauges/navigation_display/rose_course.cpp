@@ -25,8 +25,6 @@ const CourseSetElements courseSets[] = {
     {CourseSet::magenta, magentaCoursePointer, magentaDeviationBar},
 };
 
-bool firstVorGivesData() { return gauge::integerValue(registered::vor1Flag) != 0; }
-
 // The course set shows in rose mode only, and only while the first VOR gives data.
 CourseSet shownCourseSet(std::int32_t code) {
     if (!roseMode() || !firstVorGivesData()) return CourseSet::none;

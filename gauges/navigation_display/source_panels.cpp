@@ -12,12 +12,7 @@
 namespace vannick {
 namespace {
 
-constexpr double noPicture = -1.0;
-constexpr std::uint32_t white = gauge::colourRef(255, 255, 255);
-constexpr std::uint32_t green = gauge::colourRef(0, 255, 0);
-
 // A flag that is not a number counts as not set.
-bool firstVorFlagSet() { return gauge::integerValue(registered::vor1Flag) != 0; }
 bool adfFlagSet() { return registered::adfFlag.value < 0.0 || registered::adfFlag.value > 0.0; }
 bool secondVorAboveZero() { return registered::vor2Flag.value > 0.0; }
 bool secondVorAtLeastOne() { return registered::vor2Flag.value >= 1.0; }
@@ -40,7 +35,7 @@ struct PanelSource {
 // than 0.0. In arc mode its identifier is thus written from above 0.0 on,
 // and hidden again below 1.0.
 // clang-format off
-const PanelSource firstVor     {0.0, firstVorFlagSet,    firstVorFlagSet,     vorIdent, white, true};
+const PanelSource firstVor     {0.0, firstVorGivesData,  firstVorGivesData,    vorIdent, white, true};
 const PanelSource leftAdf      {1.0, adfFlagSet,         adfFlagSet,          adfIdent, green, false};
 const PanelSource rightAdf     {0.0, adfFlagSet,         adfFlagSet,          adfIdent, green, false};
 const PanelSource secondVorArc {1.0, secondVorAboveZero, secondVorAtLeastOne, vorIdent, white, true};

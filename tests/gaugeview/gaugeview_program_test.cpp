@@ -14,28 +14,13 @@
 #include "image_reading.h"
 #include "module_copies.h"
 #include "pointer_damage.h"
+#include "program_run.h"
 
 namespace {
 
-struct ProgramRun {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
-
-// Runs gaugeview with arguments that are ours (build paths), each quoted.
-ProgramRun gaugeview(const std::vector<std::string>& arguments) {
-    std::string command = "'" GAUGEVIEW "' --no-progress";
-    for (const std::string& argument : arguments) command += " '" + argument + "'";
-    command += " 2>&1";
-    ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 4096> buffer;
-    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        run.output.append(buffer.data(), got);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+ProgramRun gaugeview(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "--no-progress");
+    return runGaugeview(arguments);
 }
 
 std::filesystem::path scratch() {

@@ -11,27 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
+
 namespace {
-
-struct ProgramRun {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
-
-ProgramRun gaugeview(const std::vector<std::string>& arguments) {
-    std::string command = "'" GAUGEVIEW "'";
-    for (const std::string& argument : arguments) command += " '" + argument + "'";
-    command += " 2>&1 </dev/null";
-    ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 4096> buffer;
-    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        run.output.append(buffer.data(), got);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 // A bench started in the background; the first line it prints is its address.
 struct RunningBench {
@@ -92,7 +74,7 @@ TEST(ServeProgram, PrintsItsAddressServesAndStopsOnSigterm) {
     EXPECT_NE(state->body.find(R"("scale":3)"), std::string::npos);     // the bench's first scale
 
     // A second bench on the same port says so and ends.
-    const ProgramRun second = gaugeview({MODULE_FIXTURE, "--serve", "--port", port});
+    const ProgramRun second = runGaugeview({MODULE_FIXTURE, "--serve", "--port", port});
     EXPECT_EQ(second.status, 1) << second.output;
     EXPECT_NE(second.output.find("cannot listen on 127.0.0.1:" + port), std::string::npos) << second.output;
 
@@ -118,7 +100,7 @@ TEST(ServeProgram, RefusesWhatTheBenchCannotFollow) {
         {{MODULE_FIXTURE, "--serve", "--scenario", "/no/such.scenario"}, 1, "cannot read the scenario file"},
     };
     for (const Failure& failure : failures) {
-        const ProgramRun run = gaugeview(failure.arguments);
+        const ProgramRun run = runGaugeview(failure.arguments);
         EXPECT_EQ(run.status, failure.status) << failure.says << "\n" << run.output;
         EXPECT_NE(run.output.find(failure.says), std::string::npos) << run.output;
     }

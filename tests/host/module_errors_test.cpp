@@ -7,19 +7,11 @@
 #include <string>
 
 #include "fixture.h"
+#include "module_copies.h"
 
 namespace {
 
-std::string loadError(const std::string& path) {
-    try {
-        host::Panel panel(path);
-        panel.start();
-        panel.runFrame();
-    } catch (const host::HostError& error) {
-        return error.what();
-    }
-    return "";
-}
+using module_copies::loadError;
 
 struct BadModule {
     const char* path;

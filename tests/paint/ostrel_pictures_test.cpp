@@ -7,13 +7,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "bitmap_reader.h"
 #include "bitmap_writer.h"
+#include "built_pictures.h"
 #include "canvas_compare.h"
 #include "data_strip.h"
 #include "ecam_colours.h"
 #include "landing_gear.h"
-#include "resource_script.h"
 #include "spoilers.h"
 #include "wheel_page.h"
 
@@ -211,26 +210,11 @@ TEST(OstrelPictures, WheelPicturesOutsideTheTableAreRefused) {
 }
 
 TEST(OstrelPictures, BuiltBitmapsAreTheListedIdsIn8BitsAtTheirSizes) {
-    const std::map<int, std::pair<int, int>> sizes = {
+    const std::map<int, paint_test::PictureSize> sizes = {
         {255, {189, 189}},  {4096, {189, 189}}, {4099, {189, 189}}, {4102, {189, 189}},
         {4105, {189, 189}}, {4108, {189, 189}}, {4111, {189, 189}}, {4114, {189, 189}},
         {4352, {189, 189}}, {4368, {189, 40}},  {4384, {189, 189}}, {4400, {189, 189}}};
-    std::set<int> expectedIds;
-    for (const auto& [id, size] : sizes) {
-        expectedIds.insert(id);
-        const auto path = std::filesystem::path(OSTREL_PICTURES_DIR) / (std::to_string(id) + ".bmp");
-        const paint_test::DecodedBitmap bitmap = paint_test::decodeBitmap(paint_test::readFile(path));
-        EXPECT_EQ(bitmap.bitsPerPixel, 8) << id;
-        EXPECT_EQ(bitmap.compression, 0u) << id;
-        EXPECT_EQ(bitmap.width, size.first) << id;
-        EXPECT_EQ(bitmap.height, size.second) << id;
-        EXPECT_TRUE(paint_test::sameCanvas(bitmap.canvas, picture(id))) << id;
-    }
-    std::set<int> painted;
-    for (const auto& [id, canvas] : pictures()) painted.insert(id);
-    EXPECT_EQ(painted, expectedIds);
-    EXPECT_EQ(paint_test::bitmapIdsInResourceScript(OSTREL_RESOURCE_SCRIPT), expectedIds);
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(OSTREL_PICTURES_DIR) / "contact_sheet.png"));
+    paint_test::expectBuiltPictures(OSTREL_PICTURES_DIR, OSTREL_RESOURCE_SCRIPT, sizes, pictures());
 }
 
 TEST(OstrelPictures, PaintingAgainGivesTheSameFiles) {

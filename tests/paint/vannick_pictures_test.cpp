@@ -11,12 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "bitmap_reader.h"
 #include "bitmap_writer.h"
+#include "built_pictures.h"
 #include "canvas_compare.h"
 #include "nd_colours.h"
 #include "pixel_font.h"
-#include "resource_script.h"
 
 namespace {
 
@@ -133,12 +132,8 @@ std::set<int> operator+(std::set<int> a, const std::set<int>& b) {
 // ---------------------------------------------------------------------------
 // Files, sizes and colours
 
-struct Size {
-    int width, height;
-};
-
-std::map<int, Size> expectedSizes() {
-    std::map<int, Size> sizes = {
+std::map<int, paint_test::PictureSize> expectedSizes() {
+    std::map<int, paint_test::PictureSize> sizes = {
         {4096, {189, 181}},  {12288, {40, 54}},   {12289, {40, 54}},   {12304, {9, 33}},
         {12320, {9, 33}},    {12305, {9, 33}},    {12321, {9, 33}},    {12336, {11, 33}},
         {12352, {11, 33}},   {12368, {21, 11}},   {12371, {21, 11}},   {16384, {24, 8}},
@@ -152,24 +147,9 @@ std::map<int, Size> expectedSizes() {
 }
 
 TEST(VannickPictures, BuiltBitmapsAreTheListedIdsIn8BitsAtTheirSizes) {
-    const std::map<int, Size> sizes = expectedSizes();
+    const std::map<int, paint_test::PictureSize> sizes = expectedSizes();
     ASSERT_EQ(sizes.size(), 68u);
-    std::set<int> expectedIds;
-    for (const auto& [id, size] : sizes) {
-        expectedIds.insert(id);
-        const auto path = std::filesystem::path(VANNICK_PICTURES_DIR) / (std::to_string(id) + ".bmp");
-        const paint_test::DecodedBitmap bitmap = paint_test::decodeBitmap(paint_test::readFile(path));
-        EXPECT_EQ(bitmap.bitsPerPixel, 8) << id;
-        EXPECT_EQ(bitmap.compression, 0u) << id;
-        EXPECT_EQ(bitmap.width, size.width) << id;
-        EXPECT_EQ(bitmap.height, size.height) << id;
-        EXPECT_TRUE(paint_test::sameCanvas(bitmap.canvas, picture(id))) << id;
-    }
-    std::set<int> painted;
-    for (const auto& [id, canvas] : pictures()) painted.insert(id);
-    EXPECT_EQ(painted, expectedIds);
-    EXPECT_EQ(paint_test::bitmapIdsInResourceScript(VANNICK_RESOURCE_SCRIPT), expectedIds);
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VANNICK_PICTURES_DIR) / "contact_sheet.png"));
+    paint_test::expectBuiltPictures(VANNICK_PICTURES_DIR, VANNICK_RESOURCE_SCRIPT, sizes, pictures());
 }
 
 TEST(VannickPictures, PaintingAgainGivesTheSameFiles) {
