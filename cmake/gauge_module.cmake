@@ -1,9 +1,19 @@
 # Flags and the module rule shared by the native and the Windows build.
 
-# IEEE double arithmetic exactly as written: SSE2, never x87 extended
-# precision, no contraction into fused operations, no fast-math (which would
-# flush denormals to zero).
-add_compile_options(-msse2 -mfpmath=sse -ffp-contract=off)
+# Our host, tools and tests: IEEE double arithmetic exactly as written with
+# SSE2, never x87 extended precision, no contraction into fused operations,
+# no fast-math (which would flush denormals to zero).
+set(GAUGE_HOST_FLOAT_OPTIONS -msse2 -mfpmath=sse -ffp-contract=off)
+# The modules run inside the simulator, on the processors it was made for:
+# the Pentium II's instructions, x87 floating point and no SSE of any kind.
+# Their update and mouse callbacks set the x87 unit to double precision
+# themselves (frame/float_state.h).
+set(GAUGE_MODULE_FLOAT_OPTIONS -march=pentium2 -mtune=generic -mno-sse -mfpmath=387 -ffp-contract=off)
+# A build for an old processor (GAUGE_PENTIUM2) compiles everything like a module.
+if(GAUGE_PENTIUM2)
+    set(GAUGE_HOST_FLOAT_OPTIONS ${GAUGE_MODULE_FLOAT_OPTIONS})
+endif()
+add_compile_options(${GAUGE_HOST_FLOAT_OPTIONS})
 
 if(GAUGE_BUILD STREQUAL "windows")
     set(GAUGE_WINDOWS ON)
@@ -53,7 +63,11 @@ function(gauge_module_settings target name)
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
     target_include_directories(${target} PRIVATE ${GAUGE_FRAME_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+    # The module's code takes the module's float options in place of the host's.
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    list(REMOVE_ITEM options ${GAUGE_HOST_FLOAT_OPTIONS})
+    set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
+    target_compile_options(${target} PRIVATE ${GAUGE_MODULE_FLOAT_OPTIONS} -fno-exceptions -fno-rtti)
     gauge_warnings(${target})
 endfunction()
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "float_state.h"
 #include "gauge.h"
 
 namespace gauge {
@@ -148,9 +149,18 @@ constexpr MouseArea structuralArea(MouseAreaType type, std::uint32_t helpIdentif
 inline constexpr std::int32_t clickableCursor = 5;
 inline constexpr std::uint32_t clickEvents = 0x20000000;
 
-constexpr MouseArea childArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
-                              MouseCallback callback) {
-    return MouseArea{mouseChild, x, y, width, height, clickableCursor, 0, clickEvents, 0, callback, 0};
+// The host calls a mouse callback on its own; the module's floating-point
+// state is set around it, as around the update routine.
+template <MouseCallback callback>
+std::int32_t GAUGE_CALL mouseCallbackInModuleState(std::uint32_t first, std::uint32_t second) {
+    const ModuleFloatState floatState;
+    return callback(first, second);
+}
+
+template <MouseCallback callback>
+constexpr MouseArea childArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    return MouseArea{mouseChild,  x, y, width, height, clickableCursor, 0, clickEvents, 0,
+                     mouseCallbackInModuleState<callback>, 0};
 }
 
 }  // namespace gauge

@@ -1,6 +1,7 @@
 // The seven gauge routines: each forwards to the host's operations in the
 // order the host relies on, and binds and refreshes the gauge's registered
 // variables where the gauge asks for it.
+#include "float_state.h"
 #include "gauge.h"
 #include "host_services.h"
 #include "module_linkage.h"
@@ -46,7 +47,10 @@ void GAUGE_CALL initializeGauge() {
     forEachVariable<initializeVariableSlot>(gaugeParts.bindAtInitialize);
 }
 
+// Every element callback runs inside updateElements: one place for the
+// module's own floating-point state.
 void GAUGE_CALL updateGauge() {
+    const ModuleFloatState floatState;
     operation<updateElementsSlot>()(rootElement());
     forEachVariable<lookupVariableSlot>(gaugeParts.refreshAtUpdate);
     if (gaugeParts.finishUpdate != nullptr) gaugeParts.finishUpdate();

@@ -187,8 +187,18 @@ void Panel::callRoutine(const char* what, Routine routine, Arguments... argument
     if (!failure_.empty()) throw HostError(failure_);
     Panel* const previous = activePanel;
     activePanel = this;
+    const FloatControl own = currentFloatControl();
+    const FloatControl given = callFloatControl_.value_or(own);
+    if (given != own) setFloatControl(given);
     routine(arguments...);
+    const FloatControl left = currentFloatControl();
+    if (left != own) setFloatControl(own);
     activePanel = previous;
+    if (left != given) {
+        warnings_.push_back(path() + ": the " + what + " routine left the " + describe(left) +
+                            "; it was called with the " + describe(given));
+        ++floatControlFaults_;
+    }
     if (!failure_.empty()) throw HostError(failure_ + " (in the " + what + " routine)");
 }
 

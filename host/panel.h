@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "float_control.h"
 #include "module_library.h"
 #include "picture.h"
 #include "record_map.h"
@@ -147,6 +148,14 @@ public:
     // without a terminating zero in it, each also a warning.
     int textBufferFaults() const { return textBufferFaults_; }
 
+    // The floating-point control set before each call into the module, as
+    // another host may leave it; without one the module runs in the host's
+    // own. Either way the host's own is back after the call.
+    void setCallFloatControl(std::optional<FloatControl> control) { callFloatControl_ = control; }
+    // How many calls left the floating-point control other than they found
+    // it, each also a warning.
+    int floatControlFaults() const { return floatControlFaults_; }
+
     // The drawer that drawElements hands the tree to, or null.
     void attachDrawer(TreeDrawer* drawer) { drawer_ = drawer; }
     // The installed mouse-area list, ended by its end record, or null.
@@ -208,6 +217,8 @@ private:
     std::vector<ServiceCall> calls_;
     std::vector<std::string> warnings_;
     int textBufferFaults_ = 0;
+    std::optional<FloatControl> callFloatControl_;
+    int floatControlFaults_ = 0;
     gauge::MouseArea* mouseAreas_ = nullptr;
     bool mouseRegistered_ = false;
     const void* sizePointer_ = nullptr;

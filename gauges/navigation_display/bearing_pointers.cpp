@@ -3,6 +3,7 @@
 // up; rose mode draws full-length pointers for the second VOR and the ADF.
 #include "bearing_pointers.h"
 
+#include "float_state.h"
 #include "gauge.h"
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
@@ -59,7 +60,9 @@ double firstVorAngle(double radial, double back) {
     // Refreshed for the callbacks that read the heading after this one; this
     // one goes on with the value it read.
     gauge::lookupVariable(registered::heading);
-    const double bearing = radial * degreesPerRadialUnit - back;
+    // Rounded as a double rounds it, also for a radial so small that the
+    // bearing lies below the smallest normal double.
+    const double bearing = gauge::doubleProduct(radial, degreesPerRadialUnit) - back;
     double angle;
     if (heading >= 0.0 && heading < 180.0)
         angle = bearing - heading - 180.0;

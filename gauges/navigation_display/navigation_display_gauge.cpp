@@ -274,9 +274,9 @@ ModuleVariable* const refreshOrder[] = {
 // Each child area lies over its knob, above and to the right of the screen.
 MouseArea mouseAreas[] = {
     structuralArea(mouseParent),
-    childArea(184, -99, 46, 30, modeToggle),
-    childArea(254, -63, 15, 15, rightSelectorToggle),
-    childArea(197, -64, 15, 15, leftSelectorToggle),
+    childArea<modeToggle>(184, -99, 46, 30),
+    childArea<rightSelectorToggle>(254, -63, 15, 15),
+    childArea<leftSelectorToggle>(197, -64, 15, 15),
     structuralArea(mouseParentEnd),
     structuralArea(mouseListEnd),
 };

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "float_state.h"
 #include "gauge.h"
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
@@ -60,9 +61,10 @@ double GAUGE_CALL windDirectionText(double value) {
 }
 
 // Where the wind blows to, relative to the heading of token 86; reduced once
-// when above 360, never raised.
+// when above 360, never raised. Two values that far apart overflow to
+// infinity, as a double does.
 double GAUGE_CALL windArrowAngle(gauge::ModuleVariable* variable) {
-    double angle = variable->value - -180.0 - registered::windHeading.value;
+    double angle = gauge::asDouble(variable->value - -180.0 - registered::windHeading.value);
     if (angle > 360.0) angle -= 360.0;
     return angle;
 }

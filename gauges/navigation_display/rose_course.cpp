@@ -3,6 +3,7 @@
 // left as computed: the card's 360.0 at heading 0 is not brought to 0.0.
 #include "rose_course.h"
 
+#include "float_state.h"
 #include "gauge.h"
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
@@ -31,8 +32,9 @@ CourseSet shownCourseSet(std::int32_t code) {
     return code == cyanCourseCode ? CourseSet::cyan : CourseSet::magenta;
 }
 
+// Stored as a double: values that far apart overflow to infinity.
 double courseMinusHeading(const gauge::ModuleVariable& course) {
-    return course.value - registered::heading.value;
+    return gauge::asDouble(course.value - registered::heading.value);
 }
 
 }  // namespace
