@@ -135,8 +135,10 @@ function(add_gauge_module target)
                     ${resources} ${def})
         set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".gau")
         target_link_libraries(${target} PRIVATE user32)
-        # No link time stamp, no symbols: two builds give the same bytes.
-        target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp)
+        # No link time stamp, no symbols: two builds give the same bytes. The
+        # link map beside the file names the functions of the stripped code.
+        target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp
+                            -Wl,-Map=${GAUGE_MODULE_DIR}/${target}/${M_NAME}.map)
         gauge_module_settings(${target} ${M_NAME})
     else()
         add_custom_target(${target}_resources DEPENDS ${resources})
