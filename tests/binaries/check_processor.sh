@@ -29,9 +29,14 @@ found=$(awk -v later="$later" -v map="$map" '
         count = 0
         if (map != "")
             while ((getline line < map) > 0)
-                if (line ~ /^[[:space:]]+0x[0-9a-f]+[[:space:]]+[^[:space:]]+$/) {
+                # "  0xADDRESS  name", where a name may hold spaces; not the
+                # lines of sections ("0xADDRESS 0xSIZE object") or assignments.
+                if (line ~ /^[[:space:]]+0x[0-9a-f]+[[:space:]]+[^0[:space:]]/ && line !~ / = /) {
+                    sub(/^[[:space:]]+/, "", line)
                     split(line, field, " ")
-                    address[count] = key(field[1]); name[count] = field[2]; ++count
+                    address[count] = key(field[1])
+                    sub(/^0x[0-9a-f]+[[:space:]]+/, "", line)
+                    name[count] = line; ++count
                 }
     }
     /^[0-9a-f]+ <.*>:$/ { function_name = substr($2, 2, length($2) - 3); next }
