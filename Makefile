@@ -4,7 +4,7 @@
 #                 the live bench's round trip from a value to its picture
 # make fuzz   runs the fuzz targets for FUZZ_SECONDS in all (default 600)
 # make coverage  the native tests under gcc's coverage: lines and branches per folder
-.PHONY: all deps pictures native sanitize fuzzers windows dist preview benchmark test fuzz coverage clean
+.PHONY: all deps pictures native sanitize fuzzers pentium2 windows dist preview benchmark test fuzz coverage clean
 
 BUILD := build
 JOBS ?= $(shell nproc)
@@ -38,6 +38,13 @@ fuzzers: pictures
 	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/fuzz -DGAUGE_BUILD=native -DGAUGE_FUZZ=ON \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-fuzz-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)
+
+# Everything built for the Pentium II, for the modules' own tests on an
+# emulated one.
+pentium2: pictures
+	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/pentium2 -DGAUGE_BUILD=native -DGAUGE_PENTIUM2=ON \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
+	@cmake --build $(BUILD)/pentium2 -j $(JOBS)
 
 windows: pictures
 	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/windows -DGAUGE_BUILD=windows \
@@ -81,11 +88,12 @@ $(WINEPREFIX)/system.reg:
 	@WINEPREFIX=$(WINEPREFIX) WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wineboot -i >/dev/null 2>&1 || true
 	@WINEPREFIX=$(WINEPREFIX) wineserver -w || true
 
-test: preview sanitize fuzzers $(WINEPREFIX)/system.reg
+test: preview sanitize fuzzers pentium2 $(WINEPREFIX)/system.reg
 	cd $(BUILD)/pictures && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/native && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/fuzz && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/pentium2 && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/windows && ctest --output-on-failure -j $(JOBS)
 
 # Each fuzz target for its share of FUZZ_SECONDS, going on from the inputs
