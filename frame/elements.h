@@ -159,8 +159,12 @@ std::int32_t GAUGE_CALL mouseCallbackInModuleState(std::uint32_t first, std::uin
 
 template <MouseCallback callback>
 constexpr MouseArea childArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-    return MouseArea{mouseChild,  x, y, width, height, clickableCursor, 0, clickEvents, 0,
-                     mouseCallbackInModuleState<callback>, 0};
+    return MouseArea{mouseChild, x,
+                     y,          width,
+                     height,     clickableCursor,
+                     0,          clickEvents,
+                     0,          mouseCallbackInModuleState<callback>,
+                     0};
 }
 
 }  // namespace gauge

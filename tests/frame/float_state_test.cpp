@@ -149,16 +149,16 @@ constexpr double feetPerMinutePerUnit = 60.0 / 0.3048 / 256.0;
 
 std::vector<Step> verticalSpeedFlight() {
     std::vector<Step> steps;
-    const int edges[] = {-10000, -6000, -5999, -3100, -3099, -166, -165, -10, -9, 0,
+    const int edges[] = {-10000, -6000, -5999, -3100, -3099, -166, -165, -10,  -9,   0,
                          9,      10,    165,   166,   3099,  3100, 5999, 6000, 10000};
     for (const int fpm : edges)
         for (const double value : around(fpm / feetPerMinutePerUnit))
             steps.push_back(setDouble("rate " + std::to_string(fpm) + " ft/min", 65, value));
-    steps.push_back(setDouble("a climb of 3,100 ft/min", 65, 3100.5 / feetPerMinutePerUnit,
-                              [](const host::Panel& panel) {
-                                  EXPECT_FALSE(panel.element(3).hidden());
-                                  EXPECT_EQ(panel.element(3).text(), "31");
-                              }));
+    steps.push_back(
+        setDouble("a climb of 3,100 ft/min", 65, 3100.5 / feetPerMinutePerUnit, [](const host::Panel& panel) {
+            EXPECT_FALSE(panel.element(3).hidden());
+            EXPECT_EQ(panel.element(3).text(), "31");
+        }));
     for (const double value : {infinity, -infinity, notANumber, DBL_MAX, -DBL_MAX, DBL_TRUE_MIN})
         steps.push_back(setDouble("rate value " + std::to_string(value), 65, value));
     return steps;
@@ -194,13 +194,15 @@ std::vector<Step> systemDisplayFlight() {
         for (const double altitude : around((height + 9) / feetPerMetre))
             for (const double gear : {0.0, 500.0, 16383.0})
                 for (const double doors : {0.0, 1.0})
-                    steps.push_back(place("height " + std::to_string(height) + ", gear " + std::to_string(gear),
-                                          altitude, gear, doors));
+                    steps.push_back(
+                        place("height " + std::to_string(height) + ", gear " + std::to_string(gear), altitude,
+                              gear, doors));
     const double gearBounds[] = {0, 1000, 3000, 6000, 9000, 12000, 16380};
     for (const double bound : gearBounds)
         for (const double gear : around(bound))
             for (const double spoilers : around(16000))
-                steps.push_back(place("gear " + std::to_string(gear), 3000 / feetPerMetre, gear, 1, spoilers));
+                steps.push_back(
+                    place("gear " + std::to_string(gear), 3000 / feetPerMetre, gear, 1, spoilers));
     steps.push_back(place("at 400 ft, gear up", 409 / feetPerMetre, 0.5, 1, 0, [](const host::Panel& panel) {
         EXPECT_FALSE(panel.element(1).hidden());  // the wheel page
     }));
@@ -252,8 +254,11 @@ std::vector<Step> navigationDisplayFlight() {
         double speed;
         const char* text;
     };
-    const TimeToGo times[] = {{1.0, 20.0, " 0:03"}, {100.0, 60.0, " 1:40"}, {1400.0, 60.0, "23:20"},
-                              {12.0, 240.0, " 0:03"}, {1379.99, 60.0, "22:59"}};
+    const TimeToGo times[] = {{1.0, 20.0, " 0:03"},
+                              {100.0, 60.0, " 1:40"},
+                              {1400.0, 60.0, "23:20"},
+                              {12.0, 240.0, " 0:03"},
+                              {1379.99, 60.0, "22:59"}};
     for (const TimeToGo& time : times)
         steps.push_back(values("time to go " + std::string(time.text),
                                {{vor1Distance, time.distance}, {groundSpeed, time.speed}, {course, 359.6}},
@@ -263,12 +268,12 @@ std::vector<Step> navigationDisplayFlight() {
     // The heading across the whole circle, the first VOR's radial against it.
     for (double h = 0.05; h < 360.0; h += 7.3)
         steps.push_back(values("heading " + std::to_string(h), {{heading, h},
-                                                                 {vor1Radial, (h * 1.7 + 3.1) * 182.0},
-                                                                 {vor2Bearing, h + 41.9},
-                                                                 {adfBearing, 44.9 - h},
-                                                                 {windHeading, h},
-                                                                 {course, h + 0.1},
-                                                                 {deviation, h / 100.0}}));
+                                                                {vor1Radial, (h * 1.7 + 3.1) * 182.0},
+                                                                {vor2Bearing, h + 41.9},
+                                                                {adfBearing, 44.9 - h},
+                                                                {windHeading, h},
+                                                                {course, h + 0.1},
+                                                                {deviation, h / 100.0}}));
     for (const double edge : {40.0, 39.0, 320.0, 321.0, 0.0, 360.0})
         for (const double h : around(edge))
             steps.push_back(values("label edge at heading " + std::to_string(h), {{heading, h}}));
@@ -278,16 +283,16 @@ std::vector<Step> navigationDisplayFlight() {
     steps.push_back(click("rose mode", 184 + 23, -99 + 15));
     for (double h = 3.3; h < 360.0; h += 29.9)
         steps.push_back(values("rose heading " + std::to_string(h), {{heading, h}, {course, 360.0 - h}}));
-    steps.push_back({"the cyan course set", [](host::Panel& panel) { panel.variables().setInteger(courseCode, 128); }});
+    steps.push_back(
+        {"the cyan course set", [](host::Panel& panel) { panel.variables().setInteger(courseCode, 128); }});
     for (const double value : {infinity, -infinity, notANumber, DBL_MAX, -DBL_MAX, DBL_TRUE_MIN})
-        steps.push_back(values("everything " + std::to_string(value),
-                               {{heading, value},
-                                {windDirectionToken, -value},
-                                {windHeading, value},
-                                {course, -value},
-                                {vor1Radial, value},
-                                {vor1Distance, value},
-                                {groundSpeed, value / 1e300}}));
+        steps.push_back(values("everything " + std::to_string(value), {{heading, value},
+                                                                       {windDirectionToken, -value},
+                                                                       {windHeading, value},
+                                                                       {course, -value},
+                                                                       {vor1Radial, value},
+                                                                       {vor1Distance, value},
+                                                                       {groundSpeed, value / 1e300}}));
     steps.push_back(click("arc mode again", 184 + 23, -99 + 15));
     steps.push_back(click("right selector back", 254 + 7, -63 + 7));
     steps.push_back(click("left selector back", 197 + 7, -64 + 7));
@@ -351,12 +356,18 @@ TEST(ResultsAtTheRangeEdges, AreTheDoublesThatDoubleArithmeticGives) {
         double expected;  // computed here, in SSE double arithmetic
     };
     const Case cases[] = {
-        {"wind arrow overflowing", {{windDirectionToken, DBL_MAX}, {windHeading, -DBL_MAX}}, windArrow, infinity},
-        {"wind arrow overflowing below", {{windDirectionToken, -DBL_MAX}, {windHeading, DBL_MAX}}, windArrow,
-         -infinity},
-        {"course overflowing", {{course, DBL_MAX}, {heading, -DBL_MAX}}, cyanPointer,
+        {"wind arrow overflowing",
+         {{windDirectionToken, DBL_MAX}, {windHeading, -DBL_MAX}},
+         windArrow,
          infinity},
-        {"first VOR below the normal doubles", {{vor1Radial, radial}, {heading, 400.0}}, arcVor1Head,
+        {"wind arrow overflowing below",
+         {{windDirectionToken, -DBL_MAX}, {windHeading, DBL_MAX}},
+         windArrow,
+         -infinity},
+        {"course overflowing", {{course, DBL_MAX}, {heading, -DBL_MAX}}, cyanPointer, infinity},
+        {"first VOR below the normal doubles",
+         {{vor1Radial, radial}, {heading, 400.0}},
+         arcVor1Head,
          radial * 0.005494505494505495},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 // the knob pictures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "vannick_display.h"
@@ -27,6 +28,7 @@ TEST(FirstVorMarks, HeadAndTailInBothHeadingHalvesAndOutside) {
         {0, 200, 20, true, 200, false},     // heading 0 uses the first half
         {360, 200, 20, true, 200, false},   // heading 360 the second
         {120, 100, 160, false, -20, true},  // T = 100 - 120 - 360 + 360 stays negative
+        {10, 340, 150, false, 330, true},   // T in the tail's second window, 315 to 360
         {180, 0, 0, false, 180, false},     // station dead ahead: R exactly 0
         {180, 45, 45, false, 225, false},   // window ends excluded
         {180, 315, 315, false, 135, false}, {270, 100, 10, true, 190, false},  // second half: R = B - H + 180
@@ -154,9 +156,14 @@ TEST(RosePointers, ShowWhileTheirSourceGivesData) {
         double adfFlagValue;
         bool vor2, adf;
     };
+    // A flag that is not a number: the second VOR is not at least 1.0, the
+    // ADF's flag is not 0.0; each follows a case that showed the other way.
+    const double notANumber = std::nan("");
     const Case cases[] = {
-        {0.5, 0.0, false, false}, {1.0, 1.0, true, true},    {2.0, -1.0, true, true},
-        {0.0, 0.5, false, true},  {0.999, 1.0, false, true},
+        {0.5, 0.0, false, false},  {notANumber, notANumber, false, true},
+        {1.0, 1.0, true, true},    {notANumber, 0.0, false, false},
+        {2.0, -1.0, true, true},   {0.0, 0.5, false, true},
+        {0.999, 1.0, false, true},
     };
     Display display;
     display.clickMode();

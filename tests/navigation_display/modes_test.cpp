@@ -52,6 +52,21 @@ TEST(Toggles, TwoClicksOnEachAreaReturnItsValueToZero) {
     EXPECT_EQ(display.shownPicture(rightKnob), 12368);
 }
 
+// Kill resets no module state: a gauge installed again shows the knobs as
+// they were left.
+TEST(Toggles, KeepTheirStateAcrossKillAndANewInstall) {
+    Display display;
+    ASSERT_TRUE(display.clickMode());
+    ASSERT_TRUE(display.clickLeftSelector());
+    ASSERT_TRUE(display.clickRightSelector());
+    display.panel.kill();
+    display.panel.start();
+    display.frame();
+    EXPECT_EQ(display.result(arcOverlay), -1.0);
+    EXPECT_EQ(display.shownPicture(leftKnob), 12368);
+    EXPECT_EQ(display.shownPicture(rightKnob), 12371);
+}
+
 TEST(Toggles, AClickTakesEffectAtTheNextUpdate) {
     Display display;
     display.frame();

@@ -185,8 +185,14 @@ TEST(TopRight, FlagHidesTheFiveTextsKeepingThemWhileTheWindStays) {
     EXPECT_EQ(display.text(distanceReadout), "100.0");
     EXPECT_EQ(display.text(distanceUnit), "NM");
     EXPECT_EQ(display.text(timeReadout), " 1:40");
-    // The distance still returns its value while hidden.
+    // The distance still returns its value while hidden, raised to 0.0.
     EXPECT_EQ(display.result(distanceReadout), 12.0);
+    display.set(vor1Distance, -3.2);
+    display.frame();
+    EXPECT_TRUE(display.hidden(distanceReadout));
+    EXPECT_EQ(display.result(distanceReadout), 0.0);
+    display.set(vor1Distance, 12.0);
+    display.frame();
     for (const std::size_t row : {windSpeed, windDirection, windArrow})
         EXPECT_TRUE(display.shown(row)) << "tree index " << row;
     EXPECT_EQ(display.text(windSpeed), " 30");

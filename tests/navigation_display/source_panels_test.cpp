@@ -201,6 +201,21 @@ TEST(SourcePanels, IdentifierResultIsTheShownTextsValue) {
     display.frame();
     EXPECT_EQ(textOf(leftIdent), "KB");
     EXPECT_EQ(textOf(rightIdent), "GAI");
+
+    // Hidden, the ADF's identifier returns its first variable's value (the
+    // first VOR's text), which the host passed it, not its own text's.
+    display.set(adfFlag, 0.0);
+    display.settle();
+    ASSERT_TRUE(display.hidden(leftIdent));
+    const auto* record =
+        reinterpret_cast<const gauge::StringElement*>(display.panel.element(leftIdent).record);
+    const double result = display.result(leftIdent);
+    EXPECT_EQ(std::memcmp(&result,
+                          reinterpret_cast<const unsigned char*>(&record->variables[0]) +
+                              offsetof(gauge::ModuleVariable, value),
+                          sizeof result),
+              0);
+    EXPECT_EQ(textOf(leftIdent), "TOU");
 }
 
 TEST(SourcePanels, DistanceZeroShowsNegativeOrNotANumberHides) {
