@@ -66,8 +66,8 @@ struct Step {
 };
 
 // A module loaded from a copy of its own, so that the two runs share no state.
-struct Run {
-    Run(const std::string& module, const std::string& label, std::optional<host::FloatControl> control)
+struct ModuleRun {
+    ModuleRun(const std::string& module, const std::string& label, std::optional<host::FloatControl> control)
         : file(module, label, module_copies::readFile(module)) {
         const host::FloatControl own = host::currentFloatControl();
         if (control) host::setFloatControl(*control);
@@ -104,11 +104,11 @@ void expectSameViews(const host::Panel& own, const host::Panel& hostile, const s
 }
 
 void flySideBySide(const std::string& module, const std::vector<Step>& steps) {
-    Run own(module, "own-state", std::nullopt);
-    Run hostile(module, "hostile-state", host::hostileFloatControl);
+    ModuleRun own(module, "own-state", std::nullopt);
+    ModuleRun hostile(module, "hostile-state", host::hostileFloatControl);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        for (Run* run : {&own, &hostile}) step.apply(*run->panel);
+        for (ModuleRun* run : {&own, &hostile}) step.apply(*run->panel);
         for (int frame = 0; frame < 2; ++frame) {
             own.panel->runFrame();
             hostile.panel->runFrame();
@@ -118,7 +118,7 @@ void flySideBySide(const std::string& module, const std::vector<Step>& steps) {
     }
     own.panel->kill();
     hostile.panel->kill();
-    for (Run* run : {&own, &hostile}) {
+    for (ModuleRun* run : {&own, &hostile}) {
         EXPECT_EQ(run->panel->floatControlFaults(), 0);
         EXPECT_TRUE(run->panel->warnings().empty())
             << (run->panel->warnings().empty() ? "" : run->panel->warnings().front());
@@ -301,6 +301,37 @@ std::vector<Step> navigationDisplayFlight() {
 
 TEST(HostileFloatState, NavigationDisplayComputesAsInTheHostsOwn) {
     flySideBySide(MODULE_VANNICK, navigationDisplayFlight());
+}
+
+// A host that unmasks the invalid-operation exception: the module's
+// comparisons with a not-a-number raise its flag under the module's own
+// masks, and the flag must not reach the host, whose next waiting x87
+// instruction would trap on it.
+TEST(HostileFloatState, AHostUnmaskingInvalidOperationsIsNeverTrapped) {
+    const auto statusFlags = [] {
+        std::uint16_t status;
+        asm volatile("fnstsw %0" : "=m"(status));
+        return status & 0x3F;
+    };
+    const host::FloatControl own = host::currentFloatControl();
+    const host::FloatControl unmasked{0x027E, own.sse};
+    ModuleRun run(MODULE_VANNICK, "unmasked-invalid", unmasked);
+    auto& values = run.panel->variables();
+    values.setInteger(vor1Flag, 1);
+    for (const int token : {heading, windHeading, windDirectionToken, windSpeedToken, course, vor1Radial,
+                            vor1Distance, groundSpeed, adfFlag, vor2Flag, vor2Bearing, adfBearing, deviation})
+        values.setDouble(token, notANumber);
+    for (int frame = 0; frame < 3; ++frame) {
+        const int before = statusFlags();
+        run.panel->runFrame();
+        EXPECT_TRUE(run.panel->click(184 + 23, -99 + 15));
+        EXPECT_EQ(statusFlags(), before) << "frame " << frame + 1;
+    }
+    // With the host's own masks loaded, a flag left pending would trap here.
+    host::setFloatControl(unmasked);
+    asm volatile("fwait");
+    host::setFloatControl(own);
+    EXPECT_EQ(run.panel->floatControlFaults(), 0);
 }
 
 // ---- Results at the edges of the double range: a register holds a wider
