@@ -104,7 +104,31 @@ const Picture* InstalledElement::shownPicture() const {
     }
 }
 
-Panel::Panel(const std::string& path) : library_(path), pointers_(library_.image()) {
+namespace {
+
+// Marks the trace as loading for as long as the library's constructor runs.
+CallTrace* startLoading(CallTrace* trace) {
+    if (trace != nullptr) {
+        trace->stage = CallTrace::loading;
+        trace->callStartedMs = traceClockMs();
+    }
+    return trace;
+}
+
+struct LoadingDone {
+    CallTrace* trace;
+    ~LoadingDone() {
+        if (trace == nullptr) return;
+        trace->callStartedMs = 0;
+        trace->stage = CallTrace::idle;
+    }
+};
+
+}  // namespace
+
+Panel::Panel(const std::string& path, CallTrace* trace)
+    : trace_(startLoading(trace)), library_(path), pointers_(library_.image()) {
+    const LoadingDone loaded{trace_};
     const auto problem = [&](const std::string& what) { return HostError(path + ": " + what); };
     // Each record is checked before the host reads a field of it.
     const auto require = [&](const std::string& wrong, const std::string& what) {
@@ -190,7 +214,16 @@ void Panel::callRoutine(const char* what, Routine routine, Arguments... argument
     const FloatControl own = currentFloatControl();
     const FloatControl given = callFloatControl_.value_or(own);
     if (given != own) setFloatControl(given);
+    if (trace_ != nullptr) {
+        trace_->routineIndex = routineIndexOf(what);
+        trace_->stage = CallTrace::routine;
+        trace_->callStartedMs = traceClockMs();
+    }
     routine(arguments...);
+    if (trace_ != nullptr) {
+        trace_->callStartedMs = 0;
+        trace_->stage = CallTrace::idle;
+    }
     const FloatControl left = currentFloatControl();
     if (left != own) setFloatControl(own);
     activePanel = previous;
@@ -225,6 +258,8 @@ void Panel::initialize() {
 
 void Panel::update() {
     requireStage(Stage::initialized, "update");
+    ++updates_;
+    if (trace_ != nullptr) trace_->frame = updates_;
     callRoutine("update", header_->update);
 }
 
@@ -362,6 +397,11 @@ void Panel::checkTextGuard(InstalledElement& element, std::size_t index) {
 
 void Panel::updateElement(InstalledElement& element, std::size_t index) {
     auto* record = element.record;
+    if (trace_ != nullptr) {
+        trace_->element = static_cast<std::int32_t>(index + 1);
+        trace_->elementKind = record->kind;
+        trace_->elementResource = record->resourceId;
+    }
     const auto refresh = [&](gauge::ModuleVariable& variable) {
         if (variable.token != 0) variables_.write(variable);
     };
@@ -399,6 +439,7 @@ void Panel::updateElement(InstalledElement& element, std::size_t index) {
         default:
             break;
     }
+    if (trace_ != nullptr) trace_->element = 0;
     ++element.calls;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "call_trace.h"
 #include "float_control.h"
 #include "module_library.h"
 #include "picture.h"
@@ -92,8 +93,9 @@ class Panel {
 public:
     // Loads the module and checks its linkage; throws HostError naming the
     // file and the problem, also for a record pointer that leads outside the
-    // module.
-    explicit Panel(const std::string& path);
+    // module. A trace, if given, follows the loading and every call into the
+    // module from then on.
+    explicit Panel(const std::string& path, CallTrace* trace = nullptr);
     ~Panel();
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
@@ -198,6 +200,7 @@ private:
     void checkTextGuard(InstalledElement& element, std::size_t index);
     void releaseElements();
 
+    CallTrace* trace_;  // before the library, whose loading it follows
     ModuleLibrary library_;
     RecordPointers pointers_;
     RecordMap moduleRecords_;                 // linkage, import table, gauge header, element cell
@@ -219,6 +222,7 @@ private:
     int textBufferFaults_ = 0;
     std::optional<FloatControl> callFloatControl_;
     int floatControlFaults_ = 0;
+    int updates_ = 0;
     gauge::MouseArea* mouseAreas_ = nullptr;
     bool mouseRegistered_ = false;
     const void* sizePointer_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "default_scenario.h"
 #include "host_error.h"
+#include "isolated_run.h"
 #include "panel.h"
 #include "png_file.h"
 #include "renderer.h"
@@ -28,12 +29,12 @@ gaugeview::Scenario loadScenario(const ViewOptions& options) {
     return scenario;
 }
 
-int view(const ViewOptions& options) {
+int view(const ViewOptions& options, host::CallTrace& trace) {
     // Read the scenario first: its mistakes need no module.
     std::optional<Scenario> scenario;
     if (options.scenario) scenario = loadScenario(options);
 
-    host::Panel panel(options.module);
+    host::Panel panel(options.module, &trace);
     host::Renderer renderer(host::RenderOptions{.outside = options.outside});
     panel.attachDrawer(&renderer);
     panel.start();
@@ -82,11 +83,31 @@ int main(int argc, char** argv) {
         case ViewOptions::Command::view:
             break;
     }
-    try {
-        return options.serve ? serve(options) : view(options);
-    } catch (const std::exception& error) {
-        // Module, scenario and output problems name their file themselves.
+    // Module, scenario and output problems name their file themselves.
+    const auto reported = [](const std::exception& error) {
         std::fprintf(stderr, "gaugeview: %s\n", error.what());
         return 1;
+    };
+    if (options.serve) {
+        try {
+            return serve(options);
+        } catch (const std::exception& error) {
+            return reported(error);
+        }
+    }
+    try {
+        // The module's loading, routines and drawing in a process of their
+        // own: whatever the module does, this one says what became of it.
+        const ChildEnd end = runIsolated(options.timeLimit, [&](host::CallTrace& trace) {
+            try {
+                return view(options, trace);
+            } catch (const std::exception& error) {
+                return reported(error);
+            }
+        });
+        if (!end.problem.empty()) std::fprintf(stderr, "gaugeview: %s: %s\n", options.module.c_str(), end.problem.c_str());
+        return end.status;
+    } catch (const std::exception& error) {
+        return reported(error);
     }
 }

@@ -43,7 +43,7 @@ ViewOptions checkServeOptions(ViewOptions options, bool framesGiven, bool scaleG
 std::string usageText() {
     return "usage:\n"
            "  gaugeview MODULE.so [--set TOKEN=VALUE]... [--click X,Y]... [--frames N] [--scale K]\n"
-           "            [--outside] [--dump] [-o OUT.png]\n"
+           "            [--outside] [--dump] [--time-limit S] [-o OUT.png]\n"
            "  gaugeview MODULE.so --scenario FILE|default [--fps N] [--scale K] [--outside] -o OUT.gif\n"
            "  gaugeview MODULE.so... --serve [--port N] [--listen ADDRESS] [--set TOKEN=VALUE]...\n"
            "            [--scale K] [--outside] [--scenario FILE|default]\n"
@@ -64,6 +64,8 @@ std::string usageText() {
            "  --scenario FILE    play a scenario file; \"default\" is the built-in whole flight\n"
            "  --fps N            frames per second of the scenario (1 to 50)\n"
            "  --no-progress      no progress line on a long render\n"
+           "  --time-limit S     seconds a call into the module may take before its process is\n"
+           "                     ended (default 5); the module runs in a process of its own\n"
            "  --print-scenario   print the built-in scenario, a start for your own\n"
            "  --serve            the live bench: a page in the browser with every value, the knobs\n"
            "                     and the scenario player; prints its address and serves until stopped\n"
@@ -121,6 +123,8 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
             options.outside = true;
         } else if (argument == "--dump") {
             options.dump = true;
+        } else if (argument == "--time-limit") {
+            options.timeLimit = wholeNumber(argument, value(), 1, 3600);
         } else if (argument == "--no-progress") {
             options.progress = false;
         } else if (argument == "-o" || argument == "--output") {

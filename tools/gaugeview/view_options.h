@@ -30,6 +30,9 @@ struct ViewOptions {
     std::optional<std::string> scenario;  // a file, or "default"
     std::optional<double> fps;
     bool progress = true;
+    // Each module runs in a process of its own; a call into it that runs
+    // longer than this ends that process.
+    int timeLimit = 5;
     // --serve: the live bench in a browser, for any number of modules.
     bool serve = false;
     std::vector<std::string> moreModules;  // after the first, --serve only
