@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +138,50 @@ TEST(Gaugeview, DamagedModulesEndWithTheFileNamed) {
         EXPECT_EQ(run.output.rfind("gaugeview: " + copy.path() + ": ", 0), 0u) << run.output;
         for (const std::string& part : damaged.says)
             EXPECT_NE(run.output.find(part), std::string::npos) << damaged.label << ": " << run.output;
+    }
+}
+
+// A module whose first version need names another file than the one the
+// loader loaded for it (the name of a version instead): the loader stops
+// on its own assertion, which no check of the file's headers makes.
+module_copies::Bytes versionNeedOfAnotherFile(module_copies::Bytes file) {
+    const elf_damage::Layout layout(file);
+    const std::size_t need = layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_VERNEED));
+    const std::size_t aux = need + module_copies::read32(file, need + offsetof(Elf32_Verneed, vn_aux));
+    module_copies::write32(file, need + offsetof(Elf32_Verneed, vn_file),
+                           module_copies::read32(file, aux + offsetof(Elf32_Vernaux, vna_name)));
+    return file;
+}
+
+// Faulty modules, as a gauge under development may be, each run in a process
+// of its own: gaugeview ends with exit 1, the file, what happened and where,
+// soon after the time limit.
+TEST(Gaugeview, AModuleThatCrashesOrHangsEndsInTheFileWhatAndWhere) {
+    const module_copies::ScratchModule loaderFails(MODULE_VANNICK, "version-of-another-file",
+                                                   versionNeedOfAnotherFile(module_copies::readFile(MODULE_VANNICK)));
+    struct Case {
+        std::string module;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {MODULE_FIXTURE_UPDATE_FAULT, {"the module crashed (SIGILL, ", "in the update routine of frame 1"}},
+        {MODULE_FIXTURE_UPDATE_HANGS, {"the module did not return within 1 s in the update routine of frame 1"}},
+        {MODULE_FIXTURE_CALLBACK_CRASHES,
+         {"the module crashed (SIGSEGV, ",
+          "in the update routine of frame 1, in the callback of element 3 (icon, resource 300)"}},
+        {loaderFails.path(),
+         {"the dynamic loader gave up on the file while loading it: ", "_dl_check_map_versions"}},
+    };
+    const std::string picture = (scratch() / "faulty.png").string();
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun run = gaugeview({c.module, "--time-limit", "1", "-o", picture});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(run.status, 1) << c.module << ": " << run.output;
+        EXPECT_EQ(run.output.rfind("gaugeview: " + c.module + ": ", 0), 0u) << run.output;
+        for (const std::string& part : c.says) EXPECT_NE(run.output.find(part), std::string::npos) << run.output;
+        // The limit and a second, with room for a machine busy with other tests.
+        EXPECT_LT(seconds, 1.0 + 2.0) << c.module;
     }
 }
 
