@@ -22,6 +22,14 @@ struct CallTrace {
     // Milliseconds of the monotonic clock, plus 1, when the present call into
     // the module began; 0 while no call runs.
     volatile std::int64_t callStartedMs = 0;
+
+    // Out of any call, as after a load that failed.
+    void reset() {
+        stage = idle;
+        routineIndex = -1;
+        element = 0;
+        callStartedMs = 0;
+    }
 };
 
 inline constexpr const char* routineNames[] = {"query",    "install", "initialize", "update",

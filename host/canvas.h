@@ -38,6 +38,7 @@ public:
     const std::uint32_t* row(int canvasY) const {
         return pixels_.data() + static_cast<std::size_t>(canvasY) * width_;
     }
+    std::uint32_t* row(int canvasY) { return pixels_.data() + static_cast<std::size_t>(canvasY) * width_; }
     pixman_image_t* image() const { return image_.get(); }
 
     // Each pixel as a K x K block, as an 8-bit panel enlarges.

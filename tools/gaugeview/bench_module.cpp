@@ -14,7 +14,8 @@ constexpr std::size_t warningLimit = 100;
 
 }  // namespace
 
-BenchModule::BenchModule(std::string path, bool outside) : path_(std::move(path)), outside_(outside) {}
+BenchModule::BenchModule(std::string path, bool outside, host::CallTrace* trace)
+    : path_(std::move(path)), outside_(outside), trace_(trace) {}
 
 std::string BenchModule::name() const { return moduleNameOf(path_); }
 
@@ -64,13 +65,15 @@ void BenchModule::start(const std::vector<BenchValue>& values) {
     warnings_.clear();
     tokensRead_.clear();
     try {
-        panel_ = std::make_unique<host::Panel>(path_);
+        panel_ = std::make_unique<host::Panel>(path_, trace_);
         panel_->attachDrawer(renderer_.get());
         panel_->start();
         tokensRead_ = tokensInTree(*panel_);
         for (const BenchValue& value : values) applyBenchValue(value, panel_->variables());
     } catch (const std::exception& error) {
         error_ = error.what();
+        // A load that failed is no call that runs on.
+        if (trace_ != nullptr) trace_->reset();
     }
     collect();
 }

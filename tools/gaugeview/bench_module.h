@@ -27,7 +27,8 @@ struct BenchWarning {
 
 class BenchModule {
 public:
-    BenchModule(std::string path, bool outside);
+    // A trace, if given, follows every load and call into the module.
+    BenchModule(std::string path, bool outside, host::CallTrace* trace = nullptr);
     BenchModule(const BenchModule&) = delete;
     BenchModule& operator=(const BenchModule&) = delete;
 
@@ -80,6 +81,7 @@ private:
 
     std::string path_;
     bool outside_;
+    host::CallTrace* trace_;
     std::string error_;
     // The renderer outlives the panel that draws through it.
     std::unique_ptr<host::Renderer> renderer_;

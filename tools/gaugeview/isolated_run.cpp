@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -29,52 +30,9 @@ std::string signalName(int signal) {
     return name + ", " + strsignal(signal);
 }
 
-// The shared page that holds the trace, for the child to write and this
-// process to read after the child has gone.
-class SharedTrace {
-public:
-    SharedTrace() {
-        void* page = mmap(nullptr, sizeof(host::CallTrace), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (page == MAP_FAILED) throw std::runtime_error(std::string("no shared memory: ") + std::strerror(errno));
-        trace_ = new (page) host::CallTrace();
-    }
-    ~SharedTrace() { munmap(trace_, sizeof(host::CallTrace)); }
-    SharedTrace(const SharedTrace&) = delete;
-    SharedTrace& operator=(const SharedTrace&) = delete;
-    host::CallTrace& operator*() const { return *trace_; }
-
-private:
-    host::CallTrace* trace_;
-};
-
-// Passes the child's error output on line by line, keeping the loader's
-// failure back.
-class ErrorLines {
-public:
-    void add(const char* bytes, std::size_t size) {
-        pending_.append(bytes, size);
-        for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
-            line(pending_.substr(0, end));
-            pending_.erase(0, end + 1);
-        }
-    }
-    void finish() {
-        if (!pending_.empty()) line(pending_);
-        pending_.clear();
-    }
-    const std::string& loaderMessage() const { return loaderMessage_; }
-
-private:
-    void line(const std::string& text) {
-        if (text.compare(0, std::strlen(loaderFailure), loaderFailure) == 0 && loaderMessage_.empty()) {
-            loaderMessage_ = text.substr(std::strlen(loaderFailure));
-            return;
-        }
-        std::fprintf(stderr, "%s\n", text.c_str());
-    }
-    std::string pending_;
-    std::string loaderMessage_;
-};
+[[noreturn]] void systemFailure(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
 
 }  // namespace
 
@@ -93,14 +51,76 @@ std::string describeWhere(const host::CallTrace& trace) {
     return where;
 }
 
+SharedTrace::SharedTrace() : fd_(memfd_create("gauge call trace", MFD_CLOEXEC)) {
+    if (fd_ < 0) systemFailure("no shared memory for the call trace");
+    if (ftruncate(fd_, sizeof(host::CallTrace)) != 0) systemFailure("no shared memory for the call trace");
+    void* page = mmap(nullptr, sizeof(host::CallTrace), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (page == MAP_FAILED) systemFailure("no shared memory for the call trace");
+    trace_ = new (page) host::CallTrace();
+}
+
+SharedTrace::SharedTrace(int fd) : fd_(fd) {
+    void* page = mmap(nullptr, sizeof(host::CallTrace), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (page == MAP_FAILED) systemFailure("no call trace from the bench");
+    trace_ = static_cast<host::CallTrace*>(page);
+}
+
+SharedTrace::~SharedTrace() {
+    munmap(trace_, sizeof(host::CallTrace));
+    close(fd_);
+}
+
+bool callOverran(const host::CallTrace& trace, int timeLimitSeconds) {
+    const std::int64_t started = trace.callStartedMs;
+    return started != 0 && host::traceClockMs() - started > timeLimitSeconds * 1000LL;
+}
+
+void ErrorLines::add(const char* bytes, std::size_t size) {
+    pending_.append(bytes, size);
+    for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+        line(pending_.substr(0, end));
+        pending_.erase(0, end + 1);
+    }
+}
+
+void ErrorLines::finish() {
+    if (!pending_.empty()) line(pending_);
+    pending_.clear();
+}
+
+void ErrorLines::line(const std::string& text) {
+    if (text.compare(0, std::strlen(loaderFailure), loaderFailure) == 0 && loaderMessage_.empty()) {
+        loaderMessage_ = text.substr(std::strlen(loaderFailure));
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+std::string endProblem(int waitStatus, const host::CallTrace& trace, const std::string& loaderMessage) {
+    if (WIFSIGNALED(waitStatus))
+        return "the module crashed (" + signalName(WTERMSIG(waitStatus)) + ") " + describeWhere(trace);
+    if (!loaderMessage.empty())
+        return "the dynamic loader gave up on the file " + describeWhere(trace) + ": " + loaderMessage;
+    if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == loaderExitStatus &&
+        trace.stage == host::CallTrace::loading)
+        return "the dynamic loader ended the program while loading it";
+    return {};
+}
+
+std::string overranProblem(const std::string& where, int timeLimitSeconds) {
+    const std::string limit = std::to_string(timeLimitSeconds) + " s";
+    if (where == "while loading it") return "the module did not load within " + limit;
+    return "the module did not return within " + limit + " " + where;
+}
+
 ChildEnd runIsolated(int timeLimitSeconds, const std::function<int(host::CallTrace&)>& work) {
     SharedTrace trace;
     int errors[2];
-    if (pipe(errors) != 0) throw std::runtime_error(std::string("no pipe: ") + std::strerror(errno));
+    if (pipe(errors) != 0) systemFailure("no pipe for the module's process");
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t child = fork();
-    if (child < 0) throw std::runtime_error(std::string("cannot start a process: ") + std::strerror(errno));
+    if (child < 0) systemFailure("cannot start the module's process");
     if (child == 0) {
         close(errors[0]);
         dup2(errors[1], STDERR_FILENO);
@@ -113,8 +133,7 @@ ChildEnd runIsolated(int timeLimitSeconds, const std::function<int(host::CallTra
     close(errors[1]);
 
     ErrorLines lines;
-    bool timedOut = false;
-    std::string timedOutWhere;
+    std::string overran;
     for (bool open = true; open;) {
         pollfd readable{errors[0], POLLIN, 0};
         if (poll(&readable, 1, pollMilliseconds) > 0) {
@@ -125,10 +144,8 @@ ChildEnd runIsolated(int timeLimitSeconds, const std::function<int(host::CallTra
             else if (got == 0 || errno != EINTR)
                 open = false;
         }
-        const std::int64_t started = (*trace).callStartedMs;
-        if (!timedOut && started != 0 && host::traceClockMs() - started > timeLimitSeconds * 1000LL) {
-            timedOutWhere = describeWhere(*trace);
-            timedOut = true;
+        if (overran.empty() && callOverran(*trace, timeLimitSeconds)) {
+            overran = overranProblem(describeWhere(*trace), timeLimitSeconds);
             kill(child, SIGKILL);
         }
     }
@@ -137,20 +154,10 @@ ChildEnd runIsolated(int timeLimitSeconds, const std::function<int(host::CallTra
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-
-    const std::string limit = std::to_string(timeLimitSeconds) + " s";
-    if (timedOut)
-        return {1, (timedOutWhere == "while loading it" ? "the module did not load within " + limit
-                                                        : "the module did not return within " + limit + " " +
-                                                              timedOutWhere)};
-    if (WIFSIGNALED(status))
-        return {1, "the module crashed (" + signalName(WTERMSIG(status)) + ") " + describeWhere(*trace)};
-    const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-    if (!lines.loaderMessage().empty())
-        return {1, "the dynamic loader gave up on the file " + describeWhere(*trace) + ": " + lines.loaderMessage()};
-    if (exitStatus == loaderExitStatus && (*trace).stage == host::CallTrace::loading)
-        return {1, "the dynamic loader ended the program while loading it"};
-    return {exitStatus, {}};
+    if (!overran.empty()) return {1, overran};
+    const std::string problem = endProblem(status, *trace, lines.loaderMessage());
+    if (!problem.empty()) return {1, problem};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 1, {}};
 }
 
 }  // namespace gaugeview

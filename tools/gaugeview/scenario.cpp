@@ -194,6 +194,7 @@ int Scenario::frameCount() const { return static_cast<int>(std::floor(length() *
 Scenario parseScenario(const std::string& text, const std::string& source) {
     Scenario scenario;
     scenario.source = source;
+    scenario.text = text;
     std::stringstream stream(text);
     int lineNumber = 0;
     int fpsLine = 0;

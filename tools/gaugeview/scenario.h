@@ -72,6 +72,7 @@ struct ScenarioKey {
 
 struct Scenario {
     std::string source;
+    std::string text;  // as read, for a process of its own to read again
     double fps = 10;
     std::optional<double> end;
     std::vector<ScenarioSetting> settings;

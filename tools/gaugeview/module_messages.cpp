@@ -1,0 +1,142 @@
+#include "module_messages.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host_services.h"
+
+namespace gaugeview {
+namespace {
+
+using nlohmann::json;
+
+// More than any answer holds: the elements of a large tree and their texts.
+constexpr std::uint32_t largestMessage = 64u << 20;
+
+bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = send(fd, bytes, size, MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool readAll(int fd, std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t got = read(fd, bytes, size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+double doubleOf(std::uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Texts by their bytes, which need not be UTF-8.
+std::string hexOf(const std::string& text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : text) {
+        hex += digits[static_cast<unsigned char>(c) >> 4];
+        hex += digits[static_cast<unsigned char>(c) & 15];
+    }
+    return hex;
+}
+
+std::string textOf(const std::string& hex) {
+    const auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    std::string text;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        text += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
+    return text;
+}
+
+}  // namespace
+
+bool writeMessage(int fd, const void* bytes, std::size_t size) {
+    const std::uint32_t length = static_cast<std::uint32_t>(size);
+    return writeAll(fd, reinterpret_cast<const std::uint8_t*>(&length), sizeof length) &&
+           writeAll(fd, static_cast<const std::uint8_t*>(bytes), size);
+}
+
+bool writeMessage(int fd, const json& message) {
+    const std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
+    return writeMessage(fd, text.data(), text.size());
+}
+
+bool readMessage(int fd, std::vector<std::uint8_t>& bytes) {
+    std::uint32_t length = 0;
+    if (!readAll(fd, reinterpret_cast<std::uint8_t*>(&length), sizeof length) || length > largestMessage)
+        return false;
+    bytes.resize(length);
+    return readAll(fd, bytes.data(), length);
+}
+
+json valueMessage(const BenchValue& value) {
+    const TokenValue& v = value.value;
+    return {{"token", v.target.token},
+            {"kind", static_cast<int>(v.target.kind)},
+            {"number", bitsOf(v.number)},
+            {"integer", v.integer},
+            {"text", hexOf(v.text)},
+            {"noText", value.noText}};
+}
+
+BenchValue valueFromMessage(const json& message) {
+    BenchValue value;
+    value.value.target.token = message.at("token").get<std::int32_t>();
+    value.value.target.kind = static_cast<ValueKind>(message.at("kind").get<int>());
+    value.value.number = doubleOf(message.at("number").get<std::uint64_t>());
+    value.value.integer = message.at("integer").get<std::int32_t>();
+    value.value.text = textOf(message.at("text").get<std::string>());
+    value.noText = message.at("noText").get<bool>();
+    return value;
+}
+
+json storeMessage(const host::VariableStore& store, const std::vector<std::int32_t>& tokens) {
+    json values = json::array();
+    for (const std::int32_t token : tokens) {
+        if (gauge::isIntegerToken(token)) {
+            values.push_back({{"token", token}, {"integer", store.asInteger(token)}});
+        } else if (gauge::isTextToken(token)) {
+            const char* text = store.asText(token);
+            values.push_back({{"token", token}, {"text", text ? json(hexOf(text)) : json(nullptr)}});
+        } else {
+            values.push_back({{"token", token}, {"number", bitsOf(store.asDouble(token))}});
+        }
+    }
+    return values;
+}
+
+void storeFromMessage(const json& message, host::VariableStore& store) {
+    for (const json& value : message) {
+        const std::int32_t token = value.at("token").get<std::int32_t>();
+        if (value.contains("integer"))
+            store.setInteger(token, value.at("integer").get<std::int32_t>());
+        else if (value.contains("text"))
+            value.at("text").is_null() ? store.setNullText(token)
+                                       : store.setText(token, textOf(value.at("text").get<std::string>()));
+        else
+            store.setDouble(token, doubleOf(value.at("number").get<std::uint64_t>()));
+    }
+}
+
+}  // namespace gaugeview
