@@ -20,7 +20,7 @@ namespace {
 
 struct ServedBench {
     ServedBench(const std::string& path, bool outside)
-        : bench(gaugeview::BenchSetup{.modules = {path}, .outside = outside}) {
+        : bench(gaugeview::BenchSetup{.modules = {path}, .outside = outside, .process = {GAUGEVIEW}}) {
         server.bind("127.0.0.1", 0);
         serving = std::thread([this] { server.run(); });
         client = std::make_unique<httplib::Client>("127.0.0.1", server.port());

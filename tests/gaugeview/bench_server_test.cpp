@@ -37,7 +37,7 @@ protected:
         return client->Post(path.c_str(), body, type.c_str());
     }
 
-    gaugeview::Bench bench{gaugeview::BenchSetup{.modules = {MODULE_FIXTURE, "/no/such/Module.so"}}};
+    gaugeview::Bench bench{gaugeview::BenchSetup{.modules = {MODULE_FIXTURE, "/no/such/Module.so"}, .process = {GAUGEVIEW}}};
     gaugeview::BenchServer server{bench, 3};
     std::thread serving;
     std::unique_ptr<httplib::Client> client;
@@ -60,7 +60,7 @@ TEST(BenchHosts, AnswerOnlyForTheAddressListenedOn) {
 }
 
 TEST(BenchListen, TakesOneAddressOfThisMachine) {
-    gaugeview::Bench bench(gaugeview::BenchSetup{.modules = {}});
+    gaugeview::Bench bench(gaugeview::BenchSetup{.modules = {}, .process = {GAUGEVIEW}});
     for (const char* address : {"0.0.0.0", "::", "localhost", "127.0.0.1; rm", ""}) {
         gaugeview::BenchServer server(bench, 3);
         EXPECT_THROW(server.bind(address, 0), gaugeview::ListenError) << address;

@@ -34,8 +34,18 @@ gaugeview::BenchValue number(std::int32_t token, const std::string& text) {
     return gaugeview::parseBenchValue(targetOf(token), text);
 }
 
-bool lampLit(const gaugeview::BenchModule& module) {
-    return module.panel()->element(fixture::modeLamp).shownPicture() != nullptr;
+// Each module runs in a process of its own, gaugeview --module-process.
+BenchSetup setupFor(std::vector<std::string> modules, std::vector<gaugeview::TokenValue> settings = {}) {
+    return BenchSetup{.modules = std::move(modules), .settings = std::move(settings), .process = {GAUGEVIEW}};
+}
+
+// What an element's callback returned, as the module's process told it.
+double resultOf(const gaugeview::IsolatedModule& module, std::size_t element) {
+    return std::strtod(module.elements().at(element).at("results").at(0).get<std::string>().c_str(), nullptr);
+}
+
+bool lampLit(const gaugeview::IsolatedModule& module) {
+    return !module.elements().at(fixture::modeLamp).at("shows").is_null();
 }
 
 TEST(Bench, AValueRunsTheFramesOfTheModulesThatReadIt) {
@@ -46,7 +56,7 @@ TEST(Bench, AValueRunsTheFramesOfTheModulesThatReadIt) {
         return reference.frames(3).copy();
     }();
 
-    Bench bench(BenchSetup{.modules = {MODULE_FIXTURE}});
+    Bench bench(setupFor({MODULE_FIXTURE}));
     auto& module = bench.module(0);
     ASSERT_TRUE(module.running()) << module.error();
     const int first = module.serial();
@@ -56,7 +66,7 @@ TEST(Bench, AValueRunsTheFramesOfTheModulesThatReadIt) {
 
     // The echo needle reads a registered variable one update late: the bench runs enough frames.
     bench.set(number(86, "33"));
-    EXPECT_EQ(module.panel()->element(fixture::echo).result(), 33.0);
+    EXPECT_EQ(resultOf(module, fixture::echo), 33.0);
 
     // A token the fixture does not read draws nothing new.
     const int before = module.serial();
@@ -66,11 +76,11 @@ TEST(Bench, AValueRunsTheFramesOfTheModulesThatReadIt) {
 
     // Not a number reaches the gauge as it is.
     bench.set(number(65, "nan"));
-    EXPECT_TRUE(std::isnan(module.panel()->element(fixture::pointer).result()));
+    EXPECT_TRUE(std::isnan(resultOf(module, fixture::pointer)));
 }
 
 TEST(Bench, AClickReachesTheMouseAreaAndARestartForgetsIt) {
-    Bench bench(BenchSetup{.modules = {MODULE_FIXTURE}, .settings = {gaugeview::parseSetting("65=45")}});
+    Bench bench(setupFor({MODULE_FIXTURE}, {gaugeview::parseSetting("65=45")}));
     auto& module = bench.module(0);
     EXPECT_FALSE(bench.click(0, 0, 0));
     EXPECT_FALSE(lampLit(module));
@@ -82,8 +92,8 @@ TEST(Bench, AClickReachesTheMouseAreaAndARestartForgetsIt) {
     bench.restart(0);
     ASSERT_TRUE(module.running()) << module.error();
     EXPECT_FALSE(lampLit(module));
-    EXPECT_EQ(module.panel()->element(fixture::pointer).result(), 45.0);
-    EXPECT_EQ(module.panel()->element(fixture::selector).result(), 1.0);
+    EXPECT_EQ(resultOf(module, fixture::pointer), 45.0);
+    EXPECT_EQ(resultOf(module, fixture::selector), 1.0);
     EXPECT_THROW(bench.module(1), BenchError);
 }
 
@@ -92,18 +102,18 @@ TEST(Bench, SeekingBackPlaysTheScenarioAgainFromItsStart) {
         return gaugeview::parseScenario("fps 10\n0 65=0\n1 click=35,5\n2 65=180\n", "turn");
     };
     host::Canvas straight = [&] {
-        Bench bench(BenchSetup{.modules = {MODULE_FIXTURE}});
+        Bench bench(setupFor({MODULE_FIXTURE}));
         bench.load(scenario());
         bench.seek(5);
         return bench.module(0).picture()->copy();
     }();
 
-    Bench bench(BenchSetup{.modules = {MODULE_FIXTURE}});
+    Bench bench(setupFor({MODULE_FIXTURE}));
     bench.load(scenario());
     EXPECT_EQ(bench.frame(), 0);
     bench.seek(15);
     EXPECT_TRUE(lampLit(bench.module(0)));  // the click at one second
-    EXPECT_EQ(bench.module(0).panel()->element(fixture::pointer).result(), 135.0);
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 135.0);
     bench.seek(5);
     EXPECT_EQ(bench.frame(), 5);
     EXPECT_FALSE(lampLit(bench.module(0)));
@@ -111,7 +121,7 @@ TEST(Bench, SeekingBackPlaysTheScenarioAgainFromItsStart) {
 
     bench.seek(100000);  // past the end: the last frame
     EXPECT_EQ(bench.frame(), 20);
-    EXPECT_EQ(bench.module(0).panel()->element(fixture::pointer).result(), 180.0);
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 180.0);
 
     bench.close();
     EXPECT_FALSE(bench.scenario());
@@ -119,7 +129,7 @@ TEST(Bench, SeekingBackPlaysTheScenarioAgainFromItsStart) {
 }
 
 TEST(Bench, RefusesAScenarioLongerThanItPlays) {
-    Bench bench(BenchSetup{.modules = {MODULE_FIXTURE}});
+    Bench bench(setupFor({MODULE_FIXTURE}));
     try {
         bench.load(gaugeview::parseScenario("fps 50\nend 1:00:00\n0 65=1\n", "long"));
         FAIL() << "a scenario of 180,001 frames was loaded";
@@ -132,19 +142,19 @@ TEST(Bench, RefusesAScenarioLongerThanItPlays) {
 }
 
 TEST(Bench, AFailedModuleStopsAloneAndKeepsItsError) {
-    Bench bench(BenchSetup{
-        .modules = {MODULE_FIXTURE_MISSING_BITMAP, MODULE_FIXTURE, MODULE_FIXTURE, "/no/such/Module.so"}});
+    Bench bench(
+        setupFor({MODULE_FIXTURE_MISSING_BITMAP, MODULE_FIXTURE, MODULE_FIXTURE, "/no/such/Module.so"}));
     EXPECT_FALSE(bench.module(0).running());
     EXPECT_NE(bench.module(0).error().find("which the module lacks"), std::string::npos)
         << bench.module(0).error();
     EXPECT_TRUE(bench.module(1).running()) << bench.module(1).error();
-    // The host takes one module file once.
-    EXPECT_NE(bench.module(2).error().find("already in use"), std::string::npos) << bench.module(2).error();
+    // Each module in a process of its own: one file runs twice, side by side.
+    EXPECT_TRUE(bench.module(2).running()) << bench.module(2).error();
     EXPECT_NE(bench.module(3).error().find("no such module file"), std::string::npos);
     EXPECT_EQ(bench.module(3).picture(), nullptr);
 
     bench.set(number(65, "90"));
-    EXPECT_EQ(bench.module(1).panel()->element(fixture::pointer).result(), 90.0);
+    EXPECT_EQ(resultOf(bench.module(1), fixture::pointer), 90.0);
     EXPECT_THROW(bench.click(0, 35, 5), BenchError);
     bench.restart(0);
     EXPECT_FALSE(bench.module(0).running());
@@ -152,7 +162,7 @@ TEST(Bench, AFailedModuleStopsAloneAndKeepsItsError) {
 }
 
 TEST(Bench, ControlsNameEveryTokenTheModuleReads) {
-    Bench bench(BenchSetup{.modules = {MODULE_FIXTURE}});
+    Bench bench(setupFor({MODULE_FIXTURE}));
     std::vector<std::int32_t> tokens;
     for (const auto& control : bench.controls()) {
         tokens.push_back(control.token);
@@ -175,12 +185,15 @@ TEST(Bench, ControlsNameEveryTokenTheModuleReads) {
 }
 
 TEST(Bench, TheOutsideViewRedrawsAtOnce) {
-    Bench bench(BenchSetup{.modules = {MODULE_FIXTURE}});
+    Bench bench(setupFor({MODULE_FIXTURE}));
     auto& module = bench.module(0);
     const int before = module.serial();
     bench.setOutside(true);
     EXPECT_EQ(module.serial(), before + 1);
-    const host::Bounds all = host::outsideBounds(*module.panel());
+    const host::Bounds all = [] {
+        drawn::DrawnPanel reference(MODULE_FIXTURE);
+        return host::outsideBounds(reference.panel);
+    }();
     EXPECT_EQ(module.picture()->originX(), all.x0);
     EXPECT_EQ(module.picture()->width(), all.x1 - all.x0);
     // The mouse area's outline, drawn only in the outside view.

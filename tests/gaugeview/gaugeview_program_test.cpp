@@ -157,15 +157,17 @@ module_copies::Bytes versionNeedOfAnotherFile(module_copies::Bytes file) {
 // of its own: gaugeview ends with exit 1, the file, what happened and where,
 // soon after the time limit.
 TEST(Gaugeview, AModuleThatCrashesOrHangsEndsInTheFileWhatAndWhere) {
-    const module_copies::ScratchModule loaderFails(MODULE_VANNICK, "version-of-another-file",
-                                                   versionNeedOfAnotherFile(module_copies::readFile(MODULE_VANNICK)));
+    const module_copies::ScratchModule loaderFails(
+        MODULE_VANNICK, "version-of-another-file",
+        versionNeedOfAnotherFile(module_copies::readFile(MODULE_VANNICK)));
     struct Case {
         std::string module;
         std::vector<std::string> says;
     };
     const Case cases[] = {
         {MODULE_FIXTURE_UPDATE_FAULT, {"the module crashed (SIGILL, ", "in the update routine of frame 1"}},
-        {MODULE_FIXTURE_UPDATE_HANGS, {"the module did not return within 1 s in the update routine of frame 1"}},
+        {MODULE_FIXTURE_UPDATE_HANGS,
+         {"the module did not return within 1 s in the update routine of frame 1"}},
         {MODULE_FIXTURE_CALLBACK_CRASHES,
          {"the module crashed (SIGSEGV, ",
           "in the update routine of frame 1, in the callback of element 3 (icon, resource 300)"}},
@@ -176,10 +178,12 @@ TEST(Gaugeview, AModuleThatCrashesOrHangsEndsInTheFileWhatAndWhere) {
     for (const Case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
         const ProgramRun run = gaugeview({c.module, "--time-limit", "1", "-o", picture});
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(run.status, 1) << c.module << ": " << run.output;
         EXPECT_EQ(run.output.rfind("gaugeview: " + c.module + ": ", 0), 0u) << run.output;
-        for (const std::string& part : c.says) EXPECT_NE(run.output.find(part), std::string::npos) << run.output;
+        for (const std::string& part : c.says)
+            EXPECT_NE(run.output.find(part), std::string::npos) << run.output;
         // The limit and a second, with room for a machine busy with other tests.
         EXPECT_LT(seconds, 1.0 + 2.0) << c.module;
     }

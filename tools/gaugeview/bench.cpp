@@ -11,7 +11,7 @@ Bench::Bench(const BenchSetup& setup) : outside_(setup.outside) {
         given_[setting.target.token] = value;
     }
     for (const std::string& path : setup.modules)
-        modules_.push_back(std::make_unique<BenchModule>(path, outside_));
+        modules_.push_back(std::make_unique<IsolatedModule>(path, outside_, setup.process));
     startAll();
 }
 
@@ -40,13 +40,13 @@ void copyValue(const host::VariableStore& from, host::VariableStore& to, std::in
 
 }  // namespace
 
-BenchModule& Bench::module(std::size_t index) {
+IsolatedModule& Bench::module(std::size_t index) {
     if (index >= modules_.size())
         throw BenchError(BenchError::Reason::noSuchModule, noModule(index, modules_.size()));
     return *modules_[index];
 }
 
-const BenchModule& Bench::module(std::size_t index) const {
+const IsolatedModule& Bench::module(std::size_t index) const {
     if (index >= modules_.size())
         throw BenchError(BenchError::Reason::noSuchModule, noModule(index, modules_.size()));
     return *modules_[index];
@@ -101,7 +101,7 @@ void Bench::set(const BenchValue& value) {
 }
 
 bool Bench::click(std::size_t index, int x, int y) {
-    BenchModule& target = module(index);
+    IsolatedModule& target = module(index);
     if (!target.running())
         throw BenchError(BenchError::Reason::stopped, target.name() + " is stopped: " + target.error());
     const bool hit = target.click(x, y);
@@ -115,7 +115,7 @@ void Bench::setOutside(bool outside) {
 }
 
 void Bench::restart(std::size_t index) {
-    BenchModule& target = module(index);
+    IsolatedModule& target = module(index);
     target.start(givenValues());
     if (scenario_) {
         target.beginScenario(*scenario_);

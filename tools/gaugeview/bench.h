@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench_controls.h"
-#include "bench_module.h"
+#include "isolated_module.h"
 #include "bench_values.h"
 #include "scenario.h"
 
@@ -42,6 +42,7 @@ struct BenchSetup {
     std::vector<std::string> modules = {};
     bool outside = false;
     std::vector<TokenValue> settings = {};  // as --set gives them
+    ModuleProcessSettings process = {};     // each module runs in a process of its own
 };
 
 class Bench {
@@ -50,8 +51,8 @@ public:
 
     std::size_t moduleCount() const { return modules_.size(); }
     // Throws BenchError for an index the bench has no module for.
-    BenchModule& module(std::size_t index);
-    const BenchModule& module(std::size_t index) const;
+    IsolatedModule& module(std::size_t index);
+    const IsolatedModule& module(std::size_t index) const;
 
     std::vector<Control> controls() const;
     // What the first running module that reads the token holds.
@@ -85,7 +86,7 @@ private:
     const host::VariableStore* storeFor(const Control& control) const;
     void startAll();
 
-    std::vector<std::unique_ptr<BenchModule>> modules_;
+    std::vector<std::unique_ptr<IsolatedModule>> modules_;
     bool outside_;
     std::map<std::int32_t, BenchValue> given_;
     std::vector<std::int32_t> givenOrder_;

@@ -91,22 +91,7 @@ std::string colourText(std::uint32_t colourRef) {
     return text;
 }
 
-json mouseAreasOf(const host::Panel& panel) {
-    json areas = json::array();
-    const gauge::MouseArea* area = panel.mouseAreas();
-    if (area == nullptr) return areas;
-    for (; area->type != gauge::mouseListEnd; ++area) {
-        if (area->type != gauge::mouseChild) continue;
-        areas.push_back(
-            {{"box", box(area->boxX, area->boxY, static_cast<long long>(area->boxX) + area->boxWidth,
-                         static_cast<long long>(area->boxY) + area->boxHeight)},
-             {"cursor", area->cursorCode},
-             {"active", area->callback != nullptr}});
-    }
-    return areas;
-}
-
-json moduleState(std::size_t index, const BenchModule& module) {
+json moduleState(std::size_t index, const IsolatedModule& module) {
     json state = {{"index", index},
                   {"name", module.name()},
                   {"gauge", module.gaugeName()},
@@ -122,8 +107,8 @@ json moduleState(std::size_t index, const BenchModule& module) {
                             {"height", canvas->height()}};
     else
         state["picture"] = nullptr;
-    state["mouseAreas"] = module.panel() ? mouseAreasOf(*module.panel()) : json::array();
-    state["elements"] = module.panel() ? elementsOf(*module.panel()) : json::array();
+    state["mouseAreas"] = module.mouseAreas();
+    state["elements"] = module.elements();
     json warnings = json::array();
     for (const BenchWarning& warning : module.warnings())
         warnings.push_back({{"text", warning.text}, {"count", warning.count}, {"serial", warning.serial}});
@@ -222,6 +207,21 @@ json elementsOf(const host::Panel& panel) {
         rows.push_back(row);
     }
     return rows;
+}
+
+json mouseAreasOf(const host::Panel& panel) {
+    json areas = json::array();
+    const gauge::MouseArea* area = panel.mouseAreas();
+    if (area == nullptr) return areas;
+    for (; area->type != gauge::mouseListEnd; ++area) {
+        if (area->type != gauge::mouseChild) continue;
+        areas.push_back(
+            {{"box", box(area->boxX, area->boxY, static_cast<long long>(area->boxX) + area->boxWidth,
+                         static_cast<long long>(area->boxY) + area->boxHeight)},
+             {"cursor", area->cursorCode},
+             {"active", area->callback != nullptr}});
+    }
+    return areas;
 }
 
 json benchState(const Bench& bench) {

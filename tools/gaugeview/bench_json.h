@@ -13,6 +13,7 @@ namespace gaugeview {
 
 nlohmann::json benchState(const Bench& bench);
 nlohmann::json elementsOf(const host::Panel& panel);
+nlohmann::json mouseAreasOf(const host::Panel& panel);
 
 // JSON text for the page; bytes that are no UTF-8 (a gauge's own texts,
 // file names) come out as replacement characters instead of failing.

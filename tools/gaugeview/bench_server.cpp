@@ -314,7 +314,7 @@ void BenchServer::addRoutes() {
             if (static_cast<std::size_t>(index) >= bench_.moduleCount())
                 throw RequestError(404, "no module " + std::to_string(index) + " on the bench");
             const int scale = static_cast<int>(queryNumber(request, "scale", 1, largestScale, 1));
-            BenchModule& module = bench_.module(static_cast<std::size_t>(index));
+            IsolatedModule& module = bench_.module(static_cast<std::size_t>(index));
             const host::Canvas* canvas = module.picture();
             if (canvas == nullptr)
                 throw RequestError(404, module.name() + " has drawn nothing" +

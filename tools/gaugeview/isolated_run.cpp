@@ -26,7 +26,8 @@ constexpr int pollMilliseconds = 50;
 
 std::string signalName(int signal) {
     const char* abbreviation = sigabbrev_np(signal);
-    const std::string name = abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
+    const std::string name =
+        abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
     return name + ", " + strsignal(signal);
 }
 
@@ -40,14 +41,16 @@ std::string describeWhere(const host::CallTrace& trace) {
     if (trace.stage == host::CallTrace::loading) return "while loading it";
     if (trace.stage != host::CallTrace::routine) return "in the host, between calls into the module";
     const int index = trace.routineIndex;
-    const char* routine =
-        index >= 0 && index < static_cast<int>(std::size(host::routineNames)) ? host::routineNames[index] : "?";
+    const char* routine = index >= 0 && index < static_cast<int>(std::size(host::routineNames))
+                              ? host::routineNames[index]
+                              : "?";
     std::string where = std::strcmp(routine, "mouse") == 0 ? "in a mouse callback"
-                                                            : std::string("in the ") + routine + " routine";
+                                                           : std::string("in the ") + routine + " routine";
     if (trace.frame > 0) where += " of frame " + std::to_string(trace.frame);
     if (trace.element > 0)
         where += ", in the callback of element " + std::to_string(trace.element) + " (" +
-                 host::kindName(trace.elementKind) + ", resource " + std::to_string(trace.elementResource) + ")";
+                 host::kindName(trace.elementKind) + ", resource " + std::to_string(trace.elementResource) +
+                 ")";
     return where;
 }
 

@@ -7,6 +7,7 @@
 #include "default_scenario.h"
 #include "host_error.h"
 #include "isolated_run.h"
+#include "module_process.h"
 #include "panel.h"
 #include "png_file.h"
 #include "renderer.h"
@@ -63,6 +64,8 @@ int view(const ViewOptions& options, host::CallTrace& trace) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A module's own process on the bench, started by the bench itself.
+    if (argc == 2 && std::string(argv[1]) == moduleProcessOption) return runModuleProcess();
     ViewOptions options;
     try {
         options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -105,7 +108,8 @@ int main(int argc, char** argv) {
                 return reported(error);
             }
         });
-        if (!end.problem.empty()) std::fprintf(stderr, "gaugeview: %s: %s\n", options.module.c_str(), end.problem.c_str());
+        if (!end.problem.empty())
+            std::fprintf(stderr, "gaugeview: %s: %s\n", options.module.c_str(), end.problem.c_str());
         return end.status;
     } catch (const std::exception& error) {
         return reported(error);

@@ -71,6 +71,9 @@ std::string textOf(const std::string& hex) {
 
 }  // namespace
 
+std::string bytesMessage(const std::string& bytes) { return hexOf(bytes); }
+std::string bytesFromMessage(const std::string& message) { return textOf(message); }
+
 bool writeMessage(int fd, const void* bytes, std::size_t size) {
     const std::uint32_t length = static_cast<std::uint32_t>(size);
     return writeAll(fd, reinterpret_cast<const std::uint8_t*>(&length), sizeof length) &&
@@ -92,12 +95,9 @@ bool readMessage(int fd, std::vector<std::uint8_t>& bytes) {
 
 json valueMessage(const BenchValue& value) {
     const TokenValue& v = value.value;
-    return {{"token", v.target.token},
-            {"kind", static_cast<int>(v.target.kind)},
-            {"number", bitsOf(v.number)},
-            {"integer", v.integer},
-            {"text", hexOf(v.text)},
-            {"noText", value.noText}};
+    return {{"token", v.target.token},    {"kind", static_cast<int>(v.target.kind)},
+            {"number", bitsOf(v.number)}, {"integer", v.integer},
+            {"text", hexOf(v.text)},      {"noText", value.noText}};
 }
 
 BenchValue valueFromMessage(const json& message) {

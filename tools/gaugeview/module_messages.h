@@ -23,6 +23,10 @@ bool readMessage(int fd, std::vector<std::uint8_t>& bytes);
 // infinities arrive as they left.
 nlohmann::json valueMessage(const BenchValue& value);
 BenchValue valueFromMessage(const nlohmann::json& message);
+// Bytes that need not be UTF-8, as text JSON carries unchanged.
+std::string bytesMessage(const std::string& bytes);
+std::string bytesFromMessage(const std::string& message);
+
 // The values a store holds for tokens, and back into a store.
 nlohmann::json storeMessage(const host::VariableStore& store, const std::vector<std::int32_t>& tokens);
 void storeFromMessage(const nlohmann::json& message, host::VariableStore& store);

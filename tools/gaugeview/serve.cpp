@@ -32,7 +32,7 @@ int serve(const ViewOptions& options) {
     // A browser that closes a connection early must not end the program.
     signal(SIGPIPE, SIG_IGN);
 
-    BenchSetup setup{{options.module}, options.outside, options.settings};
+    BenchSetup setup{{options.module}, options.outside, options.settings, {thisProgram(), options.timeLimit}};
     setup.modules.insert(setup.modules.end(), options.moreModules.begin(), options.moreModules.end());
     Bench bench(setup);
     if (scenario) bench.load(std::move(*scenario));

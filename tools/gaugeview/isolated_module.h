@@ -1,0 +1,111 @@
+// A gauge module on the bench, run in a process of its own (gaugeview
+// --module-process): the bench sends it values, frames and clicks and keeps
+// what it answers, the state, the values and the last picture. A module
+// that crashes, makes the loader give up or does not return from a call
+// within the time limit ends its process alone: it shows what happened and
+// where, keeps its last picture, and a start begins a fresh process.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench_module.h"
+#include "bench_values.h"
+#include "canvas.h"
+#include "isolated_run.h"
+#include "png_file.h"
+#include "scenario.h"
+
+namespace gaugeview {
+
+struct ModuleProcessSettings {
+    std::string program;  // the gaugeview program, started with --module-process
+    int timeLimit = defaultTimeLimitSeconds;
+};
+
+// The gaugeview program that runs: /proc/self/exe.
+std::string thisProgram();
+
+class IsolatedModule {
+public:
+    IsolatedModule(std::string path, bool outside, ModuleProcessSettings settings);
+    ~IsolatedModule();
+    IsolatedModule(const IsolatedModule&) = delete;
+    IsolatedModule& operator=(const IsolatedModule&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string name() const;
+    const std::string& gaugeName() const { return gaugeName_; }
+    const std::string& error() const { return error_; }
+    bool running() const { return running_ && error_.empty(); }
+    // The simulator values the module's store holds as of its last answer;
+    // null while no gauge is loaded.
+    const host::VariableStore* values() const { return hasValues_ ? values_.get() : nullptr; }
+    const host::Canvas* picture() const { return picture_ ? &*picture_ : nullptr; }
+    int serial() const { return serialBase_ + serial_; }
+    const std::set<std::int32_t>& tokensRead() const { return tokensRead_; }
+    const std::vector<BenchWarning>& warnings() const { return warnings_; }
+    bool outside() const { return outside_; }
+    // The page's view of the tree and the mouse areas, as the module's
+    // process last described them.
+    const nlohmann::json& elements() const { return elements_; }
+    const nlohmann::json& mouseAreas() const { return mouseAreas_; }
+
+    // A fresh process loads the module and starts the gauge with these values.
+    void start(const std::vector<BenchValue>& values);
+    void apply(const BenchValue& value);
+    void runFrames(int count);
+    bool click(int x, int y);
+    void setOutside(bool outside);
+    void beginScenario(const Scenario& scenario);
+    void endScenario();
+    void playFrames(const Scenario& scenario, int first, int last);
+
+    const std::vector<std::uint8_t>& png(int scale, PngSpeed speed = PngSpeed::fast);
+
+private:
+    bool call(const nlohmann::json& command);
+    void spawn();
+    void stopProcess();
+    void ended(const std::string& problem);
+    bool receive(std::vector<std::uint8_t>& bytes);
+    void take(const nlohmann::json& state);
+
+    std::string path_;
+    bool outside_;
+    ModuleProcessSettings settings_;
+    pid_t process_ = -1;
+    int socket_ = -1;
+    int errors_ = -1;
+    std::unique_ptr<SharedTrace> trace_;
+    ErrorLines errorLines_;
+
+    std::string gaugeName_;
+    std::string error_;
+    bool running_ = false;
+    bool hit_ = false;
+    std::unique_ptr<host::VariableStore> values_;
+    bool hasValues_ = false;
+    std::optional<host::Canvas> picture_;
+    int serial_ = 0;
+    int serialBase_ = 0;
+    std::set<std::int32_t> tokensRead_;
+    std::vector<BenchWarning> warnings_;
+    nlohmann::json elements_ = nlohmann::json::array();
+    nlohmann::json mouseAreas_ = nlohmann::json::array();
+    struct EncodedPicture {
+        int serial = -1;
+        int scale = 0;
+        PngSpeed speed = PngSpeed::fast;
+        std::vector<std::uint8_t> bytes;
+    } encoded_;
+};
+
+}  // namespace gaugeview
