@@ -14,6 +14,7 @@
 
 #include "elf_damage.h"
 #include "image_reading.h"
+#include "loader_damage.h"
 #include "module_copies.h"
 #include "pointer_damage.h"
 #include "program_run.h"
@@ -141,25 +142,13 @@ TEST(Gaugeview, DamagedModulesEndWithTheFileNamed) {
     }
 }
 
-// A module whose first version need names another file than the one the
-// loader loaded for it (the name of a version instead): the loader stops
-// on its own assertion, which no check of the file's headers makes.
-module_copies::Bytes versionNeedOfAnotherFile(module_copies::Bytes file) {
-    const elf_damage::Layout layout(file);
-    const std::size_t need = layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_VERNEED));
-    const std::size_t aux = need + module_copies::read32(file, need + offsetof(Elf32_Verneed, vn_aux));
-    module_copies::write32(file, need + offsetof(Elf32_Verneed, vn_file),
-                           module_copies::read32(file, aux + offsetof(Elf32_Vernaux, vna_name)));
-    return file;
-}
-
 // Faulty modules, as a gauge under development may be, each run in a process
 // of its own: gaugeview ends with exit 1, the file, what happened and where,
 // soon after the time limit.
 TEST(Gaugeview, AModuleThatCrashesOrHangsEndsInTheFileWhatAndWhere) {
     const module_copies::ScratchModule loaderFails(
         MODULE_VANNICK, "version-of-another-file",
-        versionNeedOfAnotherFile(module_copies::readFile(MODULE_VANNICK)));
+        loader_damage::versionNeedOfAnotherFile(module_copies::readFile(MODULE_VANNICK)));
     struct Case {
         std::string module;
         std::vector<std::string> says;

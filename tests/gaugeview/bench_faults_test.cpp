@@ -1,0 +1,100 @@
+// Modules that crash, hang or that the loader gives up on, on the bench
+// beside a sound one: each runs in a process of its own and stops alone,
+// its card saying what happened and where; the sound one goes on, and its
+// picture is served.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench.h"
+#include "bench_server.h"
+#include "fixture.h"
+#include "loader_damage.h"
+#include "module_copies.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct Stopped {
+    std::size_t module;
+    std::vector<std::string> says;
+};
+
+// Faulty modules at 0, 2, 3 and 4 with what each card must say; the sound
+// fixture at 1.
+struct FaultyBench {
+    FaultyBench()
+        : loaderFails(MODULE_VANNICK, "bench-version-of-another-file",
+                      loader_damage::versionNeedOfAnotherFile(module_copies::readFile(MODULE_VANNICK))),
+          bench(gaugeview::BenchSetup{
+              .modules = {MODULE_FIXTURE_UPDATE_FAULT, MODULE_FIXTURE, MODULE_FIXTURE_UPDATE_HANGS,
+                          MODULE_FIXTURE_CALLBACK_CRASHES, loaderFails.path()},
+              .process = {GAUGEVIEW, 1}}) {}
+
+    void expectStopped() const {
+        const Stopped stopped[] = {
+            {0, {"the module crashed (SIGILL, ", "in the update routine of frame 1"}},
+            {2, {"the module did not return within 1 s in the update routine of frame 1"}},
+            {3, {"the module crashed (SIGSEGV, ", "in the callback of element 3 (icon, resource 300)"}},
+            {4, {"the dynamic loader gave up on the file while loading it: "}},
+        };
+        for (const Stopped& s : stopped) {
+            const auto& module = bench.module(s.module);
+            EXPECT_FALSE(module.running()) << module.path();
+            EXPECT_EQ(module.error().rfind(module.path() + ": ", 0), 0u) << module.error();
+            for (const std::string& part : s.says)
+                EXPECT_NE(module.error().find(part), std::string::npos) << module.error();
+        }
+    }
+
+    module_copies::ScratchModule loaderFails;
+    gaugeview::Bench bench;
+};
+
+TEST(BenchFaults, EachFaultyModuleStopsAloneAndARestartStartsAFreshProcess) {
+    FaultyBench faulty;
+    faulty.expectStopped();
+    auto& sound = faulty.bench.module(1);
+    ASSERT_TRUE(sound.running()) << sound.error();
+    faulty.bench.set(gaugeview::parseBenchValue(gaugeview::targetOf(65), "90"));
+    EXPECT_EQ(faulty.bench.module(1).elements().at(fixture::pointer).at("results").at(0), "90");
+    EXPECT_THROW(faulty.bench.click(3, 35, 5), gaugeview::BenchError);
+    // A fresh process each time, which meets the same fault.
+    faulty.bench.restart(0);
+    faulty.bench.restart(2);
+    faulty.expectStopped();
+    EXPECT_TRUE(faulty.bench.module(1).running());
+}
+
+TEST(BenchFaults, TheServerShowsTheErrorsAndServesTheSoundModulesPicture) {
+    FaultyBench faulty;
+    gaugeview::BenchServer server(faulty.bench, 3);
+    server.bind("127.0.0.1", 0);
+    std::thread serving([&] { server.run(); });
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_read_timeout(10);
+
+    const auto state = client.Get("/api/state");
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->status, 200);
+    const json modules = json::parse(state->body).at("modules");
+    EXPECT_TRUE(modules.at(1).at("running").get<bool>());
+    for (const std::size_t stopped : {0u, 2u, 3u, 4u}) {
+        EXPECT_FALSE(modules.at(stopped).at("running").get<bool>());
+        EXPECT_EQ(modules.at(stopped).at("error").get<std::string>(), faulty.bench.module(stopped).error());
+    }
+    const auto picture = client.Get("/api/picture?module=1");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200);
+    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
+
+    server.stop();
+    serving.join();
+}
+
+}  // namespace
