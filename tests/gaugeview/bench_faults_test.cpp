@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -56,7 +57,11 @@ struct FaultyBench {
     gaugeview::Bench bench;
 };
 
+// Under AddressSanitizer a fault is the signal's, not the sanitizer's report.
+const bool signalsAsThemselves = [] { return setenv("ASAN_OPTIONS", "handle_segv=0", 1) == 0; }();
+
 TEST(BenchFaults, EachFaultyModuleStopsAloneAndARestartStartsAFreshProcess) {
+    ASSERT_TRUE(signalsAsThemselves);
     FaultyBench faulty;
     faulty.expectStopped();
     auto& sound = faulty.bench.module(1);

@@ -37,7 +37,8 @@ protected:
         return client->Post(path.c_str(), body, type.c_str());
     }
 
-    gaugeview::Bench bench{gaugeview::BenchSetup{.modules = {MODULE_FIXTURE, "/no/such/Module.so"}, .process = {GAUGEVIEW}}};
+    gaugeview::Bench bench{
+        gaugeview::BenchSetup{.modules = {MODULE_FIXTURE, "/no/such/Module.so"}, .process = {GAUGEVIEW}}};
     gaugeview::BenchServer server{bench, 3};
     std::thread serving;
     std::unique_ptr<httplib::Client> client;

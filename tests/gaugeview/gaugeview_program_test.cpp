@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -164,6 +165,8 @@ TEST(Gaugeview, AModuleThatCrashesOrHangsEndsInTheFileWhatAndWhere) {
          {"the dynamic loader gave up on the file while loading it: ", "_dl_check_map_versions"}},
     };
     const std::string picture = (scratch() / "faulty.png").string();
+    // Under AddressSanitizer a fault is the signal's, not the sanitizer's report.
+    setenv("ASAN_OPTIONS", "handle_segv=0", 1);
     for (const Case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
         const ProgramRun run = gaugeview({c.module, "--time-limit", "1", "-o", picture});

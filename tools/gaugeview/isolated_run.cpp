@@ -107,6 +107,11 @@ std::string endProblem(int waitStatus, const host::CallTrace& trace, const std::
     if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == loaderExitStatus &&
         trace.stage == host::CallTrace::loading)
         return "the dynamic loader ended the program while loading it";
+    // A process that ends in the middle of a call was ended by the module
+    // (its own exit, or a sanitizer's report of what it did).
+    if (WIFEXITED(waitStatus) && trace.callStartedMs != 0)
+        return "the module ended its process (exit status " + std::to_string(WEXITSTATUS(waitStatus)) + ") " +
+               describeWhere(trace);
     return {};
 }
 
