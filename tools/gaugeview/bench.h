@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bench_controls.h"
-#include "isolated_module.h"
 #include "bench_values.h"
+#include "isolated_module.h"
 #include "scenario.h"
 
 namespace gaugeview {

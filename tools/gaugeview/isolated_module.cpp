@@ -131,11 +131,18 @@ bool IsolatedModule::receive(std::vector<std::uint8_t>& bytes) {
     }
 }
 
-bool IsolatedModule::call(const json& command) {
+bool IsolatedModule::call(json command) {
     if (process_ <= 0) return false;
+    // The values set since the last command go with this one.
+    if (!pending_.empty() && command.at("op") != "start") {
+        json values = json::array();
+        for (const BenchValue& value : pending_) values.push_back(valueMessage(value));
+        command["values"] = values;
+    }
+    pending_.clear();
     std::vector<std::uint8_t> bytes;
     if (writeMessage(socket_, command) && receive(bytes)) {
-        take(json::parse(bytes.begin(), bytes.end()));
+        take(messageFrom(bytes));
         return true;
     }
     if (process_ <= 0) return false;  // ended for running too long
@@ -191,6 +198,7 @@ void IsolatedModule::take(const json& state) {
 
 void IsolatedModule::start(const std::vector<BenchValue>& values) {
     stopProcess();
+    pending_.clear();
     serialBase_ += serial_;
     serial_ = 0;
     picture_.reset();
@@ -213,8 +221,12 @@ void IsolatedModule::start(const std::vector<BenchValue>& values) {
     call({{"op", "start"}, {"path", path_}, {"outside", outside_}, {"values", list}});
 }
 
+// The value reaches the module's process with the next command; the store
+// the bench shows holds it at once.
 void IsolatedModule::apply(const BenchValue& value) {
-    call({{"op", "apply"}, {"value", valueMessage(value)}});
+    if (process_ <= 0) return;
+    pending_.push_back(value);
+    if (values_) applyBenchValue(value, *values_);
 }
 
 void IsolatedModule::runFrames(int count) {

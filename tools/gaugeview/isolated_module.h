@@ -71,7 +71,7 @@ public:
     const std::vector<std::uint8_t>& png(int scale, PngSpeed speed = PngSpeed::fast);
 
 private:
-    bool call(const nlohmann::json& command);
+    bool call(nlohmann::json command);
     void spawn();
     void stopProcess();
     void ended(const std::string& problem);
@@ -86,6 +86,7 @@ private:
     int errors_ = -1;
     std::unique_ptr<SharedTrace> trace_;
     ErrorLines errorLines_;
+    std::vector<BenchValue> pending_;  // set since the last command
 
     std::string gaugeName_;
     std::string error_;

@@ -81,9 +81,11 @@ bool writeMessage(int fd, const void* bytes, std::size_t size) {
 }
 
 bool writeMessage(int fd, const json& message) {
-    const std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
-    return writeMessage(fd, text.data(), text.size());
+    const std::vector<std::uint8_t> packed = json::to_msgpack(message);
+    return writeMessage(fd, packed.data(), packed.size());
 }
+
+json messageFrom(const std::vector<std::uint8_t>& bytes) { return json::from_msgpack(bytes); }
 
 bool readMessage(int fd, std::vector<std::uint8_t>& bytes) {
     std::uint32_t length = 0;

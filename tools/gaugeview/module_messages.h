@@ -1,6 +1,7 @@
 // The messages between the bench and a module's own process: each a 32-bit
-// length and that many bytes, JSON for commands and answers, raw pixels
-// after an answer that says a new picture follows.
+// length and that many bytes, commands and answers as JSON packed in
+// MessagePack (quicker to read than JSON's text), raw pixels after an
+// answer that says a new picture follows.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ bool writeMessage(int fd, const void* bytes, std::size_t size);
 bool writeMessage(int fd, const nlohmann::json& message);
 // Reads one whole message; false at the end of the stream or on damage.
 bool readMessage(int fd, std::vector<std::uint8_t>& bytes);
+nlohmann::json messageFrom(const std::vector<std::uint8_t>& bytes);
 
 // Values as they cross: doubles by their bits, so that not-a-number and the
 // infinities arrive as they left.

@@ -56,9 +56,16 @@ int runModuleProcess() {
     std::set<std::int32_t> given;
     std::vector<std::uint8_t> bytes;
     while (readMessage(moduleSocketFd, bytes)) {
-        const json command = json::parse(bytes.begin(), bytes.end());
+        const json command = messageFrom(bytes);
         const std::string op = command.at("op");
         bool hit = false;
+        // Values the bench set since its last command, before this one.
+        if (command.contains("values") && module && op != "start")
+            for (const json& value : command.at("values")) {
+                const BenchValue given_value = valueFromMessage(value);
+                given.insert(given_value.value.target.token);
+                module->apply(given_value);
+            }
         if (op == "start") {
             module.emplace(command.at("path").get<std::string>(), command.at("outside").get<bool>(), &*trace);
             std::vector<BenchValue> values;
@@ -68,10 +75,7 @@ int runModuleProcess() {
             module->start(values);
         } else if (!module) {
             return 2;
-        } else if (op == "apply") {
-            const BenchValue value = valueFromMessage(command.at("value"));
-            given.insert(value.value.target.token);
-            module->apply(value);
+        } else if (op == "values") {
         } else if (op == "frames") {
             module->runFrames(command.at("count").get<int>());
         } else if (op == "click") {
