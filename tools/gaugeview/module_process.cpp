@@ -1,5 +1,9 @@
 #include "module_process.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <optional>
 #include <set>
 #include <string>
@@ -49,6 +53,12 @@ json stateOf(const BenchModule& module, bool hit, const std::set<std::int32_t>& 
 }  // namespace
 
 int runModuleProcess() {
+    // The bench ends this process; it goes with the bench, even one killed,
+    // and leaves Ctrl-C in the terminal to the bench.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1) return 0;
+    signal(SIGINT, SIG_IGN);
+    signal(SIGTERM, SIG_IGN);
     SharedTrace trace(moduleTraceFd);
     std::optional<BenchModule> module;
     std::optional<Scenario> scenario;
