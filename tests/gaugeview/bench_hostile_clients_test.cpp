@@ -136,21 +136,31 @@ TEST_F(BenchHostileClients, ManyRangesGetTheResourceOnceAndTheBenchStaysUp) {
 }
 
 TEST_F(BenchHostileClients, SlowClientsDoNotHoldUpAnother) {
+    // Half send a head slowly, half a whole head and then a body slowly.
     constexpr int slowClients = 100;
-    std::vector<int> slow;
+    std::vector<int> slowHeads;
+    std::vector<int> slowBodies;
     for (int i = 0; i < slowClients; ++i) {
         const int socket = connectTo(server.port());
         ASSERT_GE(socket, 0);
-        slow.push_back(socket);
-        sendAll(socket, "GET /api/state HTTP/1.1\r\nHost: " + host() + "\r\n");
+        if (i % 2 == 0) {
+            slowHeads.push_back(socket);
+            sendAll(socket, "GET /api/state HTTP/1.1\r\nHost: " + host() + "\r\n");
+        } else {
+            slowBodies.push_back(socket);
+            sendAll(socket, "POST /api/view HTTP/1.1\r\nHost: " + host() +
+                                "\r\nContent-Type: application/json\r\nContent-Length: 17\r\n\r\n{");
+        }
     }
-    // Each sends another header line every 3 s, twice, and never ends its head.
+    // Each sends another header line, or a byte of its body, every 3 s,
+    // twice, and never ends.
     std::atomic<bool> done{false};
     std::thread trickle([&] {
         for (int round = 0; round < 2 && !done; ++round) {
             for (int waited = 0; waited < 30 && !done; ++waited)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            for (const int socket : slow) send(socket, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+            for (const int socket : slowHeads) send(socket, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+            for (const int socket : slowBodies) send(socket, " ", 1, MSG_NOSIGNAL);
         }
     });
     // A normal request, at the start and after a line of every slow client.
@@ -170,12 +180,13 @@ TEST_F(BenchHostileClients, SlowClientsDoNotHoldUpAnother) {
     trickle.join();
     // A head that does not end in time gets 408 and the connection closes.
     int timedOut = 0;
-    for (const int socket : slow) {
+    for (const int socket : slowHeads) {
         const std::string answer = readUntilClosed(socket, std::chrono::seconds(10));
         timedOut += statusOf(answer) == 408 ? 1 : 0;
         close(socket);
     }
-    EXPECT_EQ(timedOut, slowClients);
+    EXPECT_EQ(timedOut, static_cast<int>(slowHeads.size()));
+    for (const int socket : slowBodies) close(socket);
 }
 
 TEST_F(BenchHostileClients, RequestsForOtherSitesAreRefusedOnEveryRoute) {

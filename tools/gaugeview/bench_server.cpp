@@ -161,7 +161,7 @@ bool hostAllowed(const std::string& host, const std::vector<std::string>& allowe
 }
 
 BenchServer::BenchServer(Bench& bench, int startScale)
-    : bench_(bench), startScale_(startScale), server_(std::make_unique<GuardedServer>()) {
+    : bench_(bench), startScale_(startScale), server_(std::make_unique<GuardedServer>(longestBody)) {
     server_->set_payload_max_length(longestBody);
     // Only SO_REUSEADDR: the library's SO_REUSEPORT would let a second bench
     // share the port with this one.

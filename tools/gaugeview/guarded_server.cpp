@@ -32,13 +32,13 @@ private:
     HeadReader& heads_;
 };
 
-GuardedServer::GuardedServer()
-    : heads_(
-          HeadLimits{longestHead, headTime, std::chrono::seconds(keep_alive_timeout_sec_), mostConnections},
-          [this](Connection connection) {
-              auto shared = std::make_shared<Connection>(std::move(connection));
-              workers_->enqueue([this, shared] { serve(std::move(*shared)); });
-          }) {
+GuardedServer::GuardedServer(std::size_t longestBody)
+    : heads_(HeadLimits{longestHead, headTime, longestBody, bodyTime,
+                        std::chrono::seconds(keep_alive_timeout_sec_), mostConnections},
+             [this](Connection connection) {
+                 auto shared = std::make_shared<Connection>(std::move(connection));
+                 workers_->enqueue([this, shared] { serve(std::move(*shared)); });
+             }) {
     // A request the library found malformed may have left bytes of itself
     // unread; they are no next request.
     set_logger([](const httplib::Request&, const httplib::Response& response) {

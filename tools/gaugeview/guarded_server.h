@@ -19,11 +19,13 @@ inline constexpr std::size_t workerThreads = 8;
 inline constexpr std::size_t longestHead = 64 << 10;
 inline constexpr std::size_t mostConnections = 500;
 inline constexpr std::chrono::milliseconds headTime{5000};
-inline constexpr std::chrono::milliseconds requestTime{30000};  // the head and the body
+inline constexpr std::chrono::milliseconds bodyTime{25000};     // after the head
+inline constexpr std::chrono::milliseconds requestTime{30000};  // a body the workers read (chunked)
 
 class GuardedServer : public httplib::Server {
 public:
-    GuardedServer();
+    // Bodies up to `longestBody` bytes are awaited before a worker takes the request.
+    explicit GuardedServer(std::size_t longestBody);
 
     // After a bind: connections that arrive together wait for accept() in a
     // queue longer than the library's 5, beyond which the kernel drops them

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -17,9 +19,54 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The end of a request head: an empty line.
-bool headComplete(const std::string& bytes) {
-    return bytes.find("\r\n\r\n") != std::string::npos || bytes.find("\n\n") != std::string::npos;
+// Where a request head ends, after its empty line; npos before.
+std::size_t headEnd(const std::string& bytes) {
+    const std::size_t crlf = bytes.find("\r\n\r\n");
+    const std::size_t lf = bytes.find("\n\n");
+    return std::min(crlf == std::string::npos ? crlf : crlf + 4, lf == std::string::npos ? lf : lf + 2);
+}
+
+bool namedLine(const std::string& line, const char* name) {
+    const std::size_t length = std::strlen(name);
+    return line.size() > length && line[length] == ':' &&
+           std::equal(name, name + length, line.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// The body's length when the head gives it plainly: one Content-Length in
+// digits, no Transfer-Encoding, and no Expect (whose client waits for the
+// server's word before it sends the body). Otherwise the server reads or
+// refuses the body itself.
+std::size_t bodyToAwait(const std::string& head, std::size_t longest) {
+    std::size_t length = 0;
+    int lengths = 0;
+    std::size_t start = head.find('\n');
+    while (start != std::string::npos && start + 1 < head.size()) {
+        const std::size_t end = head.find('\n', start + 1);
+        std::string line =
+            head.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (namedLine(line, "Transfer-Encoding") || namedLine(line, "Expect")) return 0;
+        if (namedLine(line, "Content-Length")) {
+            std::string value = line.substr(line.find(':') + 1);
+            value.erase(0, value.find_first_not_of(" \t"));
+            value.erase(value.find_last_not_of(" \t") + 1);
+            if (value.empty() || value.size() > 9 ||
+                value.find_first_not_of("0123456789") != std::string::npos)
+                return 0;
+            length = std::stoul(value);
+            ++lengths;
+        }
+        start = end;
+    }
+    return lengths == 1 && length <= longest ? length : 0;
+}
+
+// Whether the waiting request can go to the workers.
+bool complete(const std::string& received, std::size_t awaited) {
+    return awaited != 0 ? received.size() >= awaited : headEnd(received) != std::string::npos;
 }
 
 int millisecondsUntil(Clock::time_point when) {
@@ -135,7 +182,7 @@ void HeadReader::run() {
         for (const Waiting& w : waiting) {
             polled.push_back(pollfd{w.connection.socket, POLLIN, 0});
             nearest = std::min(nearest, w.deadline);
-            ripe = ripe || (!w.retiring && headComplete(w.connection.received));
+            ripe = ripe || (!w.retiring && complete(w.connection.received, w.awaited));
         }
         poll(polled.data(), polled.size(), ripe ? 0 : millisecondsUntil(nearest));
         if (polled[0].revents != 0) {
@@ -156,14 +203,29 @@ void HeadReader::run() {
                     close(w.connection.socket);
                 else
                     still.push_back(std::move(w));
-            } else if (headComplete(w.connection.received)) {
+                continue;
+            }
+            const std::size_t end = headEnd(w.connection.received);
+            if (w.awaited == 0 && end != std::string::npos) {
+                const std::size_t body =
+                    bodyToAwait(w.connection.received.substr(0, end), limits_.longestBody);
+                if (body > 0 && w.connection.received.size() < end + body) {
+                    w.awaited = end + body;
+                    w.deadline = Clock::now() + limits_.bodyTime;
+                }
+            }
+            if (complete(w.connection.received, w.awaited)) {
                 ready_(std::move(w.connection));
-            } else if (w.connection.received.size() > limits_.longestHead) {
+            } else if (w.awaited == 0 && w.connection.received.size() > limits_.longestHead) {
                 refuse(w, still, 431, "Request Header Fields Too Large",
                        "the request head is longer than the bench takes (" +
                            std::to_string(limits_.longestHead) + " bytes)");
             } else if (Clock::now() >= w.deadline) {
-                if (w.started)
+                if (w.awaited != 0)
+                    refuse(w, still, 408, "Request Timeout",
+                           "the request body did not arrive within " +
+                               std::to_string(limits_.bodyTime.count()) + " ms of its head");
+                else if (w.started)
                     refuse(w, still, 408, "Request Timeout",
                            "the request head did not arrive within " +
                                std::to_string(limits_.headTime.count()) + " ms");

@@ -1,7 +1,8 @@
 // Waits on every open connection of the bench at once, in one thread, for
-// a whole request head, so that a client that sends its head slowly, or
-// keeps its connection open doing nothing, holds no worker thread of the
-// server; a head that is complete goes to the workers.
+// a whole request head, and for the body when the head gives its length,
+// so that a client that sends slowly, or keeps its connection open doing
+// nothing, holds no worker thread of the server; a request that is
+// complete goes to the workers.
 #pragma once
 
 #include <chrono>
@@ -25,6 +26,8 @@ struct Connection {
 struct HeadLimits {
     std::size_t longestHead;             // 431 beyond
     std::chrono::milliseconds headTime;  // from its first byte (or the connection) to its end; 408 beyond
+    std::size_t longestBody;             // awaited here; a longer one goes on to be refused
+    std::chrono::milliseconds bodyTime;  // from the head's end to the body's; 408 beyond
     std::chrono::milliseconds idleTime;  // between requests on a connection kept open
     std::size_t mostConnections;         // waiting at once; a new one beyond gets 503
 };
@@ -53,6 +56,7 @@ private:
         std::chrono::steady_clock::time_point deadline;
         bool started;  // a byte of the head arrived (or it is a new connection)
         bool retiring = false;
+        std::size_t awaited = 0;  // once the head is in: the bytes of head and body
     };
     void run();
     void receive(Waiting& waiting, bool& done);
