@@ -4,15 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "memory_in_use.h"
 #include "panel_inspection.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#endif
 
 namespace {
 
@@ -99,21 +95,6 @@ TEST(VariableStore, ATextLivesWhileARecordStillHoldsIt) {
     }
 }
 
-// The memory in use, in bytes: the resident set, or under AddressSanitizer
-// (which keeps freed blocks aside for a while) the bytes allocated.
-long long memoryInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
-#else
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
-    ADD_FAILURE() << "no VmRSS in /proc/self/status";
-    return 0;
-#endif
-}
-
 TEST(VariableStore, TextsSetAgainAndAgainKeepTheMemoryFlat) {
     host::VariableStore store;
     gauge::ModuleVariable ident{47, 0, 0, 0.0, 0.0};
@@ -124,9 +105,9 @@ TEST(VariableStore, TextsSetAgainAndAgainKeepTheMemoryFlat) {
         store.write(ident);
     };
     for (int i = 0; i < 100; ++i) setAndWrite(i);  // the allocator's first blocks
-    const long long before = memoryInUse();
+    const long long before = support::memoryInUse();
     for (int i = 0; i < sets; ++i) setAndWrite(i);
-    const long long grown = memoryInUse() - before;
+    const long long grown = support::memoryInUse() - before;
     EXPECT_LT(grown, 512 << 10) << "after " << sets << " texts of " << textSize << " bytes";
     EXPECT_STREQ(textIn(ident) + textSize - 8, std::to_string(sets - 1).c_str());
 }
