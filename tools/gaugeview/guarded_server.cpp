@@ -22,7 +22,7 @@ void oneRangeAtMost(httplib::Request& request) {
 // own threads, so that no head arrives for a pool that is gone.
 class GuardedServer::Workers : public httplib::ThreadPool {
 public:
-    Workers(HeadReader& heads) : httplib::ThreadPool(workerThreads), heads_(heads) {}
+    explicit Workers(HeadReader& heads) : httplib::ThreadPool(workerThreads), heads_(heads) {}
     void shutdown() override {
         heads_.stop();
         httplib::ThreadPool::shutdown();
