@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "records.h"
@@ -27,23 +27,31 @@ public:
     // a double. An unset token reads as zero or as an empty text; a text
     // token given no text reads as a null address. The old
     // value moves to the previous-value field.
-    void write(gauge::ModuleVariable& variable) const;
+    void write(gauge::ModuleVariable& variable);
 
     double asDouble(std::int32_t token) const;
     std::int32_t asInteger(std::int32_t token) const;
     const char* asText(std::int32_t token) const;  // null after setNullText
 
 private:
+    using Text = std::shared_ptr<const std::string>;
     struct Value {
         enum class Kind { number, integer, text } kind = Kind::number;
         double number = 0.0;
         std::int32_t integer = 0;
-        const char* text = "";
+        Text text;  // null for no text
     };
+    // The texts whose addresses a record's value and previous-value fields
+    // hold: a module may read them until the record's next refresh, so a
+    // text lives while its token or a record still holds it, and no longer.
+    struct RecordTexts {
+        Text value;
+        Text previous;
+    };
+    void holdText(const gauge::ModuleVariable& variable, Text text);
+
     std::map<std::int32_t, Value> values_;
-    // Every text ever set stays alive, since a module may hold its address
-    // in a registered variable until that variable's next refresh.
-    std::deque<std::string> texts_;
+    std::map<const gauge::ModuleVariable*, RecordTexts> recordTexts_;
 };
 
 }  // namespace host

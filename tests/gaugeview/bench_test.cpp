@@ -12,6 +12,7 @@
 #include "bench_controls.h"
 #include "drawn_panel.h"
 #include "fixture.h"
+#include "memory_in_use.h"
 #include "renderer.h"
 
 namespace {
@@ -200,6 +201,36 @@ TEST(Bench, TheOutsideViewRedrawsAtOnce) {
     EXPECT_EQ(module.picture()->at(30, 0), host::mouseAreaColour);
     bench.setOutside(false);
     EXPECT_EQ(module.picture()->originX(), 0);
+}
+
+// Every text set on the bench reaches the module's records; none is kept
+// once no record holds it, neither in the module's process nor in the
+// bench's view of its values.
+TEST(Bench, TextsSetAgainAndAgainKeepTheMemoryFlat) {
+    Bench bench(setupFor({MODULE_FIXTURE}));
+    // 16 characters, the longest the text tokens take: no text fits in a
+    // std::string's own bytes.
+    const auto textFor = [](int i) {
+        const std::string digits = std::to_string(i);
+        return std::string(16 - digits.size(), 'T').append(digits);
+    };
+    const auto setText = [&](int i) { bench.set(gaugeview::parseBenchValue(targetOf(47), textFor(i))); };
+    for (int i = 0; i < 100; ++i) setText(i);  // the allocator's first blocks
+#if !defined(__SANITIZE_ADDRESS__)
+    const int process = bench.module(0).processId();
+    const long long processBefore = support::residentMemoryOf(process);
+#endif
+    const long long before = support::memoryInUse();
+    constexpr int sets = 10000;
+    for (int i = 0; i < sets; ++i) setText(i);
+    const long long grown = support::memoryInUse() - before;
+    EXPECT_LT(grown, 256 << 10) << "after " << sets << " texts set";
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer the process keeps freed blocks aside and only grows.
+    const long long processGrown = support::residentMemoryOf(process) - processBefore;
+    EXPECT_LT(processGrown, 256 << 10) << "after " << sets << " texts set, in the module's process";
+#endif
+    EXPECT_STREQ(bench.module(0).values()->asText(47), textFor(sets - 1).c_str());
 }
 
 }  // namespace

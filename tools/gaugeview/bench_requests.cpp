@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "bench_json.h"
+#include "json_number_range.h"
 
 namespace gaugeview {
 
@@ -51,6 +52,12 @@ json parseBody(const httplib::Request& request, std::size_t limit) {
         body = json::parse(request.body);
     } catch (const json::parse_error& error) {
         throw RequestError(400, std::string("the body is no JSON: ") + error.what());
+    } catch (const json::out_of_range&) {
+        const std::string field = fieldBeyondDoubleRange(request.body);
+        throw RequestError(400, (field.empty() ? std::string("a number") : "\"" + field + "\" is a number") +
+                                    " beyond the range of a double (about 1.8e308)");
+    } catch (const json::exception& error) {
+        throw RequestError(400, std::string("the body is no JSON the bench reads: ") + error.what());
     }
     if (!body.is_object()) throw RequestError(400, "the body must be a JSON object");
     return body;

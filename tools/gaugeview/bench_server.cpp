@@ -10,10 +10,12 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "bench_admission.h"
 #include "bench_json.h"
 #include "bench_page.h"
 #include "bench_requests.h"
 #include "default_scenario.h"
+#include "guarded_server.h"
 
 namespace gaugeview {
 namespace {
@@ -159,8 +161,7 @@ bool hostAllowed(const std::string& host, const std::vector<std::string>& allowe
 }
 
 BenchServer::BenchServer(Bench& bench, int startScale)
-    : bench_(bench), startScale_(startScale), server_(std::make_unique<httplib::Server>()) {
-    server_->new_task_queue = [] { return new httplib::ThreadPool(8); };
+    : bench_(bench), startScale_(startScale), server_(std::make_unique<GuardedServer>(longestBody)) {
     server_->set_payload_max_length(longestBody);
     // Only SO_REUSEADDR: the library's SO_REUSEPORT would let a second bench
     // share the port with this one.
@@ -168,8 +169,6 @@ BenchServer::BenchServer(Bench& bench, int startScale)
         const int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    // An answer goes out at once, not after the browser's delayed ACK.
-    server_->set_tcp_nodelay(true);
     server_->set_keep_alive_timeout(2);
     server_->set_read_timeout(5);
     server_->set_write_timeout(5);
@@ -206,6 +205,7 @@ void BenchServer::bind(const std::string& address, int port) {
             "cannot listen on " + hostPart(address) + ":" + std::to_string(port) +
             " (is the port in use, or the address not this machine's? --port 0 takes a free one)");
     }
+    server_->queueManyConnections();
     address_ = address;
     port_ = port;
     hostNames_ = hostNamesFor(address, port);
@@ -234,22 +234,10 @@ void BenchServer::addRoutes() {
 
     server_->set_pre_routing_handler([this](const Request& request, Response& response) {
         using Handled = httplib::Server::HandlerResponse;
-        const std::string host = request.get_header_value("Host");
-        if (!hostAllowed(host, hostNames_)) {
-            sendError(response, 403,
-                      "this bench answers only at " + url() + ", not for the host " + quoted(host));
+        if (const auto refusal = refusalOf(request, hostNames_, url())) {
+            sendError(response, refusal->status, refusal->message);
+            GuardedServer::closeAfterAnswer(response);
             return Handled::Handled;
-        }
-        if (request.has_header("Origin")) {
-            const std::string origin = request.get_header_value("Origin");
-            const bool ours = std::any_of(hostNames_.begin(), hostNames_.end(), [&](const std::string& name) {
-                return sameLetters(origin, "http://" + name);
-            });
-            if (!ours) {
-                sendError(response, 403,
-                          "the bench takes no requests from other pages (" + quoted(origin) + ")");
-                return Handled::Handled;
-            }
         }
         const std::string& method = request.method;
         const auto route = routes.find(request.path);
@@ -260,6 +248,7 @@ void BenchServer::addRoutes() {
         if (!fits) {
             response.set_header("Allow", allowed == "GET" ? "GET, HEAD" : allowed);
             sendError(response, 405, request.path + " takes " + allowed + ", not " + quoted(method));
+            GuardedServer::closeAfterAnswer(response);
             return Handled::Handled;
         }
         return Handled::Unhandled;

@@ -13,11 +13,9 @@
 
 #include "bench.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace gaugeview {
+
+class GuardedServer;
 
 // An address or port the bench cannot listen on.
 class ListenError : public std::runtime_error {
@@ -58,7 +56,7 @@ private:
     Bench& bench_;
     int startScale_;
     std::mutex benchMutex_;  // one request at a time in the bench and the modules
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<GuardedServer> server_;
     std::string address_;
     int port_ = 0;
     std::vector<std::string> hostNames_;

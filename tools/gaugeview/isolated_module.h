@@ -57,6 +57,8 @@ public:
     // process last described them.
     const nlohmann::json& elements() const { return elements_; }
     const nlohmann::json& mouseAreas() const { return mouseAreas_; }
+    // The module's process, or -1 while none runs.
+    pid_t processId() const { return process_; }
 
     // A fresh process loads the module and starts the gauge with these values.
     void start(const std::vector<BenchValue>& values);

@@ -1,0 +1,280 @@
+// The bench's server against clients that misbehave, all on 127.0.0.1:
+// answers to many byte ranges, clients that send their heads slowly,
+// requests a browser sends for another site's page, and requests whose
+// host or body length can be read in two ways.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_server.h"
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+int connectTo(int port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+void sendAll(int socket, const std::string& bytes) {
+    ASSERT_EQ(send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+}
+
+// What the server sends until it closes the connection, or the time is up.
+std::string readUntilClosed(int socket, std::chrono::milliseconds within) {
+    const auto until = Clock::now() + within;
+    std::string received;
+    char bytes[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        pollfd one{socket, POLLIN, 0};
+        if (left <= 0 || poll(&one, 1, static_cast<int>(left)) <= 0) break;
+        const ssize_t got = recv(socket, bytes, sizeof bytes, 0);
+        if (got <= 0) break;
+        received.append(bytes, static_cast<std::size_t>(got));
+    }
+    return received;
+}
+
+int statusOf(const std::string& answer) {
+    return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(answer.substr(9, 3)) : 0;
+}
+
+std::string bodyOf(const std::string& answer) {
+    const auto end = answer.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : answer.substr(end + 4);
+}
+
+class BenchHostileClients : public testing::Test {
+protected:
+    void SetUp() override {
+        server.bind("127.0.0.1", 0);
+        serving = std::thread([this] { server.run(); });
+    }
+    void TearDown() override {
+        server.stop();
+        serving.join();
+    }
+    std::string host() const { return "127.0.0.1:" + std::to_string(server.port()); }
+    std::unique_ptr<httplib::Client> client(int seconds = 10) const {
+        auto made = std::make_unique<httplib::Client>("127.0.0.1", server.port());
+        made->set_connection_timeout(seconds);
+        made->set_read_timeout(seconds);
+        return made;
+    }
+
+    gaugeview::Bench bench{gaugeview::BenchSetup{.modules = {MODULE_FIXTURE}, .process = {GAUGEVIEW}}};
+    gaugeview::BenchServer server{bench, 3};
+    std::thread serving;
+};
+
+TEST_F(BenchHostileClients, ManyRangesGetTheResourceOnceAndTheBenchStaysUp) {
+    const std::vector<std::string> paths = {"/bench.js", "/api/picture?module=0&scale=16"};
+    std::vector<std::size_t> sizes;
+    for (const std::string& path : paths) {
+        const auto whole = client()->Get(path.c_str());
+        ASSERT_TRUE(whole) << path;
+        ASSERT_EQ(whole->status, 200) << path;
+        sizes.push_back(whole->body.size());
+    }
+    // 2,700 ranges of the whole resource, in a head of about 8 KB.
+    std::string ranges = "bytes=0-";
+    for (int i = 1; i < 2700; ++i) ranges += ",0-";
+    std::vector<std::future<void>> askers;
+    for (int i = 0; i < 4; ++i)
+        askers.push_back(std::async(std::launch::async, [&, i] {
+            const std::string& path = paths[static_cast<std::size_t>(i) % paths.size()];
+            const auto answer = client()->Get(path.c_str(), {{"Range", ranges}});
+            ASSERT_TRUE(answer) << path;
+            EXPECT_EQ(answer->status, 200) << path;
+            EXPECT_EQ(answer->body.size(), sizes[static_cast<std::size_t>(i) % paths.size()]) << path;
+        }));
+    for (auto& asker : askers) asker.get();
+
+    // One range is still answered as one; none is larger than the resource.
+    const struct {
+        const char* range;
+        int status;
+        std::size_t size;  // 0: the resource's size
+    } cases[] = {
+        {"bytes=0-9", 206, 10},
+        {"bytes=-5", 206, 5},
+        {"bytes=0-", 206, 0},
+        {"bytes=0-0,5-9", 200, 0},
+        {"bytes=0-99999999999", 206, 0},
+    };
+    for (const auto& c : cases) {
+        const auto answer = client()->Get("/bench.js", {{"Range", c.range}});
+        ASSERT_TRUE(answer) << c.range;
+        EXPECT_EQ(answer->status, c.status) << c.range;
+        EXPECT_EQ(answer->body.size(), c.size != 0 ? c.size : sizes[0]) << c.range;
+    }
+    const auto state = client()->Get("/api/state");
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->status, 200);
+}
+
+TEST_F(BenchHostileClients, SlowClientsDoNotHoldUpAnother) {
+    // Half send a head slowly, half a whole head and then a body slowly.
+    constexpr int slowClients = 100;
+    std::vector<int> slowHeads;
+    std::vector<int> slowBodies;
+    for (int i = 0; i < slowClients; ++i) {
+        const int socket = connectTo(server.port());
+        ASSERT_GE(socket, 0);
+        if (i % 2 == 0) {
+            slowHeads.push_back(socket);
+            sendAll(socket, "GET /api/state HTTP/1.1\r\nHost: " + host() + "\r\n");
+        } else {
+            slowBodies.push_back(socket);
+            sendAll(socket, "POST /api/view HTTP/1.1\r\nHost: " + host() +
+                                "\r\nContent-Type: application/json\r\nContent-Length: 17\r\n\r\n{");
+        }
+    }
+    // Each sends another header line, or a byte of its body, every 3 s,
+    // twice, and never ends.
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        for (int round = 0; round < 2 && !done; ++round) {
+            for (int waited = 0; waited < 30 && !done; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            for (const int socket : slowHeads) send(socket, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+            for (const int socket : slowBodies) send(socket, " ", 1, MSG_NOSIGNAL);
+        }
+    });
+    // A normal request, at the start and after a line of every slow client.
+    for (const int after : {200, 3300}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(after == 200 ? 200 : 3100));
+        const auto start = Clock::now();
+        const auto answer = client(2)->Get("/api/state");
+        const auto took = Clock::now() - start;
+        if (!answer) {  // no ASSERT: the trickle thread is still to be joined
+            ADD_FAILURE() << "at " << after << " ms: " << httplib::to_string(answer.error());
+            continue;
+        }
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_LT(took, std::chrono::seconds(2)) << "at " << after << " ms";
+    }
+    done = true;
+    trickle.join();
+    // A head that does not end in time gets 408 and the connection closes.
+    int timedOut = 0;
+    for (const int socket : slowHeads) {
+        const std::string answer = readUntilClosed(socket, std::chrono::seconds(10));
+        timedOut += statusOf(answer) == 408 ? 1 : 0;
+        close(socket);
+    }
+    EXPECT_EQ(timedOut, static_cast<int>(slowHeads.size()));
+    for (const int socket : slowBodies) close(socket);
+}
+
+TEST_F(BenchHostileClients, RequestsForOtherSitesAreRefusedOnEveryRoute) {
+    const std::vector<std::pair<std::string, std::string>> routes = {
+        {"GET", "/"},          {"GET", "/bench.js"},
+        {"GET", "/api/state"}, {"GET", "/api/picture?module=0&scale=16"},
+        {"POST", "/api/view"},
+    };
+    const struct {
+        httplib::Headers headers;
+        bool refused;
+    } senders[] = {
+        {{{"Sec-Fetch-Site", "cross-site"}}, true},
+        {{{"Sec-Fetch-Site", "same-site"}}, true},
+        {{{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Dest", "image"}}, true},
+        {{{"Origin", "http://evil.example"}}, true},
+        {{{"Origin", "null"}}, true},
+        {{{"Origin", "http://" + host()}, {"Sec-Fetch-Site", "cross-site"}}, true},
+        {{{"Sec-Fetch-Site", "same-origin"}}, false},  // the page's own fetches
+        {{{"Sec-Fetch-Site", "none"}}, false},         // an address typed in
+        {{{"Origin", "http://" + host()}, {"Sec-Fetch-Site", "same-origin"}}, false},
+        {{}, false},  // curl: neither header
+    };
+    for (const auto& [method, path] : routes) {
+        for (const auto& sender : senders) {
+            const auto answer = method == "GET" ? client()->Get(path.c_str(), sender.headers)
+                                                : client()->Post(path.c_str(), sender.headers,
+                                                                 R"({"outside":false})", "application/json");
+            const std::string said = method + " " + path + " from " +
+                                     (sender.headers.empty() ? std::string("curl")
+                                                             : sender.headers.begin()->first + ": " +
+                                                                   sender.headers.begin()->second);
+            ASSERT_TRUE(answer) << said;
+            if (sender.refused) {
+                EXPECT_EQ(answer->status, 403) << said;
+                const json body = json::parse(answer->body, nullptr, false);
+                EXPECT_TRUE(body.is_object() && body.contains("error")) << said << ": " << answer->body;
+            } else {
+                EXPECT_EQ(answer->status, 200) << said << ": " << answer->body.substr(0, 200);
+            }
+        }
+    }
+}
+
+TEST_F(BenchHostileClients, AHeadThatReadsTwoWaysIsRefused) {
+    const std::string hostLine = "Host: " + host() + "\r\n";
+    const std::string jsonType = "Content-Type: application/json\r\n";
+    const struct {
+        std::string request;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"GET /api/state HTTP/1.1\r\n" + hostLine + hostLine + "\r\n", 400, "Host headers"},
+        {"GET /api/state HTTP/1.1\r\n" + hostLine + "Host: evil.example\r\n\r\n", 400, "Host headers"},
+        {"POST /api/view HTTP/1.1\r\n" + hostLine + jsonType +
+             "Content-Length: 17\r\nTransfer-Encoding: chunked\r\n\r\n11\r\n{\"outside\":false}\r\n0\r\n\r\n",
+         400, "both a Content-Length and a Transfer-Encoding"},
+        {"POST /api/view HTTP/1.1\r\n" + hostLine + jsonType +
+             "Transfer-Encoding: chunked\r\nContent-Length: 17\r\n\r\n{\"outside\":false}",
+         400, "both a Content-Length and a Transfer-Encoding"},
+        {"POST /api/view HTTP/1.1\r\n" + hostLine + jsonType +
+             "Content-Length: 17\r\nContent-Length: 5\r\n\r\n{\"outside\":false}",
+         400, "Content-Length headers"},
+        {"GET /api/state HTTP/1.1\r\n" + hostLine + "X-Long: " + std::string(70 << 10, 'a'), 431,
+         "head is longer"},
+        // The same requests, framed one way, are taken.
+        {"POST /api/view HTTP/1.1\r\n" + hostLine + jsonType +
+             "Transfer-Encoding: chunked\r\n\r\n11\r\n{\"outside\":false}\r\n0\r\n\r\n",
+         200, nullptr},
+        {"POST /api/view HTTP/1.1\r\n" + hostLine + jsonType +
+             "Content-Length: 17\r\n\r\n{\"outside\":false}",
+         200, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string said = c.request.substr(0, c.request.find("\r\n\r\n")).substr(0, 300);
+        const int socket = connectTo(server.port());
+        ASSERT_GE(socket, 0);
+        sendAll(socket, c.request);
+        if (c.says == nullptr) shutdown(socket, SHUT_WR);  // no more requests: the server closes
+        const std::string answer = readUntilClosed(socket, std::chrono::seconds(5));
+        close(socket);
+        EXPECT_EQ(statusOf(answer), c.status) << said << "\n" << answer.substr(0, 300);
+        if (c.says != nullptr) {
+            const json body = json::parse(bodyOf(answer), nullptr, false);
+            ASSERT_TRUE(body.is_object()) << said << "\n" << answer;
+            EXPECT_NE(body.value("error", "").find(c.says), std::string::npos) << said << "\n" << answer;
+        }
+    }
+}
+
+}  // namespace
