@@ -44,18 +44,17 @@ TEST_P(TypedNumbers, TakeEveryDoubleAndNothingElse) {
 constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(Forms, TypedNumbers,
-                         testing::Values(TypedCase{81, "355", 355, true}, TypedCase{81, "-0.25", -0.25, true},
-                                         TypedCase{81, "+7", 7, true}, TypedCase{81, "1e3", 1000, true},
-                                         TypedCase{81, "nan", notANumber, true},
-                                         TypedCase{81, "inf", infinity, true},
-                                         TypedCase{81, "-inf", -infinity, true},
-                                         TypedCase{81, "4.9e-324", 4.9e-324, true},
-                                         TypedCase{81, "", 0, false}, TypedCase{81, "12abc", 0, false},
-                                         TypedCase{81, " 12", 0, false}, TypedCase{81, "1e999", 0, false},
-                                         TypedCase{81, "0x10", 0, false}, TypedCase{42, "128", 128, true},
-                                         TypedCase{42, "2147483648", 0, false},
-                                         TypedCase{42, "1.5", 0, false}, TypedCase{42, "nan", 0, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TypedNumbers,
+    testing::Values(TypedCase{81, "355", 355, true}, TypedCase{81, "-0.25", -0.25, true},
+                    TypedCase{81, "+7", 7, true}, TypedCase{81, "1e3", 1000, true},
+                    TypedCase{81, "nan", notANumber, true}, TypedCase{81, "inf", infinity, true},
+                    TypedCase{81, "-inf", -infinity, true}, TypedCase{81, "4.9e-324", 4.9e-324, true},
+                    TypedCase{81, "", 0, false}, TypedCase{81, "12abc", 0, false},
+                    TypedCase{81, " 12", 0, false}, TypedCase{81, "1e999", 0, false},
+                    TypedCase{81, "1e-400", 0, false}, TypedCase{81, "0x10", 0, false},
+                    TypedCase{42, "128", 128, true}, TypedCase{42, "2147483648", 0, false},
+                    TypedCase{42, "1.5", 0, false}, TypedCase{42, "nan", 0, false}));
 
 TEST(BenchValues, TextsKeepTheirLimitAndOnlyTextTokensGoWithoutText) {
     EXPECT_EQ(parseBenchValue(targetOf(47), "KLO").value.text, "KLO");

@@ -44,9 +44,10 @@ TEST_P(Times, ReadSecondsAndMinutes) {
 INSTANTIATE_TEST_SUITE_P(Forms, Times,
                          testing::Values(TimeCase{"0", 0}, TimeCase{"12.5", 12.5}, TimeCase{"1:30", 90},
                                          TimeCase{"1:30.5", 90.5}, TimeCase{"1:02:03", 3723},
-                                         TimeCase{"", -1}, TimeCase{"-3", -1}, TimeCase{"1:60", -1},
-                                         TimeCase{"1:", -1}, TimeCase{"a", -1}, TimeCase{"1:2:3:4", -1},
-                                         TimeCase{"nan", -1}, TimeCase{"1.5:00", -1}, TimeCase{"inf", -1}));
+                                         TimeCase{"4.9e-324", 4.9e-324}, TimeCase{"", -1}, TimeCase{"-3", -1},
+                                         TimeCase{"1:60", -1}, TimeCase{"1:", -1}, TimeCase{"a", -1},
+                                         TimeCase{"1:2:3:4", -1}, TimeCase{"nan", -1}, TimeCase{"1.5:00", -1},
+                                         TimeCase{"inf", -1}));
 
 TEST(Timeline, NumbersGlideIntegersAndTextsStep) {
     const Scenario scenario = parseScenario(

@@ -27,7 +27,10 @@ std::optional<double> parseNumber(const std::string& text) {
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+    // strtod also reports a subnormal result as out of range: only a number
+    // too large, or too small to be anything but zero, is refused, as the bench does.
+    const bool outOfRange = errno == ERANGE && (value == 0 || !std::isfinite(value));
+    if (end != text.c_str() + text.size() || outOfRange || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
