@@ -213,8 +213,12 @@ Scenario parseScenario(const std::string& text, const std::string& source) {
     };
     for (std::string line; std::getline(stream, line);) {
         ++lineNumber;
+        // Refused here and named, as no message can hold it: it would end the message where it stands.
+        const std::string content = withoutComment(line);
+        if (const auto nul = content.find('\0'); nul != std::string::npos)
+            fail("a NUL byte at column " + std::to_string(nul + 1) + ", which a scenario line cannot hold");
         std::string problem;
-        const auto words = wordsOf(withoutComment(line), problem);
+        const auto words = wordsOf(content, problem);
         if (!problem.empty()) fail(problem);
         if (words.empty()) continue;
         if (words[0] == "fps" || words[0] == "end") {
