@@ -390,6 +390,7 @@ std::set<std::size_t> cutLengths(const Bytes& file, const Layout& layout) {
 // In the order the file is read: the ELF header, the program headers, a
 // load segment, then the section headers, which end the file.
 std::string cutProblem(const Layout& layout, std::size_t length) {
+    if (length == 0) return "not a loadable module: the file is empty";
     if (length < SELFMAG) return "not a loadable module: it is no ELF file";
     if (length < sizeof(Elf32_Ehdr))
         return "not a loadable module: the file (" + std::to_string(length) +
