@@ -48,6 +48,6 @@ TEST_P(DamagedFiles, EveryPatchedFieldIsNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, DamagedFiles,
-                         testing::Values(MODULE_FIXTURE, MODULE_OSTREL, MODULE_PELMAR));
+                         testing::Values(MODULE_FIXTURE, MODULE_OSTREL, MODULE_PELMAR, MODULE_VANNICK));
 
 }  // namespace
