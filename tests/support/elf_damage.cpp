@@ -64,6 +64,23 @@ const FieldPatch fieldPatchTable[] = {
                  0xFFFFFF00);
          return "load segment 1 reaches beyond the 32-bit address space";
      }},
+    {"segment-unreadable",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.programHeaderAt(layout.programHeader(PT_LOAD)) + offsetof(Elf32_Phdr, p_flags),
+                 0);
+         return "load segment 1 is not readable (no PF_R)";
+     }},
+    {"code-past-file",
+     [](Bytes& file, const Layout& layout) {
+         // The code segment's last bytes left to the zeros the loader fills in.
+         const std::size_t code = layout.firstCodeSegment();
+         const std::uint32_t size = layout.segments[code].p_memsz;
+         write32(file, layout.programHeaderAt(code) + offsetof(Elf32_Phdr, p_filesz), size - 16);
+         std::size_t load = 0;
+         for (std::size_t i = 0; i <= code; ++i) load += layout.segments[i].p_type == PT_LOAD;
+         return "load segment " + std::to_string(load) + " is executable, but only " +
+                std::to_string(size - 16) + " of its " + std::to_string(size) + " bytes lie in the file";
+     }},
     {"dynamic-address",
      [](Bytes& file, const Layout& layout) {
          const std::size_t dynamic = layout.programHeader(PT_DYNAMIC);
@@ -351,6 +368,26 @@ std::size_t Layout::dynamicEntryAt(const Bytes& file, Elf32_Sword tag) const {
 
 std::uint32_t Layout::dynamicValue(const Bytes& file, Elf32_Sword tag) const {
     return read32(file, dynamicEntryAt(file, tag) + offsetof(Elf32_Dyn, d_un));
+}
+
+std::size_t Layout::dynamicEntryNumber(const Bytes& file, Elf32_Sword tag) const {
+    return (dynamicEntryAt(file, tag) - segments[programHeader(PT_DYNAMIC)].p_offset) / sizeof(Elf32_Dyn) + 1;
+}
+
+std::size_t Layout::dynamicSymbolNamed(const Bytes& file, const std::string& name) const {
+    const std::size_t symbols = fileOffsetOfAddress(dynamicValue(file, DT_SYMTAB));
+    const std::size_t strings = fileOffsetOfAddress(dynamicValue(file, DT_STRTAB));
+    for (std::size_t i = 0; i < dynamicSymbolCount(); ++i) {
+        const auto symbol = recordAt<Elf32_Sym>(file, symbols + i * sizeof(Elf32_Sym));
+        if (reinterpret_cast<const char*>(&file.at(strings + symbol.st_name)) == name) return i;
+    }
+    throw std::runtime_error("no dynamic symbol " + name);
+}
+
+std::size_t Layout::firstCodeSegment() const {
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        if (segments[i].p_type == PT_LOAD && (segments[i].p_flags & PF_X) != 0) return i;
+    throw std::runtime_error("no code segment");
 }
 
 std::size_t Layout::fileOffsetOfAddress(std::uint32_t address) const {
