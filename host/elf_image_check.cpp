@@ -2,6 +2,7 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -184,7 +185,10 @@ private:
             dynamic = &segments_[i];
         }
         if (dynamic == nullptr) return "it has no dynamic section";
-        return dynamicProblem(file_, *loaded_, *dynamic, symbolCount_);
+        const bool threadLocal =
+            std::any_of(segments_.begin(), segments_.end(),
+                        [](const Elf32_Phdr& segment) { return segment.p_type == PT_TLS; });
+        return dynamicProblem(file_, *loaded_, *dynamic, {symbolCount_, threadLocal});
     }
 
     std::span<const std::uint8_t> file_;

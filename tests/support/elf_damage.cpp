@@ -113,6 +113,64 @@ const FieldPatch fieldPatchTable[] = {
          write32(file, layout.dynamicEntryAt(file, DT_RELENT), 0x7FFFFFF0);  // an unknown tag instead
          return "its dynamic entry DT_REL comes without DT_RELENT";
      }},
+    {"repeated-init-array",
+     [](Bytes& file, const Layout& layout) {
+         // A later entry turned into a second DT_INIT_ARRAY, its value (16) an address in the ELF header.
+         const std::size_t first = layout.dynamicEntryNumber(file, DT_INIT_ARRAY);
+         const std::size_t second = layout.dynamicEntryNumber(file, DT_SYMENT);
+         write32(file, layout.dynamicEntryAt(file, DT_SYMENT), DT_INIT_ARRAY);
+         return "its dynamic entry DT_INIT_ARRAY appears twice (entries " + std::to_string(first) + " and " +
+                std::to_string(second) + "), and the loader would take the second";
+     }},
+    {"repeated-fini-array",
+     [](Bytes& file, const Layout& layout) {
+         const std::size_t first = layout.dynamicEntryNumber(file, DT_FINI_ARRAY);
+         const std::size_t second = layout.dynamicEntryNumber(file, DT_RELCOUNT);
+         write32(file, layout.dynamicEntryAt(file, DT_RELCOUNT), DT_FINI_ARRAY);
+         return "its dynamic entry DT_FINI_ARRAY appears twice (entries " + std::to_string(first) + " and " +
+                std::to_string(second) + "), and the loader would take the second";
+     }},
+    {"repeated-gnu-hash",
+     [](Bytes& file, const Layout& layout) {
+         // The global offset table read as the hash table.
+         const std::size_t first = layout.dynamicEntryNumber(file, DT_GNU_HASH);
+         const std::size_t second = layout.dynamicEntryNumber(file, DT_PLTGOT);
+         write32(file, layout.dynamicEntryAt(file, DT_PLTGOT), DT_GNU_HASH);
+         return "its dynamic entry DT_GNU_HASH appears twice (entries " + std::to_string(first) + " and " +
+                std::to_string(second) + "), and the loader would take the second";
+     }},
+    {"soname-string",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.dynamicEntryAt(file, DT_SONAME) + offsetof(Elf32_Dyn, d_un), 0x7FFFFFFF);
+         return "its dynamic entry DT_SONAME names a string at 2147483647, outside its string table "
+                "(DT_STRSZ " +
+                std::to_string(layout.dynamicValue(file, DT_STRSZ)) + ")";
+     }},
+    {"filter",
+     [](Bytes& file, const Layout& layout) {
+         const std::size_t entry = layout.dynamicEntryNumber(file, DT_SONAME);
+         write32(file, layout.dynamicEntryAt(file, DT_SONAME), DT_FILTER);
+         return "its dynamic entry " + std::to_string(entry) +
+                " is a DT_FILTER, a filter no gauge module has";
+     }},
+    {"auxiliary-filter",
+     [](Bytes& file, const Layout& layout) {
+         const std::size_t entry = layout.dynamicEntryNumber(file, DT_SONAME);
+         write32(file, layout.dynamicEntryAt(file, DT_SONAME), DT_AUXILIARY);
+         return "its dynamic entry " + std::to_string(entry) +
+                " is a DT_AUXILIARY, a filter no gauge module has";
+     }},
+    {"inserted-version-definitions",
+     [](Bytes& file, const Layout& layout) {
+         // The module's name turned into version definitions at its string table.
+         const std::uint32_t strings = layout.dynamicValue(file, DT_STRTAB);
+         const std::size_t entry = layout.dynamicEntryAt(file, DT_SONAME);
+         write32(file, entry, DT_VERDEF);
+         write32(file, entry + offsetof(Elf32_Dyn, d_un), strings);
+         const std::size_t at = layout.fileOffsetOfAddress(strings);
+         return "its version definition 1 (DT_VERDEF) is of version " +
+                std::to_string(file.at(at) | file.at(at + 1) << 8) + ", not 1";
+     }},
     {"relative-count",
      [](Bytes& file, const Layout& layout) {
          write32(file, layout.dynamicEntryAt(file, DT_RELCOUNT) + offsetof(Elf32_Dyn, d_un), 0x10000000);
@@ -159,6 +217,20 @@ const FieldPatch fieldPatchTable[] = {
          write32(file, last + offsetof(Elf32_Rel, r_info), ELF32_R_INFO(ELF32_R_SYM(info), 0xFE));
          return "not a loadable module: the dynamic loader refuses it (";
      }},
+    {"thread-local-relocation",
+     [](Bytes& file, const Layout& layout) {
+         // The relocation that finds the module's own ImportTable made one of a thread-local variable.
+         const std::size_t symbol = layout.dynamicSymbolNamed(file, "ImportTable");
+         const std::size_t table = layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_REL));
+         for (std::size_t i = 0;; ++i) {
+             const std::size_t info = table + i * sizeof(Elf32_Rel) + offsetof(Elf32_Rel, r_info);
+             if (ELF32_R_SYM(read32(file, info)) != symbol) continue;
+             write32(file, info, ELF32_R_INFO(symbol, R_386_TLS_TPOFF));
+             return "relocation " + std::to_string(i + 1) +
+                    " of its DT_REL relocations is a thread-local one (type 14), but the module has no "
+                    "thread-local storage (PT_TLS)";
+         }
+     }},
     {"init-routine",
      [](Bytes& file, const Layout& layout) {
          write32(file, layout.dynamicEntryAt(file, DT_INIT) + offsetof(Elf32_Dyn, d_un),
@@ -192,6 +264,16 @@ const FieldPatch fieldPatchTable[] = {
          write32(file, layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_SYMTAB)) + sizeof(Elf32_Sym),
                  0xFFFF);
          return "its dynamic symbol 1 has a name outside the string table";
+     }},
+    {"indirect-data",
+     [](Bytes& file, const Layout& layout) {
+         // Linkage, a data record, marked as an indirect function the loader would call.
+         const std::size_t symbol = layout.dynamicSymbolNamed(file, "Linkage");
+         const std::size_t info = layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_SYMTAB)) +
+                                  symbol * sizeof(Elf32_Sym) + offsetof(Elf32_Sym, st_info);
+         file.at(info) = ELF32_ST_INFO(ELF32_ST_BIND(file.at(info)), STT_GNU_IFUNC);
+         return "its dynamic symbol " + std::to_string(symbol) +
+                " (Linkage) is an indirect function (STT_GNU_IFUNC) outside the module's code";
      }},
     {"hash-bucket",
      [](Bytes& file, const Layout& layout) {
@@ -309,6 +391,81 @@ const FieldPatch fieldPatchTable[] = {
          write32(file, data + 10, 0xFFFFFAD0);
          std::copy_n(original.begin(), size - 14, file.begin() + data + 14);
          return "is not a panel picture: the pixel rows at byte 4294965968 lie past the end";
+     }},
+};
+
+// The first version need and its versions, as the linker writes them for the C library.
+std::size_t firstVersionNeed(const Bytes& file, const Layout& layout) {
+    return layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_VERNEED));
+}
+std::size_t lastNeededVersion(const Bytes& file, const Layout& layout) {
+    std::size_t at = firstVersionNeed(file, layout) + read32(file, firstVersionNeed(file, layout) + 8);
+    while (read32(file, at + offsetof(Elf32_Vernaux, vna_next)) != 0)
+        at += read32(file, at + offsetof(Elf32_Vernaux, vna_next));
+    return at;
+}
+
+const FieldPatch importPatchTable[] = {
+    {"needed-string",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.dynamicEntryAt(file, DT_NEEDED) + offsetof(Elf32_Dyn, d_un), 0x7FFFFFFF);
+         return "its dynamic entry DT_NEEDED names a string at 2147483647, outside its string table "
+                "(DT_STRSZ " +
+                std::to_string(layout.dynamicValue(file, DT_STRSZ)) + ")";
+     }},
+    {"plt-relocations-of-no-kind",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.dynamicEntryAt(file, DT_PLTREL), 0x7FFFFFF0);  // an unknown tag instead
+         return "its dynamic entry DT_JMPREL comes without DT_PLTREL";
+     }},
+    {"symbol-version",
+     [](Bytes& file, const Layout& layout) {
+         // The version of the symbol the first PLT relocation binds.
+         const std::size_t symbol =
+             ELF32_R_SYM(read32(file, layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_JMPREL)) + 4));
+         const std::size_t at = layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_VERSYM)) + 2 * symbol;
+         file.at(at) = 0xFF;
+         file.at(at + 1) = 0x7F;
+         return "its dynamic symbol " + std::to_string(symbol) +
+                " has version 32767 (DT_VERSYM), beyond the ";
+     }},
+    {"versions-without-needs",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.dynamicEntryAt(file, DT_VERNEED), 0x7FFFFFF0);
+         return "its dynamic entry DT_VERSYM comes without DT_VERNEED or DT_VERDEF";
+     }},
+    {"version-need-versions-outside",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, firstVersionNeed(file, layout) + offsetof(Elf32_Verneed, vn_aux), 0x7FFF0000);
+         return "its version need 1 (DT_VERNEED) version 1 lies outside the file bytes of its segments";
+     }},
+    {"version-need-chain",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, firstVersionNeed(file, layout) + offsetof(Elf32_Verneed, vn_next), 0x7FFF0000);
+         return "its version need 1 (DT_VERNEED) runs on past its DT_VERNEEDNUM of " +
+                std::to_string(layout.dynamicValue(file, DT_VERNEEDNUM));
+     }},
+    {"needed-version-chain",
+     [](Bytes& file, const Layout& layout) {
+         // The last version linked on to the relocations, inside the file but past the table.
+         const std::size_t last = lastNeededVersion(file, layout);
+         const std::size_t count = read32(file, firstVersionNeed(file, layout)) >> 16;
+         write32(file, last + offsetof(Elf32_Vernaux, vna_next),
+                 static_cast<std::uint32_t>(layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_REL)) -
+                                            last));
+         return "its version need 1 (DT_VERNEED) runs on past its count of " + std::to_string(count) +
+                " versions";
+     }},
+    {"version-need-library",
+     [](Bytes& file, const Layout& layout) {
+         // The module's own name, which it does not need.
+         write32(file, firstVersionNeed(file, layout) + offsetof(Elf32_Verneed, vn_file),
+                 layout.dynamicValue(file, DT_SONAME));
+         const std::size_t name = layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_STRTAB)) +
+                                  layout.dynamicValue(file, DT_SONAME);
+         return "its version need 1 (DT_VERNEED) names library " +
+                std::string(reinterpret_cast<const char*>(&file.at(name))) +
+                ", which is no DT_NEEDED of the module";
      }},
 };
 
@@ -449,5 +606,7 @@ std::string cutProblem(const Layout& layout, std::size_t length) {
 }
 
 std::span<const FieldPatch> fieldPatches() { return fieldPatchTable; }
+
+std::span<const FieldPatch> importPatches() { return importPatchTable; }
 
 }  // namespace elf_damage

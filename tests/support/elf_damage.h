@@ -62,5 +62,8 @@ struct FieldPatch {
     std::function<std::string(Bytes&, const Layout&)> apply;
 };
 std::span<const FieldPatch> fieldPatches();
+// Patches to what a module imports from the C library: its needed library,
+// symbol versions and PLT relocations, for a module that has them.
+std::span<const FieldPatch> importPatches();
 
 }  // namespace elf_damage
