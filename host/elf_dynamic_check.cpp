@@ -74,7 +74,8 @@ constexpr std::pair<Elf32_Sword, const char*> stringEntries[] = {
 };
 
 // Relocations of thread-local variables: the loader places them in the
-// module's thread-local block, which only a PT_TLS segment gives.
+// thread-local block of the module that defines the variable, which only a
+// PT_TLS segment gives.
 bool isThreadLocal(Elf32_Word type) {
     return (type >= R_386_TLS_TPOFF && type <= R_386_TLS_LDM) ||
            (type >= R_386_TLS_GD_32 && type <= R_386_TLS_TPOFF32) ||
@@ -194,6 +195,15 @@ private:
             {*valueOf(DT_SYMTAB), *symbolCount_, valueOf(DT_GNU_HASH), valueOf(DT_HASH)});
     }
 
+    // Whether a relocation's symbol is the module's own: symbol 0 names the
+    // module itself, an undefined one lies in another library.
+    bool definedHere(Offset symbol) const {
+        if (symbol == 0) return true;
+        const auto at = segments_.fileOffsetOf(valueOf(DT_SYMTAB).value_or(0) + symbol * sizeof(Elf32_Sym),
+                                               sizeof(Elf32_Sym));
+        return at && recordAt<Elf32_Sym>(file_, *at).st_shndx != SHN_UNDEF;
+    }
+
     std::string relocations() {
         // The loader reads DT_RELENT whenever there is a DT_REL.
         if (valueOf(DT_REL) && !valueOf(DT_RELENT)) return "its dynamic entry DT_REL comes without DT_RELENT";
@@ -236,10 +246,10 @@ private:
                            std::to_string(*symbolCount_);
                 if (ELF32_R_TYPE(relocation.r_info) == R_386_RELATIVE)
                     ++relativeTargets_[relocation.r_offset];
-                if (!threadLocal_ && isThreadLocal(ELF32_R_TYPE(relocation.r_info)))
+                if (!threadLocal_ && isThreadLocal(ELF32_R_TYPE(relocation.r_info)) && definedHere(symbol))
                     return which + " is a thread-local one (type " +
                            std::to_string(ELF32_R_TYPE(relocation.r_info)) +
-                           "), but the module has no thread-local storage (PT_TLS)";
+                           ") for a variable of its own, but the module has no thread-local storage (PT_TLS)";
                 if (table.tag == DT_REL && i < relativeCount &&
                     ELF32_R_TYPE(relocation.r_info) != R_386_RELATIVE)
                     return which + " is counted as relative but is not";

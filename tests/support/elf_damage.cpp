@@ -227,8 +227,8 @@ const FieldPatch fieldPatchTable[] = {
              if (ELF32_R_SYM(read32(file, info)) != symbol) continue;
              write32(file, info, ELF32_R_INFO(symbol, R_386_TLS_TPOFF));
              return "relocation " + std::to_string(i + 1) +
-                    " of its DT_REL relocations is a thread-local one (type 14), but the module has no "
-                    "thread-local storage (PT_TLS)";
+                    " of its DT_REL relocations is a thread-local one (type 14) for a variable of its "
+                    "own, but the module has no thread-local storage (PT_TLS)";
          }
      }},
     {"init-routine",
