@@ -66,7 +66,7 @@ private:
 
     std::string neededVersions(const std::string& need, Offset address, Offset count) {
         for (Offset i = 0;; ++i) {
-            const std::string name = need + " version " + std::to_string(i + 1);
+            const std::string name = "version " + std::to_string(i + 1) + " of " + need;
             const auto version = recordOf<Elf32_Vernaux>(address);
             if (!version) return name + " lies outside the file bytes of its segments";
             if (auto problem = strings_.nameProblem(version->vna_name); !problem.empty())

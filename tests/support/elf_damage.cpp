@@ -437,7 +437,7 @@ const FieldPatch importPatchTable[] = {
     {"version-need-versions-outside",
      [](Bytes& file, const Layout& layout) {
          write32(file, firstVersionNeed(file, layout) + offsetof(Elf32_Verneed, vn_aux), 0x7FFF0000);
-         return "its version need 1 (DT_VERNEED) version 1 lies outside the file bytes of its segments";
+         return "version 1 of its version need 1 (DT_VERNEED) lies outside the file bytes of its segments";
      }},
     {"version-need-chain",
      [](Bytes& file, const Layout& layout) {
@@ -455,6 +455,15 @@ const FieldPatch importPatchTable[] = {
                                             last));
          return "its version need 1 (DT_VERNEED) runs on past its count of " + std::to_string(count) +
                 " versions";
+     }},
+    {"needed-version-name",
+     [](Bytes& file, const Layout& layout) {
+         const std::size_t count = read32(file, firstVersionNeed(file, layout)) >> 16;
+         write32(file, lastNeededVersion(file, layout) + offsetof(Elf32_Vernaux, vna_name), 0x7FFFFFFF);
+         return "version " + std::to_string(count) +
+                " of its version need 1 (DT_VERNEED) has its name at 2147483647, outside its string table "
+                "(DT_STRSZ " +
+                std::to_string(layout.dynamicValue(file, DT_STRSZ)) + ")";
      }},
     {"version-need-library",
      [](Bytes& file, const Layout& layout) {
