@@ -87,11 +87,13 @@ TEST(ScenarioLine, PlaysBackTheSameValues) {
     host::VariableStore store;
     store.setDouble(81, 355.125);
     store.setDouble(40, -1.0 / 3.0);
+    store.setDouble(45, 5e-324);  // a subnormal, which the scenario reader takes too
     store.setInteger(42, 128);
     store.setText(47, "A B#C");
     store.setText(56, "");
     const std::vector<gaugeview::LineToken> tokens = {{"heading", 81, gaugeview::ValueKind::number},
                                                       {"course_deviation", 40, gaugeview::ValueKind::number},
+                                                      {"course", 45, gaugeview::ValueKind::number},
                                                       {"course_code", 42, gaugeview::ValueKind::integer},
                                                       {"vor1_ident", 47, gaugeview::ValueKind::text},
                                                       {"vor2_ident", 56, gaugeview::ValueKind::text}};
@@ -104,6 +106,7 @@ TEST(ScenarioLine, PlaysBackTheSameValues) {
     timeline.apply(0, played);
     EXPECT_EQ(played.asDouble(81), 355.125);
     EXPECT_EQ(played.asDouble(40), -1.0 / 3.0);
+    EXPECT_EQ(played.asDouble(45), 5e-324);
     EXPECT_EQ(played.asInteger(42), 128);
     EXPECT_STREQ(played.asText(47), "A B#C");
     EXPECT_STREQ(played.asText(56), "");
