@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "byte_records.h"
+#include "elf_dynamic_tags.h"
+#include "elf_string_table.h"
 #include "elf_symbol_tables.h"
+#include "elf_symbol_versions.h"
 
 namespace host {
 namespace {
@@ -62,11 +65,31 @@ constexpr RelocationTable relocationTables[] = {
     {DT_JMPREL, "DT_JMPREL", DT_PLTRELSZ},
 };
 
+// The entries whose value is an offset into the string table.
+constexpr std::pair<Elf32_Sword, const char*> stringEntries[] = {
+    {DT_NEEDED, "DT_NEEDED"},
+    {DT_SONAME, "DT_SONAME"},
+    {DT_RPATH, "DT_RPATH"},
+    {DT_RUNPATH, "DT_RUNPATH"},
+};
+
+// Relocations of thread-local variables: the loader places them in the
+// thread-local block of the module that defines the variable, which only a
+// PT_TLS segment gives.
+bool isThreadLocal(Elf32_Word type) {
+    return (type >= R_386_TLS_TPOFF && type <= R_386_TLS_LDM) ||
+           (type >= R_386_TLS_GD_32 && type <= R_386_TLS_TPOFF32) ||
+           (type >= R_386_TLS_GOTDESC && type <= R_386_TLS_DESC);
+}
+
 class DynamicChecker {
 public:
     DynamicChecker(std::span<const std::uint8_t> file, const ElfLoadSegments& segments,
-                   std::optional<Offset> symbolCount)
-        : file_(file), segments_(segments), symbolCount_(symbolCount) {}
+                   const DynamicContext& context)
+        : file_(file),
+          segments_(segments),
+          symbolCount_(context.symbolCount),
+          threadLocal_(context.threadLocal) {}
 
     std::string check(const Elf32_Phdr& dynamic) {
         dynamic_ = dynamic;
@@ -77,10 +100,13 @@ public:
             entries_.push_back(recordAt<Elf32_Dyn>(file_, *at + read));
             if (entries_.back().d_tag == DT_NULL) break;
         }
-        std::string problem = addresses();
+        std::string problem = dynamicTagsProblem(std::span(entries_).first(entries_.size() - 1));
+        if (problem.empty()) problem = addresses();
+        if (problem.empty()) problem = strings();
         if (problem.empty()) problem = relocations();
         if (problem.empty()) problem = routines();
         if (problem.empty()) problem = symbols();
+        if (problem.empty()) problem = versions();
         return problem;
     }
 
@@ -101,6 +127,32 @@ private:
             if (!segments_.inMemory(*address, *size)) return name + " points outside the load segments";
         }
         return {};
+    }
+
+    // Names the loader reads: the libraries it loads first, the module's own name, search paths.
+    std::string strings() const {
+        if (!valueOf(DT_STRTAB)) return {};  // said by symbols()
+        const ElfStringTable table(file_, segments_, *valueOf(DT_STRTAB), valueOf(DT_STRSZ).value_or(0));
+        for (const auto& [tag, name] : stringEntries)
+            for (const Elf32_Dyn& entry : entries_)
+                if (entry.d_tag == tag)
+                    if (auto problem = table.nameProblem(entry.d_un.d_val); !problem.empty())
+                        return "its dynamic entry " + std::string(name) + " names a string " + problem;
+        return {};
+    }
+
+    std::string versions() const {
+        const ElfStringTable table(file_, segments_, *valueOf(DT_STRTAB), *valueOf(DT_STRSZ));
+        ElfVersionTables tables{valueOf(DT_VERSYM),
+                                valueOf(DT_VERNEED),
+                                valueOf(DT_VERNEEDNUM),
+                                valueOf(DT_VERDEF),
+                                valueOf(DT_VERDEFNUM),
+                                symbolCount_,
+                                {}};
+        for (const Elf32_Dyn& entry : entries_)
+            if (entry.d_tag == DT_NEEDED) tables.needed.push_back(*table.at(entry.d_un.d_val));
+        return symbolVersionProblem(file_, segments_, table, tables);
     }
 
     std::string routines() const {
@@ -137,9 +189,19 @@ private:
         if (valueOf(DT_SYMENT).value_or(sizeof(Elf32_Sym)) != sizeof(Elf32_Sym))
             return "its symbols are " + std::to_string(*valueOf(DT_SYMENT)) + " bytes each, not 16";
         if (!symbolCount_) return {};  // without section headers the count is unknown
+        const ElfStringTable strings(file_, segments_, *valueOf(DT_STRTAB), *valueOf(DT_STRSZ));
         return symbolTableProblem(
-            file_, segments_,
-            {*valueOf(DT_SYMTAB), *symbolCount_, *valueOf(DT_STRSZ), valueOf(DT_GNU_HASH), valueOf(DT_HASH)});
+            file_, segments_, strings,
+            {*valueOf(DT_SYMTAB), *symbolCount_, valueOf(DT_GNU_HASH), valueOf(DT_HASH)});
+    }
+
+    // Whether a relocation's symbol is the module's own: symbol 0 names the
+    // module itself, an undefined one lies in another library.
+    bool definedHere(Offset symbol) const {
+        if (symbol == 0) return true;
+        const auto at = segments_.fileOffsetOf(valueOf(DT_SYMTAB).value_or(0) + symbol * sizeof(Elf32_Sym),
+                                               sizeof(Elf32_Sym));
+        return at && recordAt<Elf32_Sym>(file_, *at).st_shndx != SHN_UNDEF;
     }
 
     std::string relocations() {
@@ -151,6 +213,9 @@ private:
         const Offset relativeCount = valueOf(DT_RELCOUNT).value_or(0);
         if (relativeCount * sizeof(Elf32_Rel) > valueOf(DT_RELSZ).value_or(0))
             return "its DT_RELCOUNT of " + std::to_string(relativeCount) + " exceeds its relocations";
+        // The loader reads DT_PLTREL whenever there is a DT_JMPREL.
+        if (valueOf(DT_JMPREL) && !valueOf(DT_PLTREL))
+            return "its dynamic entry DT_JMPREL comes without DT_PLTREL";
         if (valueOf(DT_JMPREL) && valueOf(DT_PLTREL).value_or(DT_REL) != DT_REL)
             return "its PLT relocations are not of the REL kind";
         // Only a module marked for it has the loader unprotect its code to relocate it.
@@ -181,6 +246,10 @@ private:
                            std::to_string(*symbolCount_);
                 if (ELF32_R_TYPE(relocation.r_info) == R_386_RELATIVE)
                     ++relativeTargets_[relocation.r_offset];
+                if (!threadLocal_ && isThreadLocal(ELF32_R_TYPE(relocation.r_info)) && definedHere(symbol))
+                    return which + " is a thread-local one (type " +
+                           std::to_string(ELF32_R_TYPE(relocation.r_info)) +
+                           ") for a variable of its own, but the module has no thread-local storage (PT_TLS)";
                 if (table.tag == DT_REL && i < relativeCount &&
                     ELF32_R_TYPE(relocation.r_info) != R_386_RELATIVE)
                     return which + " is counted as relative but is not";
@@ -197,6 +266,7 @@ private:
     std::span<const std::uint8_t> file_;
     const ElfLoadSegments& segments_;
     std::optional<Offset> symbolCount_;
+    bool threadLocal_;
     Elf32_Phdr dynamic_{};
     std::vector<Elf32_Dyn> entries_;
     std::map<Offset, int> relativeTargets_;  // how often a relative relocation moves each word
@@ -205,8 +275,8 @@ private:
 }  // namespace
 
 std::string dynamicProblem(std::span<const std::uint8_t> file, const ElfLoadSegments& segments,
-                           const Elf32_Phdr& dynamic, std::optional<std::uint64_t> symbolCount) {
-    return DynamicChecker(file, segments, symbolCount).check(dynamic);
+                           const Elf32_Phdr& dynamic, const DynamicContext& context) {
+    return DynamicChecker(file, segments, context).check(dynamic);
 }
 
 }  // namespace host

@@ -12,10 +12,15 @@
 
 namespace host {
 
+// What the rest of the file tells about the module.
+struct DynamicContext {
+    std::optional<std::uint64_t> symbolCount;  // of the dynamic symbols, when the section headers give it
+    bool threadLocal = false;                  // whether a PT_TLS segment gives thread-local storage
+};
+
 // Empty when all of it lies inside the load segments; otherwise what is
-// wrong. `dynamic` is the PT_DYNAMIC program header; `symbolCount` the
-// number of dynamic symbols, when the section headers give it.
+// wrong. `dynamic` is the PT_DYNAMIC program header.
 std::string dynamicProblem(std::span<const std::uint8_t> file, const ElfLoadSegments& segments,
-                           const Elf32_Phdr& dynamic, std::optional<std::uint64_t> symbolCount);
+                           const Elf32_Phdr& dynamic, const DynamicContext& context);
 
 }  // namespace host

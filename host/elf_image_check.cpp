@@ -2,6 +2,7 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -98,6 +99,12 @@ private:
             if (segment.p_type != PT_LOAD) continue;
             const std::string name = "load segment " + std::to_string(++loads);
             if (segment.p_filesz > segment.p_memsz) return name + " has more file bytes than memory";
+            // The loader reads the headers, tables and code it maps as it finds them.
+            if ((segment.p_flags & PF_R) == 0) return name + " is not readable (no PF_R)";
+            // The loader clears what lies past the file bytes: code would end in zeros.
+            if ((segment.p_flags & PF_X) != 0 && segment.p_filesz < segment.p_memsz)
+                return name + " is executable, but only " + std::to_string(segment.p_filesz) + " of its " +
+                       std::to_string(segment.p_memsz) + " bytes lie in the file";
             const Offset end = Offset{segment.p_vaddr} + segment.p_memsz;
             if (end > Offset{1} << 32) return name + " reaches beyond the 32-bit address space";
             if (!insideFile(segment.p_offset, segment.p_filesz))
@@ -178,7 +185,10 @@ private:
             dynamic = &segments_[i];
         }
         if (dynamic == nullptr) return "it has no dynamic section";
-        return dynamicProblem(file_, *loaded_, *dynamic, symbolCount_);
+        const bool threadLocal =
+            std::any_of(segments_.begin(), segments_.end(),
+                        [](const Elf32_Phdr& segment) { return segment.p_type == PT_TLS; });
+        return dynamicProblem(file_, *loaded_, *dynamic, {symbolCount_, threadLocal});
     }
 
     std::span<const std::uint8_t> file_;

@@ -1,6 +1,7 @@
 #include "elf_symbol_tables.h"
 
 #include "byte_records.h"
+#include "shown_name.h"
 
 namespace host {
 namespace {
@@ -10,15 +11,22 @@ using Offset = std::uint64_t;
 class SymbolChecker {
 public:
     SymbolChecker(std::span<const std::uint8_t> file, const ElfLoadSegments& segments,
-                  const ElfSymbolTables& tables)
-        : file_(file), segments_(segments), tables_(tables) {}
+                  const ElfStringTable& strings, const ElfSymbolTables& tables)
+        : file_(file), segments_(segments), strings_(strings), tables_(tables) {}
 
     std::string check() const {
         const auto symbols = segments_.fileOffsetOf(tables_.symbols, tables_.symbolCount * sizeof(Elf32_Sym));
         if (!symbols) return "its dynamic symbol table lies outside the file bytes of its segments";
-        for (Offset i = 0; i < tables_.symbolCount; ++i)
-            if (recordAt<Elf32_Sym>(file_, *symbols + i * sizeof(Elf32_Sym)).st_name >= tables_.stringSize)
-                return "its dynamic symbol " + std::to_string(i) + " has a name outside the string table";
+        for (Offset i = 0; i < tables_.symbolCount; ++i) {
+            const auto symbol = recordAt<Elf32_Sym>(file_, *symbols + i * sizeof(Elf32_Sym));
+            const std::string name = "its dynamic symbol " + std::to_string(i);
+            if (symbol.st_name >= strings_.size()) return name + " has a name outside the string table";
+            // The loader calls an indirect function's address to learn the symbol's.
+            if (ELF32_ST_TYPE(symbol.st_info) == STT_GNU_IFUNC && symbol.st_shndx != SHN_UNDEF &&
+                !segments_.inCode(symbol.st_value))
+                return name + " (" + shownName(strings_.at(symbol.st_name).value_or("")) +
+                       ") is an indirect function (STT_GNU_IFUNC) outside the module's code";
+        }
         if (tables_.gnuHash) return gnuHashProblem(*tables_.gnuHash);
         if (tables_.hash) return hashProblem(*tables_.hash);
         return "it has no hash table to look its symbols up";
@@ -66,14 +74,15 @@ private:
 
     std::span<const std::uint8_t> file_;
     const ElfLoadSegments& segments_;
+    const ElfStringTable& strings_;
     const ElfSymbolTables& tables_;
 };
 
 }  // namespace
 
 std::string symbolTableProblem(std::span<const std::uint8_t> file, const ElfLoadSegments& segments,
-                               const ElfSymbolTables& tables) {
-    return SymbolChecker(file, segments, tables).check();
+                               const ElfStringTable& strings, const ElfSymbolTables& tables) {
+    return SymbolChecker(file, segments, strings, tables).check();
 }
 
 }  // namespace host

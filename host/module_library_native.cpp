@@ -39,7 +39,7 @@ void ModuleLibrary::Closer::operator()(void* handle) const { dlclose(handle); }
 ModuleLibrary::ModuleLibrary(const std::string& path)
     : path_(path), resources_(std::make_unique<Resources>()) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) throw HostError(path + ": no such module file");
+    checkModuleFileKind(path);
     // A name without a slash would send dlopen searching the library path
     // for another file of that name: always hand it the file itself.
     const std::string file = std::filesystem::absolute(path, error).string();

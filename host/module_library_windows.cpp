@@ -39,8 +39,6 @@ BOOL CALLBACK collectBitmapId(HMODULE, LPCSTR, LPSTR name, LONG_PTR list) {
 void ModuleLibrary::Closer::operator()(void* handle) const { FreeLibrary(static_cast<HMODULE>(handle)); }
 
 ModuleLibrary::ModuleLibrary(const std::string& path) : path_(path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) throw HostError(path + ": no such module file");
     if (const std::string problem = peImageProblem(readModuleFile(path)); !problem.empty())
         throw HostError(path + ": not a loadable module: " + problem);
     const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

@@ -44,18 +44,17 @@ TEST_P(TypedNumbers, TakeEveryDoubleAndNothingElse) {
 constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(Forms, TypedNumbers,
-                         testing::Values(TypedCase{81, "355", 355, true}, TypedCase{81, "-0.25", -0.25, true},
-                                         TypedCase{81, "+7", 7, true}, TypedCase{81, "1e3", 1000, true},
-                                         TypedCase{81, "nan", notANumber, true},
-                                         TypedCase{81, "inf", infinity, true},
-                                         TypedCase{81, "-inf", -infinity, true},
-                                         TypedCase{81, "4.9e-324", 4.9e-324, true},
-                                         TypedCase{81, "", 0, false}, TypedCase{81, "12abc", 0, false},
-                                         TypedCase{81, " 12", 0, false}, TypedCase{81, "1e999", 0, false},
-                                         TypedCase{81, "0x10", 0, false}, TypedCase{42, "128", 128, true},
-                                         TypedCase{42, "2147483648", 0, false},
-                                         TypedCase{42, "1.5", 0, false}, TypedCase{42, "nan", 0, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TypedNumbers,
+    testing::Values(TypedCase{81, "355", 355, true}, TypedCase{81, "-0.25", -0.25, true},
+                    TypedCase{81, "+7", 7, true}, TypedCase{81, "1e3", 1000, true},
+                    TypedCase{81, "nan", notANumber, true}, TypedCase{81, "inf", infinity, true},
+                    TypedCase{81, "-inf", -infinity, true}, TypedCase{81, "4.9e-324", 4.9e-324, true},
+                    TypedCase{81, "", 0, false}, TypedCase{81, "12abc", 0, false},
+                    TypedCase{81, " 12", 0, false}, TypedCase{81, "1e999", 0, false},
+                    TypedCase{81, "1e-400", 0, false}, TypedCase{81, "0x10", 0, false},
+                    TypedCase{42, "128", 128, true}, TypedCase{42, "2147483648", 0, false},
+                    TypedCase{42, "1.5", 0, false}, TypedCase{42, "nan", 0, false}));
 
 TEST(BenchValues, TextsKeepTheirLimitAndOnlyTextTokensGoWithoutText) {
     EXPECT_EQ(parseBenchValue(targetOf(47), "KLO").value.text, "KLO");
@@ -88,11 +87,13 @@ TEST(ScenarioLine, PlaysBackTheSameValues) {
     host::VariableStore store;
     store.setDouble(81, 355.125);
     store.setDouble(40, -1.0 / 3.0);
+    store.setDouble(45, 5e-324);  // a subnormal, which the scenario reader takes too
     store.setInteger(42, 128);
     store.setText(47, "A B#C");
     store.setText(56, "");
     const std::vector<gaugeview::LineToken> tokens = {{"heading", 81, gaugeview::ValueKind::number},
                                                       {"course_deviation", 40, gaugeview::ValueKind::number},
+                                                      {"course", 45, gaugeview::ValueKind::number},
                                                       {"course_code", 42, gaugeview::ValueKind::integer},
                                                       {"vor1_ident", 47, gaugeview::ValueKind::text},
                                                       {"vor2_ident", 56, gaugeview::ValueKind::text}};
@@ -105,6 +106,7 @@ TEST(ScenarioLine, PlaysBackTheSameValues) {
     timeline.apply(0, played);
     EXPECT_EQ(played.asDouble(81), 355.125);
     EXPECT_EQ(played.asDouble(40), -1.0 / 3.0);
+    EXPECT_EQ(played.asDouble(45), 5e-324);
     EXPECT_EQ(played.asInteger(42), 128);
     EXPECT_STREQ(played.asText(47), "A B#C");
     EXPECT_STREQ(played.asText(56), "");

@@ -197,6 +197,9 @@ TEST(Gaugeview, SaysClearlyWhatIsWrong) {
     std::ofstream(dayLong) << "fps 50\nend 24:00:00\n0 altitude=1\n";
     const Failure failures[] = {
         {{"/no/such/Module.so", "-o", "x.png"}, 1, "/no/such/Module.so: no such module file"},
+        {{"/dev/null", "-o", "x.png"},
+         1,
+         "/dev/null: not a module file: it is a character device, not a regular file"},
         {{notAModule, "-o", "x.png"}, 1, "not a loadable module"},
         {{MODULE_FIXTURE, "--scenario", badScenario, "-o", "x.gif"},
          1,

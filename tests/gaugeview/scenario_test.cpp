@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "default_scenario.h"
 #include "scenario_player.h"
@@ -44,9 +45,10 @@ TEST_P(Times, ReadSecondsAndMinutes) {
 INSTANTIATE_TEST_SUITE_P(Forms, Times,
                          testing::Values(TimeCase{"0", 0}, TimeCase{"12.5", 12.5}, TimeCase{"1:30", 90},
                                          TimeCase{"1:30.5", 90.5}, TimeCase{"1:02:03", 3723},
-                                         TimeCase{"", -1}, TimeCase{"-3", -1}, TimeCase{"1:60", -1},
-                                         TimeCase{"1:", -1}, TimeCase{"a", -1}, TimeCase{"1:2:3:4", -1},
-                                         TimeCase{"nan", -1}, TimeCase{"1.5:00", -1}, TimeCase{"inf", -1}));
+                                         TimeCase{"4.9e-324", 4.9e-324}, TimeCase{"", -1}, TimeCase{"-3", -1},
+                                         TimeCase{"1:60", -1}, TimeCase{"1:", -1}, TimeCase{"a", -1},
+                                         TimeCase{"1:2:3:4", -1}, TimeCase{"nan", -1}, TimeCase{"1.5:00", -1},
+                                         TimeCase{"inf", -1}));
 
 TEST(Timeline, NumbersGlideIntegersAndTextsStep) {
     const Scenario scenario = parseScenario(
@@ -195,6 +197,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "time 1:00:00.1 makes the run longer than an hour of flight, the most a scenario may last "
                 "(36001 frames at 10 fps)"},
         BadLine{"1e300 altitude=1\n", 1, "time 1e300 makes the run longer than an hour"}));
+
+// A NUL byte would end any message that quotes it: the line is refused with
+// the byte named, in a number as in a text (which the gauge would see cut).
+TEST(Scenarios, ANulByteIsNamedWithItsColumn) {
+    using namespace std::string_literals;
+    const std::tuple<std::string, const char*> cases[] = {
+        {"0 heading=3\n0 altitude=1\0"s
+         "2\n",
+         "flight.txt:2: a NUL byte at column 13"},
+        {"0 vor1_ident=\"A\0B\"\n"s, "flight.txt:1: a NUL byte at column 16"},
+    };
+    for (const auto& [text, says] : cases) {
+        try {
+            parseScenario(text, "flight.txt");
+            ADD_FAILURE() << "accepted a line with a NUL byte: " << says;
+        } catch (const ScenarioError& error) {
+            EXPECT_STREQ(error.what(), (std::string(says) + ", which a scenario line cannot hold").c_str());
+        }
+    }
+    // A comment is no part of the scenario.
+    EXPECT_EQ(parseScenario("0 heading=3 # a\0b\n"s, "flight.txt").settings.size(), 1u);
+}
 
 TEST(Scenarios, AMissingFileIsNamed) {
     try {

@@ -50,6 +50,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, Settings,
                          testing::Values(SettingCase{"vertical_speed=2601", 65, ValueKind::number, 2601, ""},
                                          SettingCase{"65=-12.5", 65, ValueKind::number, -12.5, ""},
                                          SettingCase{"heading=359.5", 81, ValueKind::number, 359.5, ""},
+                                         SettingCase{"heading=4.9e-324", 81, ValueKind::number, 4.9e-324, ""},
+                                         SettingCase{"65=-2.2250738585072009e-308", 65, ValueKind::number,
+                                                     -2.2250738585072009e-308, ""},
                                          SettingCase{"course_code=0x80", 42, ValueKind::integer, 128, ""},
                                          SettingCase{"43=-1", 43, ValueKind::integer, -1, ""},
                                          SettingCase{"vor1_ident=KLO", 47, ValueKind::text, 0, "KLO"},
@@ -59,8 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, Settings,
 TEST(Settings, RejectWhatIsNoSetting) {
     for (const char* bad :
          {"vertical_speed", "=3", "vertical_speed=", "vertical_speed=1,5", "vertical_speed=infinity",
-          "vertical_speed=nan(1)", "vertical_speed=1e999", "course_code=nan", "course_code=inf", "0=1",
-          "-3=1", "speed=1", "course_code=128.5", "course_code=4294967296", "adf_ident=12345678901234567"})
+          "vertical_speed=nan(1)", "vertical_speed=1e999", "vertical_speed=1e-400", "course_code=nan",
+          "course_code=inf", "0=1", "-3=1", "speed=1", "course_code=128.5", "course_code=4294967296",
+          "adf_ident=12345678901234567"})
         EXPECT_THROW(parseSetting(bad), std::invalid_argument) << bad;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -43,6 +44,30 @@ TEST(Host, MissingFileIsNamed) {
     const std::string path = std::string(MODULE_FIXTURE) + ".absent";
     const std::string message = loadError(path);
     EXPECT_NE(message.find(path + ": no such module file"), std::string::npos) << message;
+}
+
+// A path that names something other than a module file says what it names.
+TEST(Host, WhatIsNoRegularFileIsNamed) {
+    const std::string folder = std::string(MODULE_FIXTURE) + ".folder";
+    std::filesystem::create_directory(folder);
+    const std::string inFolder = loadError(folder);
+    std::filesystem::remove(folder);
+    EXPECT_NE(inFolder.find(folder + ": not a module file: it is a directory, not a regular file"),
+              std::string::npos)
+        << inFolder;
+#ifndef _WIN32
+    const std::string device = loadError("/dev/null");
+    EXPECT_EQ(device, "/dev/null: not a module file: it is a character device, not a regular file");
+#endif
+}
+
+TEST(Host, AnEmptyFileIsNamed) {
+    const std::string path = std::string(MODULE_FIXTURE) + ".empty";
+    std::ofstream{path};
+    const std::string message = loadError(path);
+    std::remove(path.c_str());
+    EXPECT_NE(message.find(path + ": not a loadable module: the file is empty"), std::string::npos)
+        << message;
 }
 
 TEST(Host, FileThatIsNoModuleIsNamed) {

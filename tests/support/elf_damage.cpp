@@ -64,6 +64,23 @@ const FieldPatch fieldPatchTable[] = {
                  0xFFFFFF00);
          return "load segment 1 reaches beyond the 32-bit address space";
      }},
+    {"segment-unreadable",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.programHeaderAt(layout.programHeader(PT_LOAD)) + offsetof(Elf32_Phdr, p_flags),
+                 0);
+         return "load segment 1 is not readable (no PF_R)";
+     }},
+    {"code-past-file",
+     [](Bytes& file, const Layout& layout) {
+         // The code segment's last bytes left to the zeros the loader fills in.
+         const std::size_t code = layout.firstCodeSegment();
+         const std::uint32_t size = layout.segments[code].p_memsz;
+         write32(file, layout.programHeaderAt(code) + offsetof(Elf32_Phdr, p_filesz), size - 16);
+         std::size_t load = 0;
+         for (std::size_t i = 0; i <= code; ++i) load += layout.segments[i].p_type == PT_LOAD;
+         return "load segment " + std::to_string(load) + " is executable, but only " +
+                std::to_string(size - 16) + " of its " + std::to_string(size) + " bytes lie in the file";
+     }},
     {"dynamic-address",
      [](Bytes& file, const Layout& layout) {
          const std::size_t dynamic = layout.programHeader(PT_DYNAMIC);
@@ -95,6 +112,64 @@ const FieldPatch fieldPatchTable[] = {
      [](Bytes& file, const Layout& layout) {
          write32(file, layout.dynamicEntryAt(file, DT_RELENT), 0x7FFFFFF0);  // an unknown tag instead
          return "its dynamic entry DT_REL comes without DT_RELENT";
+     }},
+    {"repeated-init-array",
+     [](Bytes& file, const Layout& layout) {
+         // A later entry turned into a second DT_INIT_ARRAY, its value (16) an address in the ELF header.
+         const std::size_t first = layout.dynamicEntryNumber(file, DT_INIT_ARRAY);
+         const std::size_t second = layout.dynamicEntryNumber(file, DT_SYMENT);
+         write32(file, layout.dynamicEntryAt(file, DT_SYMENT), DT_INIT_ARRAY);
+         return "its dynamic entry DT_INIT_ARRAY appears twice (entries " + std::to_string(first) + " and " +
+                std::to_string(second) + "), and the loader would take the second";
+     }},
+    {"repeated-fini-array",
+     [](Bytes& file, const Layout& layout) {
+         const std::size_t first = layout.dynamicEntryNumber(file, DT_FINI_ARRAY);
+         const std::size_t second = layout.dynamicEntryNumber(file, DT_RELCOUNT);
+         write32(file, layout.dynamicEntryAt(file, DT_RELCOUNT), DT_FINI_ARRAY);
+         return "its dynamic entry DT_FINI_ARRAY appears twice (entries " + std::to_string(first) + " and " +
+                std::to_string(second) + "), and the loader would take the second";
+     }},
+    {"repeated-gnu-hash",
+     [](Bytes& file, const Layout& layout) {
+         // The global offset table read as the hash table.
+         const std::size_t first = layout.dynamicEntryNumber(file, DT_GNU_HASH);
+         const std::size_t second = layout.dynamicEntryNumber(file, DT_PLTGOT);
+         write32(file, layout.dynamicEntryAt(file, DT_PLTGOT), DT_GNU_HASH);
+         return "its dynamic entry DT_GNU_HASH appears twice (entries " + std::to_string(first) + " and " +
+                std::to_string(second) + "), and the loader would take the second";
+     }},
+    {"soname-string",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.dynamicEntryAt(file, DT_SONAME) + offsetof(Elf32_Dyn, d_un), 0x7FFFFFFF);
+         return "its dynamic entry DT_SONAME names a string at 2147483647, outside its string table "
+                "(DT_STRSZ " +
+                std::to_string(layout.dynamicValue(file, DT_STRSZ)) + ")";
+     }},
+    {"filter",
+     [](Bytes& file, const Layout& layout) {
+         const std::size_t entry = layout.dynamicEntryNumber(file, DT_SONAME);
+         write32(file, layout.dynamicEntryAt(file, DT_SONAME), DT_FILTER);
+         return "its dynamic entry " + std::to_string(entry) +
+                " is a DT_FILTER, a filter no gauge module has";
+     }},
+    {"auxiliary-filter",
+     [](Bytes& file, const Layout& layout) {
+         const std::size_t entry = layout.dynamicEntryNumber(file, DT_SONAME);
+         write32(file, layout.dynamicEntryAt(file, DT_SONAME), DT_AUXILIARY);
+         return "its dynamic entry " + std::to_string(entry) +
+                " is a DT_AUXILIARY, a filter no gauge module has";
+     }},
+    {"inserted-version-definitions",
+     [](Bytes& file, const Layout& layout) {
+         // The module's name turned into version definitions at its string table.
+         const std::uint32_t strings = layout.dynamicValue(file, DT_STRTAB);
+         const std::size_t entry = layout.dynamicEntryAt(file, DT_SONAME);
+         write32(file, entry, DT_VERDEF);
+         write32(file, entry + offsetof(Elf32_Dyn, d_un), strings);
+         const std::size_t at = layout.fileOffsetOfAddress(strings);
+         return "its version definition 1 (DT_VERDEF) is of version " +
+                std::to_string(file.at(at) | file.at(at + 1) << 8) + ", not 1";
      }},
     {"relative-count",
      [](Bytes& file, const Layout& layout) {
@@ -142,6 +217,20 @@ const FieldPatch fieldPatchTable[] = {
          write32(file, last + offsetof(Elf32_Rel, r_info), ELF32_R_INFO(ELF32_R_SYM(info), 0xFE));
          return "not a loadable module: the dynamic loader refuses it (";
      }},
+    {"thread-local-relocation",
+     [](Bytes& file, const Layout& layout) {
+         // The relocation that finds the module's own ImportTable made one of a thread-local variable.
+         const std::size_t symbol = layout.dynamicSymbolNamed(file, "ImportTable");
+         const std::size_t table = layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_REL));
+         for (std::size_t i = 0;; ++i) {
+             const std::size_t info = table + i * sizeof(Elf32_Rel) + offsetof(Elf32_Rel, r_info);
+             if (ELF32_R_SYM(read32(file, info)) != symbol) continue;
+             write32(file, info, ELF32_R_INFO(symbol, R_386_TLS_TPOFF));
+             return "relocation " + std::to_string(i + 1) +
+                    " of its DT_REL relocations is a thread-local one (type 14) for a variable of its "
+                    "own, but the module has no thread-local storage (PT_TLS)";
+         }
+     }},
     {"init-routine",
      [](Bytes& file, const Layout& layout) {
          write32(file, layout.dynamicEntryAt(file, DT_INIT) + offsetof(Elf32_Dyn, d_un),
@@ -175,6 +264,16 @@ const FieldPatch fieldPatchTable[] = {
          write32(file, layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_SYMTAB)) + sizeof(Elf32_Sym),
                  0xFFFF);
          return "its dynamic symbol 1 has a name outside the string table";
+     }},
+    {"indirect-data",
+     [](Bytes& file, const Layout& layout) {
+         // Linkage, a data record, marked as an indirect function the loader would call.
+         const std::size_t symbol = layout.dynamicSymbolNamed(file, "Linkage");
+         const std::size_t info = layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_SYMTAB)) +
+                                  symbol * sizeof(Elf32_Sym) + offsetof(Elf32_Sym, st_info);
+         file.at(info) = ELF32_ST_INFO(ELF32_ST_BIND(file.at(info)), STT_GNU_IFUNC);
+         return "its dynamic symbol " + std::to_string(symbol) +
+                " (Linkage) is an indirect function (STT_GNU_IFUNC) outside the module's code";
      }},
     {"hash-bucket",
      [](Bytes& file, const Layout& layout) {
@@ -295,6 +394,90 @@ const FieldPatch fieldPatchTable[] = {
      }},
 };
 
+// The first version need and its versions, as the linker writes them for the C library.
+std::size_t firstVersionNeed(const Bytes& file, const Layout& layout) {
+    return layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_VERNEED));
+}
+std::size_t lastNeededVersion(const Bytes& file, const Layout& layout) {
+    std::size_t at = firstVersionNeed(file, layout) + read32(file, firstVersionNeed(file, layout) + 8);
+    while (read32(file, at + offsetof(Elf32_Vernaux, vna_next)) != 0)
+        at += read32(file, at + offsetof(Elf32_Vernaux, vna_next));
+    return at;
+}
+
+const FieldPatch importPatchTable[] = {
+    {"needed-string",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.dynamicEntryAt(file, DT_NEEDED) + offsetof(Elf32_Dyn, d_un), 0x7FFFFFFF);
+         return "its dynamic entry DT_NEEDED names a string at 2147483647, outside its string table "
+                "(DT_STRSZ " +
+                std::to_string(layout.dynamicValue(file, DT_STRSZ)) + ")";
+     }},
+    {"plt-relocations-of-no-kind",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.dynamicEntryAt(file, DT_PLTREL), 0x7FFFFFF0);  // an unknown tag instead
+         return "its dynamic entry DT_JMPREL comes without DT_PLTREL";
+     }},
+    {"symbol-version",
+     [](Bytes& file, const Layout& layout) {
+         // The version of the symbol the first PLT relocation binds.
+         const std::size_t symbol =
+             ELF32_R_SYM(read32(file, layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_JMPREL)) + 4));
+         const std::size_t at = layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_VERSYM)) + 2 * symbol;
+         file.at(at) = 0xFF;
+         file.at(at + 1) = 0x7F;
+         return "its dynamic symbol " + std::to_string(symbol) +
+                " has version 32767 (DT_VERSYM), beyond the ";
+     }},
+    {"versions-without-needs",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, layout.dynamicEntryAt(file, DT_VERNEED), 0x7FFFFFF0);
+         return "its dynamic entry DT_VERSYM comes without DT_VERNEED or DT_VERDEF";
+     }},
+    {"version-need-versions-outside",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, firstVersionNeed(file, layout) + offsetof(Elf32_Verneed, vn_aux), 0x7FFF0000);
+         return "version 1 of its version need 1 (DT_VERNEED) lies outside the file bytes of its segments";
+     }},
+    {"version-need-chain",
+     [](Bytes& file, const Layout& layout) {
+         write32(file, firstVersionNeed(file, layout) + offsetof(Elf32_Verneed, vn_next), 0x7FFF0000);
+         return "its version need 1 (DT_VERNEED) runs on past its DT_VERNEEDNUM of " +
+                std::to_string(layout.dynamicValue(file, DT_VERNEEDNUM));
+     }},
+    {"needed-version-chain",
+     [](Bytes& file, const Layout& layout) {
+         // The last version linked on to the relocations, inside the file but past the table.
+         const std::size_t last = lastNeededVersion(file, layout);
+         const std::size_t count = read32(file, firstVersionNeed(file, layout)) >> 16;
+         write32(file, last + offsetof(Elf32_Vernaux, vna_next),
+                 static_cast<std::uint32_t>(layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_REL)) -
+                                            last));
+         return "its version need 1 (DT_VERNEED) runs on past its count of " + std::to_string(count) +
+                " versions";
+     }},
+    {"needed-version-name",
+     [](Bytes& file, const Layout& layout) {
+         const std::size_t count = read32(file, firstVersionNeed(file, layout)) >> 16;
+         write32(file, lastNeededVersion(file, layout) + offsetof(Elf32_Vernaux, vna_name), 0x7FFFFFFF);
+         return "version " + std::to_string(count) +
+                " of its version need 1 (DT_VERNEED) has its name at 2147483647, outside its string table "
+                "(DT_STRSZ " +
+                std::to_string(layout.dynamicValue(file, DT_STRSZ)) + ")";
+     }},
+    {"version-need-library",
+     [](Bytes& file, const Layout& layout) {
+         // The module's own name, which it does not need.
+         write32(file, firstVersionNeed(file, layout) + offsetof(Elf32_Verneed, vn_file),
+                 layout.dynamicValue(file, DT_SONAME));
+         const std::size_t name = layout.fileOffsetOfAddress(layout.dynamicValue(file, DT_STRTAB)) +
+                                  layout.dynamicValue(file, DT_SONAME);
+         return "its version need 1 (DT_VERNEED) names library " +
+                std::string(reinterpret_cast<const char*>(&file.at(name))) +
+                ", which is no DT_NEEDED of the module";
+     }},
+};
+
 }  // namespace
 
 Layout::Layout(const Bytes& file) : elf(recordAt<Elf32_Ehdr>(file, 0)) {
@@ -353,6 +536,26 @@ std::uint32_t Layout::dynamicValue(const Bytes& file, Elf32_Sword tag) const {
     return read32(file, dynamicEntryAt(file, tag) + offsetof(Elf32_Dyn, d_un));
 }
 
+std::size_t Layout::dynamicEntryNumber(const Bytes& file, Elf32_Sword tag) const {
+    return (dynamicEntryAt(file, tag) - segments[programHeader(PT_DYNAMIC)].p_offset) / sizeof(Elf32_Dyn) + 1;
+}
+
+std::size_t Layout::dynamicSymbolNamed(const Bytes& file, const std::string& name) const {
+    const std::size_t symbols = fileOffsetOfAddress(dynamicValue(file, DT_SYMTAB));
+    const std::size_t strings = fileOffsetOfAddress(dynamicValue(file, DT_STRTAB));
+    for (std::size_t i = 0; i < dynamicSymbolCount(); ++i) {
+        const auto symbol = recordAt<Elf32_Sym>(file, symbols + i * sizeof(Elf32_Sym));
+        if (reinterpret_cast<const char*>(&file.at(strings + symbol.st_name)) == name) return i;
+    }
+    throw std::runtime_error("no dynamic symbol " + name);
+}
+
+std::size_t Layout::firstCodeSegment() const {
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        if (segments[i].p_type == PT_LOAD && (segments[i].p_flags & PF_X) != 0) return i;
+    throw std::runtime_error("no code segment");
+}
+
 std::size_t Layout::fileOffsetOfAddress(std::uint32_t address) const {
     for (const Elf32_Phdr& segment : segments)
         if (segment.p_type == PT_LOAD && address >= segment.p_vaddr &&
@@ -390,6 +593,7 @@ std::set<std::size_t> cutLengths(const Bytes& file, const Layout& layout) {
 // In the order the file is read: the ELF header, the program headers, a
 // load segment, then the section headers, which end the file.
 std::string cutProblem(const Layout& layout, std::size_t length) {
+    if (length == 0) return "not a loadable module: the file is empty";
     if (length < SELFMAG) return "not a loadable module: it is no ELF file";
     if (length < sizeof(Elf32_Ehdr))
         return "not a loadable module: the file (" + std::to_string(length) +
@@ -411,5 +615,7 @@ std::string cutProblem(const Layout& layout, std::size_t length) {
 }
 
 std::span<const FieldPatch> fieldPatches() { return fieldPatchTable; }
+
+std::span<const FieldPatch> importPatches() { return importPatchTable; }
 
 }  // namespace elf_damage

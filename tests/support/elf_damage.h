@@ -36,6 +36,9 @@ struct Layout {
     std::size_t sectionHeaderAt(std::size_t index) const;
     std::size_t dynamicEntryAt(const Bytes& file, Elf32_Sword tag) const;
     std::uint32_t dynamicValue(const Bytes& file, Elf32_Sword tag) const;
+    std::size_t dynamicEntryNumber(const Bytes& file, Elf32_Sword tag) const;  // from 1, as readelf counts
+    std::size_t dynamicSymbolNamed(const Bytes& file, const std::string& name) const;  // its index
+    std::size_t firstCodeSegment() const;                                              // its program header
     std::size_t fileOffsetOfAddress(std::uint32_t address) const;  // in a load segment's file bytes
     std::size_t dynamicSymbolCount() const;
 
@@ -59,5 +62,8 @@ struct FieldPatch {
     std::function<std::string(Bytes&, const Layout&)> apply;
 };
 std::span<const FieldPatch> fieldPatches();
+// Patches to what a module imports from the C library: its needed library,
+// symbol versions and PLT relocations, for a module that has them.
+std::span<const FieldPatch> importPatches();
 
 }  // namespace elf_damage

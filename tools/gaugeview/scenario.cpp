@@ -27,7 +27,10 @@ std::optional<double> parseNumber(const std::string& text) {
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+    // strtod also reports a subnormal result as out of range: only a number
+    // too large, or too small to be anything but zero, is refused, as the bench does.
+    const bool outOfRange = errno == ERANGE && (value == 0 || !std::isfinite(value));
+    if (end != text.c_str() + text.size() || outOfRange || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -211,8 +214,12 @@ Scenario parseScenario(const std::string& text, const std::string& source) {
     };
     for (std::string line; std::getline(stream, line);) {
         ++lineNumber;
+        // Refused here and named, as no message can hold it: it would end the message where it stands.
+        const std::string content = withoutComment(line);
+        if (const auto nul = content.find('\0'); nul != std::string::npos)
+            fail("a NUL byte at column " + std::to_string(nul + 1) + ", which a scenario line cannot hold");
         std::string problem;
-        const auto words = wordsOf(withoutComment(line), problem);
+        const auto words = wordsOf(content, problem);
         if (!problem.empty()) fail(problem);
         if (words.empty()) continue;
         if (words[0] == "fps" || words[0] == "end") {
