@@ -126,7 +126,9 @@ struct LoadingDone {
 
 }  // namespace
 
-Panel::Panel(const std::string& path, CallTrace* trace)
+// A load that fails is no call that goes on: the trace says so for a
+// failure in the library's loading too, before the body runs.
+Panel::Panel(const std::string& path, CallTrace* trace) try
     : trace_(startLoading(trace)), library_(path), pointers_(library_.image()) {
     const LoadingDone loaded{trace_};
     const auto problem = [&](const std::string& what) { return HostError(path + ": " + what); };
@@ -189,6 +191,8 @@ Panel::Panel(const std::string& path, CallTrace* trace)
         moduleRecords_.add(record, size, recordName);
     }
     importTable_->entries[0].pointer = const_cast<void**>(hostServiceTable());
+} catch (...) {
+    if (trace != nullptr) trace->reset();
 }
 
 Panel::~Panel() {

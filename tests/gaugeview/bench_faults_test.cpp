@@ -26,8 +26,8 @@ struct Stopped {
     std::vector<std::string> says;
 };
 
-// Faulty modules at 0, 2, 3 and 4 with what each card must say; the sound
-// fixture at 1.
+// Faulty modules at 0, 2, 3 and 4 (one the checks refuse before the loader
+// would trip on it) with what each card must say; the sound fixture at 1.
 struct FaultyBench {
     FaultyBench()
         : loaderFails(MODULE_VANNICK, "bench-version-of-another-file",
@@ -42,7 +42,7 @@ struct FaultyBench {
             {0, {"the module crashed (SIGILL, ", "in the update routine of frame 1"}},
             {2, {"the module did not return within 1 s in the update routine of frame 1"}},
             {3, {"the module crashed (SIGSEGV, ", "in the callback of element 3 (icon, resource 300)"}},
-            {4, {"the dynamic loader gave up on the file while loading it: "}},
+            {4, {"names library GLIBC_2.1.3, which is no DT_NEEDED of the module"}},
         };
         for (const Stopped& s : stopped) {
             const auto& module = bench.module(s.module);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -161,8 +162,8 @@ TEST(Gaugeview, AModuleThatCrashesOrHangsEndsInTheFileWhatAndWhere) {
         {MODULE_FIXTURE_CALLBACK_CRASHES,
          {"the module crashed (SIGSEGV, ",
           "in the update routine of frame 1, in the callback of element 3 (icon, resource 300)"}},
-        {loaderFails.path(),
-         {"the dynamic loader gave up on the file while loading it: ", "_dl_check_map_versions"}},
+        // The checks see this one before the loader would trip on it.
+        {loaderFails.path(), {"names library GLIBC_2.1.3, which is no DT_NEEDED of the module"}},
     };
     const std::string picture = (scratch() / "faulty.png").string();
     // Under AddressSanitizer a fault is the signal's, not the sanitizer's report.
