@@ -54,12 +54,12 @@ TEST(IsolatedRun, ASignalOrAnExitInACallIsTheModules) {
         trace.element = 4;
         trace.elementKind = gauge::needleKind;
         trace.elementResource = 300;
-        raise(SIGBUS);
+        raise(SIGABRT);
         return 0;
     });
     EXPECT_EQ(crashed.status, 1);
     EXPECT_EQ(crashed.problem,
-              "the module crashed (SIGBUS, Bus error) in the update routine of frame 7, in the callback of "
+              "the module crashed (SIGABRT, Aborted) in the update routine of frame 7, in the callback of "
               "element 4 (needle, resource 300)");
     const auto exited = runIsolated(5, [](host::CallTrace& trace) {
         inUpdate(trace, 2);
