@@ -91,6 +91,7 @@ ShownValue Bench::valueOf(const Control& control) const {
 }
 
 void Bench::set(const BenchValue& value) {
+    ++version_;
     const std::int32_t token = value.value.target.token;
     if (!given_.count(token)) givenOrder_.push_back(token);
     given_[token] = value;
@@ -101,6 +102,7 @@ void Bench::set(const BenchValue& value) {
 }
 
 bool Bench::click(std::size_t index, int x, int y) {
+    ++version_;
     IsolatedModule& target = module(index);
     if (!target.running())
         throw BenchError(BenchError::Reason::stopped, target.name() + " is stopped: " + target.error());
@@ -110,11 +112,13 @@ bool Bench::click(std::size_t index, int x, int y) {
 }
 
 void Bench::setOutside(bool outside) {
+    ++version_;
     outside_ = outside;
     for (auto& module : modules_) module->setOutside(outside);
 }
 
 void Bench::restart(std::size_t index) {
+    ++version_;
     IsolatedModule& target = module(index);
     target.start(givenValues());
     if (scenario_) {
@@ -126,6 +130,7 @@ void Bench::restart(std::size_t index) {
 }
 
 void Bench::load(Scenario scenario) {
+    ++version_;
     if (scenario.frameCount() > longestPlayback)
         throw BenchError(BenchError::Reason::tooLong,
                          scenario.source + ": " + std::to_string(scenario.frameCount()) +
@@ -138,12 +143,14 @@ void Bench::load(Scenario scenario) {
 }
 
 void Bench::close() {
+    ++version_;
     scenario_.reset();
     frame_ = -1;
     for (auto& module : modules_) module->endScenario();
 }
 
 void Bench::seek(int frame) {
+    ++version_;
     if (!scenario_) throw BenchError(BenchError::Reason::noScenario, "no scenario is loaded");
     frame = std::clamp(frame, 0, scenario_->frameCount() - 1);
     if (frame == frame_) return;
@@ -153,6 +160,11 @@ void Bench::seek(int frame) {
     }
     for (auto& module : modules_) module->playFrames(*scenario_, frame_ + 1, frame);
     frame_ = frame;
+}
+
+void Bench::reload(std::size_t index) {
+    restart(index);
+    module(index).noteReloaded();
 }
 
 std::string Bench::scenarioLine() const {

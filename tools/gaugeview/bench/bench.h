@@ -68,6 +68,11 @@ public:
     // Loads a module afresh with the values given so far; with a scenario,
     // plays it again up to the frame shown.
     void restart(std::size_t module);
+    // The same, for a module whose file has changed; its card says so.
+    void reload(std::size_t module);
+    // Counts the changes to what the bench shows, so that a page can tell
+    // whether another page, or a reload, changed it.
+    std::uint64_t version() const { return version_; }
 
     // Starts every module afresh and shows the scenario's first frame;
     // throws BenchError for a scenario longer than the bench plays.
@@ -92,6 +97,7 @@ private:
     std::vector<std::int32_t> givenOrder_;
     std::optional<Scenario> scenario_;
     int frame_ = -1;
+    std::uint64_t version_ = 0;
 };
 
 }  // namespace gaugeview

@@ -99,6 +99,7 @@ json moduleState(std::size_t index, const IsolatedModule& module) {
                   {"running", module.running()},
                   {"error", module.error().empty() ? json(nullptr) : json(module.error())},
                   {"serial", module.serial()},
+                  {"reloads", module.reloads()},
                   {"outside", module.outside()}};
     if (const host::Canvas* canvas = module.picture())
         state["picture"] = {{"x", canvas->originX()},
@@ -229,11 +230,8 @@ json benchState(const Bench& bench) {
     for (std::size_t i = 0; i < bench.moduleCount(); ++i) modules.push_back(moduleState(i, bench.module(i)));
     json controls = json::array();
     for (const Control& control : bench.controls()) controls.push_back(controlState(bench, control));
-    return {{"outside", bench.outside()},
-            {"modules", modules},
-            {"controls", controls},
-            {"scenario", scenarioState(bench)},
-            {"line", bench.scenarioLine()}};
+    return {{"version", bench.version()}, {"outside", bench.outside()},       {"modules", modules},
+            {"controls", controls},       {"scenario", scenarioState(bench)}, {"line", bench.scenarioLine()}};
 }
 
 std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }

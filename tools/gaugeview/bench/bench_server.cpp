@@ -16,6 +16,7 @@
 #include "bench_requests.h"
 #include "default_scenario.h"
 #include "guarded_server.h"
+#include "module_watcher.h"
 
 namespace gaugeview {
 namespace {
@@ -217,6 +218,15 @@ void BenchServer::run() { server_->listen_after_bind(); }
 
 void BenchServer::stop() { server_->stop(); }
 
+void BenchServer::watchModules() {
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < bench_.moduleCount(); ++i) paths.push_back(bench_.module(i).path());
+    watcher_ = std::make_unique<ModuleWatcher>(paths, [this](std::size_t index) {
+        std::lock_guard<std::mutex> lock(benchMutex_);
+        bench_.reload(index);
+    });
+}
+
 void BenchServer::addRoutes() {
     using httplib::Request;
     using httplib::Response;
@@ -224,11 +234,17 @@ void BenchServer::addRoutes() {
 
     // The routes and the one method each takes.
     static const std::map<std::string, std::string> routes = {
-        {"/api/state", "GET"},           {"/api/picture", "GET"},
-        {"/api/scenario-line", "GET"},   {"/api/builtin-scenario", "GET"},
-        {"/api/value", "POST"},          {"/api/click", "POST"},
-        {"/api/view", "POST"},           {"/api/restart", "POST"},
-        {"/api/scenario", "POST"},       {"/api/scenario/seek", "POST"},
+        {"/api/state", "GET"},
+        {"/api/picture", "GET"},
+        {"/api/version", "GET"},
+        {"/api/scenario-line", "GET"},
+        {"/api/builtin-scenario", "GET"},
+        {"/api/value", "POST"},
+        {"/api/click", "POST"},
+        {"/api/view", "POST"},
+        {"/api/restart", "POST"},
+        {"/api/scenario", "POST"},
+        {"/api/scenario/seek", "POST"},
         {"/api/scenario/close", "POST"},
     };
 
@@ -296,6 +312,10 @@ void BenchServer::addRoutes() {
 
     server_->Get("/api/state",
                  guarded([sendState](const Request&, Response& response) { sendState(response); }));
+    // What a page polls to follow changes made elsewhere: cheap to answer.
+    server_->Get("/api/version", guarded([this](const Request&, Response& response) {
+                     sendJson(response, {{"version", bench_.version()}});
+                 }));
 
     server_->Get(
         "/api/picture", guarded([this](const Request& request, Response& response) {

@@ -16,6 +16,7 @@
 namespace gaugeview {
 
 class GuardedServer;
+class ModuleWatcher;
 
 // An address or port the bench cannot listen on.
 class ListenError : public std::runtime_error {
@@ -49,6 +50,9 @@ public:
     // Serves until stop().
     void run();
     void stop();
+    // From now on a module whose file changes is reloaded by itself, with
+    // the values set so far.
+    void watchModules();
 
 private:
     void addRoutes();
@@ -60,6 +64,7 @@ private:
     std::string address_;
     int port_ = 0;
     std::vector<std::string> hostNames_;
+    std::unique_ptr<ModuleWatcher> watcher_;  // last: it stops before the rest goes
 };
 
 }  // namespace gaugeview

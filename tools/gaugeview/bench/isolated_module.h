@@ -57,6 +57,9 @@ public:
     // process last described them.
     const nlohmann::json& elements() const { return elements_; }
     const nlohmann::json& mouseAreas() const { return mouseAreas_; }
+    // Reloads after the file changed, which the module's card shows.
+    int reloads() const { return reloads_; }
+    void noteReloaded() { ++reloads_; }
     // The module's process, or -1 while none runs.
     pid_t processId() const { return process_; }
 
@@ -99,6 +102,7 @@ private:
     std::optional<host::Canvas> picture_;
     int serial_ = 0;
     int serialBase_ = 0;
+    int reloads_ = 0;
     std::set<std::int32_t> tokensRead_;
     std::vector<BenchWarning> warnings_;
     nlohmann::json elements_ = nlohmann::json::array();
