@@ -66,7 +66,8 @@ after(async () => {
 // Starts a bench on a free port; resolves once it has printed its address.
 function startBench(args) {
     return new Promise((resolve, reject) => {
-        const child = spawn(gaugeview, [...args, '--serve', '--port', '0'], {stdio: ['ignore', 'pipe', 'pipe']});
+        const port = args.includes('--port') ? [] : ['--port', '0'];
+        const child = spawn(gaugeview, [...args, '--serve', ...port], {stdio: ['ignore', 'pipe', 'pipe']});
         let errors = '';
         child.stderr.on('data', (chunk) => (errors += chunk));
         const timer = setTimeout(() => reject(new Error(`no address from gaugeview: ${errors}`)), 20000);
@@ -369,6 +370,65 @@ test('a request with a foreign Host header is refused', async () => {
         assert.equal(own.status, 200);
     } finally {
         assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('a module file rebuilt while the bench serves it shows on the page without a click', async () => {
+    const served = path.join(scratch, 'Rebuilt.so');
+    fs.copyFileSync(modules.Pelmar, served);
+    const bench = await startBench([served]);
+    try {
+        const page = await openPage(bench);
+        assert.match(await card(page, 'Rebuilt').locator('.hint').textContent(), /gauge Lissend/);
+        const changed = Date.now();
+        fs.copyFileSync(modules.Ostrel, served);  // as a build writes it, in place
+        await page.waitForFunction(() => {
+            const image = document.querySelector('article[data-module="Rebuilt"] img');
+            return image.complete && image.naturalWidth === 189;
+        }, null, {timeout: 3000});
+        console.log(`a rebuilt module's picture on the page ${Date.now() - changed} ms after the file changed`);
+        await idle(page);
+        assert.match(await card(page, 'Rebuilt').locator('.hint').textContent(), /gauge Ostrel/);
+        assert.match(await card(page, 'Rebuilt').locator('.note').textContent(), /reloaded at .*: the file changed/);
+        assert.equal(await compareShown(page, 'Rebuilt', hostPicture('Ostrel', ['--scale', '3'])), 'same');
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('two pages follow one bench, and a page says when the bench stops and carries on when it is back',
+     async () => {
+    let bench = await startBench([modules.Pelmar]);
+    const port = new URL(bench.url).port;
+    try {
+        const one = await openPage(bench);
+        const other = await openPage(bench);
+        await typeValue(one, 'vertical_speed', '2601');
+        await other.waitForFunction(
+            () => document.querySelector('.control[data-name="vertical_speed"] input.number').value === '2601',
+            null, {timeout: 1500});
+        assert.equal(await other.locator('#connection').textContent(), 'connected');
+
+        assert.equal(await bench.stop(), 0);
+        const stopped = Date.now();
+        await other.waitForFunction(() => document.querySelector('#connection').classList.contains('lost'), null,
+                                    {timeout: 2500});
+        assert.ok(Date.now() - stopped < 2500);
+        assert.match(await other.locator('#connection').textContent(), /the bench does not answer/);
+        assert.equal(await other.locator('article[data-module="Pelmar"] img').isVisible(), true, 'the picture stays');
+
+        bench = await startBench([modules.Pelmar, '--port', port]);
+        await other.waitForFunction(() => document.querySelector('#connection').classList.contains('connected'),
+                                    null, {timeout: 3000});
+        // The new bench starts afresh: the page shows its values.
+        await other.waitForFunction(
+            () => document.querySelector('.control[data-name="vertical_speed"] input.number').value === '0', null,
+            {timeout: 1500});
+        assert.deepEqual(one.problems, []);
+        assert.deepEqual(other.problems, []);
+    } finally {
+        await bench.stop();
     }
 });
 

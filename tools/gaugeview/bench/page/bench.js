@@ -208,12 +208,14 @@ function createCard(module) {
     card.areas = element('div', {className: 'row areas', 'aria-label': 'Mouse areas'});
     card.path = element('p', {className: 'path'});
     card.error = element('p', {className: 'error', hidden: true});
+    card.note = element('p', {className: 'note', role: 'status', hidden: true});
     card.warnings = element('ul', {className: 'warnings', 'aria-label': 'Warnings of the host'});
     card.root = element('article', {className: 'gauge', 'data-module': module.name}, [
         element('header', {}, [card.title, card.details, card.save, card.restart]),
-        card.path, card.frame, card.pointer, card.areas, card.error, card.warnings,
+        card.path, card.frame, card.pointer, card.areas, card.note, card.error, card.warnings,
     ]);
     card.shownSerial = -1;
+    card.shownReloads = module.reloads;
 
     card.img.addEventListener('load', () => {
         if (card.loading) {
@@ -273,6 +275,16 @@ function updateCard(card, module) {
     card.error.hidden = !module.error;
     card.error.textContent = module.error ? `Stopped: ${module.error}` : '';
     card.restart.textContent = module.running ? 'Restart' : 'Try again';
+    if (module.reloads !== card.shownReloads) {
+        card.shownReloads = module.reloads;
+        const time = new Date().toLocaleTimeString();
+        card.note.hidden = false;
+        card.note.textContent = module.running ? `reloaded at ${time}: the file changed`
+                                               : `the file changed at ${time}; it does not load (below)`;
+        card.note.classList.add('fresh');
+        clearTimeout(card.noteTimer);
+        card.noteTimer = setTimeout(() => card.note.classList.remove('fresh'), 5000);
+    }
 
     const picture = module.picture;
     card.frame.hidden = !picture;
@@ -683,7 +695,7 @@ function show(state) {
     const first = !bench.state;
     bench.state = state;
     if (first) {
-        bench.scale = scales.includes(state.scale) ? state.scale : 3;
+        bench.scale = bench.keptScale || (scales.includes(state.scale) ? state.scale : 3);
         showScales();
     }
     $('outside').checked = state.outside;
@@ -703,6 +715,7 @@ function showScales() {
         button.dataset.scale = String(scale);
         button.addEventListener('click', () => {
             bench.scale = scale;
+            kept.write('scale', String(scale));
             group.querySelectorAll('button').forEach((b) => b.setAttribute('aria-pressed', String(b === button)));
             showGauges(bench.state);
         });
@@ -737,6 +750,7 @@ function wire() {
         try {
             if (bench.builtinText === null) bench.builtinText = await inTurn(() => call('GET', '/api/builtin-scenario'));
             $('scenario-text').value = bench.builtinText;
+            kept.write('scenarioText', bench.builtinText);
         } catch (error) {
             failed(error);
         }
@@ -754,6 +768,7 @@ function wire() {
         }
         const text = await file.text();
         $('scenario-text').value = text;
+        kept.write('scenarioText', text);
         bench.scenarioName = file.name;
         await loadScenario({source: file.name, text}, file.name);
     }));
@@ -807,15 +822,79 @@ function wire() {
     window.addEventListener('resize', refreshOutlines);
 }
 
+// --- Following the bench -----------------------------------------------------
+// Another page, or a module file rebuilt, changes what the bench shows: the
+// page asks for the bench's version twice a second and fetches the state
+// when it moved. A bench that does not answer is said so in the header, the
+// pictures stay, and the page carries on once it answers again.
+
+const followEvery = 500;
+
+function showConnection(answering) {
+    const connection = $('connection');
+    if (answering === (bench.lostSince === null)) return;
+    bench.lostSince = answering ? null : new Date();
+    connection.className = answering ? 'connected' : 'lost';
+    connection.textContent = answering ? 'connected'
+        : `the bench does not answer (since ${bench.lostSince.toLocaleTimeString()}); trying again`;
+}
+
+async function follow() {
+    if (bench.busy === 0 && !bench.playing) {
+        try {
+            const {version} = await call('GET', '/api/version');
+            const wasLost = bench.lostSince !== null;
+            showConnection(true);
+            if (wasLost || !bench.state || version !== bench.state.version) {
+                show(await inTurn(() => call('GET', '/api/state')));
+                if (wasLost) report('the bench answers again');
+            }
+        } catch {
+            showConnection(false);
+        }
+    }
+    setTimeout(follow, followEvery);
+}
+
+// What a reload of the page keeps: the scenario text and the scale.
+const kept = {
+    read(name) {
+        try {
+            return sessionStorage.getItem(`bench.${name}`);
+        } catch {
+            return null;
+        }
+    },
+    write(name, value) {
+        try {
+            sessionStorage.setItem(`bench.${name}`, value);
+        } catch {
+            // a browser that keeps nothing keeps nothing
+        }
+    },
+};
+
+function keepAcrossReloads() {
+    const text = kept.read('scenarioText');
+    if (text !== null && $('scenario-text').value === '') $('scenario-text').value = text;
+    $('scenario-text').addEventListener('input', () => kept.write('scenarioText', $('scenario-text').value));
+    const scale = Number(kept.read('scale'));
+    if (scales.includes(scale)) bench.keptScale = scale;
+}
+
 async function start() {
     document.body.dataset.busy = '0';
+    bench.lostSince = null;
     wire();
+    keepAcrossReloads();
     try {
         show(await inTurn(() => call('GET', '/api/state')));
         report('Move a value, click a knob or play a flight.');
     } catch (error) {
+        showConnection(false);
         failed(error);
     }
+    setTimeout(follow, followEvery);
 }
 
 start();
