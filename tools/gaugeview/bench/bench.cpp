@@ -176,7 +176,21 @@ std::string Bench::scenarioLine() const {
         if (const host::VariableStore* store = storeFor(control))
             copyValue(*store, values, control.token, control.kind);
     }
-    return gaugeview::scenarioLine(tokens, values);
+    std::string line = gaugeview::scenarioLine(tokens, values);
+    // Then each module's own state, as the clicks that made it since its load.
+    for (const auto& module : modules_) {
+        if (module->clicks().empty()) continue;
+        const std::string name = module->name();
+        if (name.empty() || name.find_first_of(" \t#=") != std::string::npos) {
+            line += "\n# a scenario cannot name the module " + name + " for its " +
+                    std::to_string(module->clicks().size()) + " clicks";
+            continue;
+        }
+        line += "\n0 gauge=" + name;
+        for (const auto& [x, y] : module->clicks())
+            line += " click=" + std::to_string(x) + "," + std::to_string(y);
+    }
+    return line;
 }
 
 }  // namespace gaugeview

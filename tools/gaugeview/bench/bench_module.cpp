@@ -64,6 +64,7 @@ void BenchModule::start(const std::vector<BenchValue>& values) {
     error_.clear();
     warnings_.clear();
     tokensRead_.clear();
+    clicks_.clear();
     try {
         panel_ = std::make_unique<host::Panel>(path_, trace_);
         panel_->attachDrawer(renderer_.get());
@@ -98,6 +99,7 @@ void BenchModule::runFrames(int count) {
 bool BenchModule::click(int x, int y) {
     bool hit = false;
     guarded([&](host::Panel& panel) { hit = panel.click(x, y); });
+    if (hit) clicks_.emplace_back(x, y);
     return hit;
 }
 
@@ -135,7 +137,8 @@ void BenchModule::playFrames(const Scenario& scenario, int first, int last) {
             auto& clicks = playback_->clicks;
             for (; playback_->nextClick < clicks.size() && clicks[playback_->nextClick].time <= time + 1e-9;
                  ++playback_->nextClick)
-                panel.click(clicks[playback_->nextClick].x, clicks[playback_->nextClick].y);
+                if (panel.click(clicks[playback_->nextClick].x, clicks[playback_->nextClick].y))
+                    clicks_.emplace_back(clicks[playback_->nextClick].x, clicks[playback_->nextClick].y);
             frame(index == last);
         }
     });

@@ -45,6 +45,9 @@ public:
     int serial() const { return serial_; }  // counts the drawings
     const std::set<std::int32_t>& tokensRead() const { return tokensRead_; }
     const std::vector<BenchWarning>& warnings() const { return warnings_; }
+    // The clicks that ran a mouse callback since the load, in order: with
+    // the values, what a scenario needs to bring the module's own state back.
+    const std::vector<std::pair<int, int>>& clicks() const { return clicks_; }
     bool outside() const { return outside_; }
 
     // Loads the module afresh (its own state back to the load's) and starts
@@ -89,6 +92,7 @@ private:
     std::optional<Playback> playback_;
     std::set<std::int32_t> tokensRead_;
     std::vector<BenchWarning> warnings_;
+    std::vector<std::pair<int, int>> clicks_;
     int serial_ = 0;
     struct EncodedPicture {
         int serial = -1;

@@ -176,6 +176,7 @@ void IsolatedModule::take(const json& state) {
     for (const json& warning : state.at("warnings"))
         warnings_.push_back({warning.at("text").get<std::string>(), warning.at("count").get<int>(),
                              serialBase_ + warning.at("serial").get<int>()});
+    clicks_ = state.at("clicks").get<std::vector<std::pair<int, int>>>();
     elements_ = state.at("elements");
     mouseAreas_ = state.at("mouseAreas");
     values_ = std::make_unique<host::VariableStore>();
@@ -208,6 +209,7 @@ void IsolatedModule::start(const std::vector<BenchValue>& values) {
     running_ = false;
     warnings_.clear();
     tokensRead_.clear();
+    clicks_.clear();
     elements_ = mouseAreas_ = json::array();
     hasValues_ = false;
     try {

@@ -52,6 +52,8 @@ public:
     int serial() const { return serialBase_ + serial_; }
     const std::set<std::int32_t>& tokensRead() const { return tokensRead_; }
     const std::vector<BenchWarning>& warnings() const { return warnings_; }
+    // The clicks that ran a mouse callback since the load, in order.
+    const std::vector<std::pair<int, int>>& clicks() const { return clicks_; }
     bool outside() const { return outside_; }
     // The page's view of the tree and the mouse areas, as the module's
     // process last described them.
@@ -105,6 +107,7 @@ private:
     int reloads_ = 0;
     std::set<std::int32_t> tokensRead_;
     std::vector<BenchWarning> warnings_;
+    std::vector<std::pair<int, int>> clicks_;
     nlohmann::json elements_ = nlohmann::json::array();
     nlohmann::json mouseAreas_ = nlohmann::json::array();
     struct EncodedPicture {

@@ -35,6 +35,7 @@ json stateOf(const BenchModule& module, bool hit, const std::set<std::int32_t>& 
                   {"tokensRead", tokens},
                   {"warnings", warnings},
                   {"hit", hit},
+                  {"clicks", module.clicks()},
                   {"mouseAreas", module.panel() ? mouseAreasOf(*module.panel()) : json::array()},
                   {"elements", module.panel() ? elementsOf(*module.panel()) : json::array()},
                   {"values", module.values() ? storeMessage(*module.values(), {shown.begin(), shown.end()})
