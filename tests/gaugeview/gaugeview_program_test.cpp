@@ -196,6 +196,8 @@ TEST(Gaugeview, SaysClearlyWhatIsWrong) {
     std::ofstream(notAModule) << "not a module";
     const std::string dayLong = (folder / "day.scenario").string();
     std::ofstream(dayLong) << "fps 50\nend 24:00:00\n0 altitude=1\n";
+    const std::string otherGauge = (folder / "other.scenario").string();
+    std::ofstream(otherGauge) << "0 altitude=1 gauge=Vannick\n1 gauge=Nope altitude=2\n";
     const Failure failures[] = {
         {{"/no/such/Module.so", "-o", "x.png"}, 1, "/no/such/Module.so: no such module file"},
         {{"/dev/null", "-o", "x.png"},
@@ -210,6 +212,10 @@ TEST(Gaugeview, SaysClearlyWhatIsWrong) {
         {{MODULE_FIXTURE, "--scenario", "/dev/zero", "-o", "x.gif"},
          1,
          "/dev/zero:1: the scenario file runs past 1 MiB (1048576 bytes)"},
+        // A gauge of this project is no mistake in a shared scenario; one named nowhere is.
+        {{MODULE_FIXTURE, "--scenario", otherGauge, "-o", "x.gif"},
+         1,
+         otherGauge + ":2: gauge=Nope names no module or gauge loaded here (loaded: Fixture)"},
         {{MODULE_FIXTURE, "--scenario", dayLong, "-o", "x.gif"},
          1,
          dayLong + ":2: end 24:00:00 makes the run longer than an hour of flight"},

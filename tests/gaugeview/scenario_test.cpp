@@ -196,7 +196,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"0 altitude=1\n1:00:00.1 altitude=2\n", 2,
                 "time 1:00:00.1 makes the run longer than an hour of flight, the most a scenario may last "
                 "(36001 frames at 10 fps)"},
-        BadLine{"1e300 altitude=1\n", 1, "time 1e300 makes the run longer than an hour"}));
+        BadLine{"1e300 altitude=1\n", 1, "time 1e300 makes the run longer than an hour"},
+        BadLine{"0 key=a\n1 key=a\n", 2, "key=a is used already on line 1"},
+        BadLine{"0 gauge=Pelmar key=a\n1 key=a\n", 2, "key=a is used already on line 1"}));
+
+// One label for two gauges names two pictures: OUT-LABEL.png of each.
+TEST(Scenarios, AKeyLabelMayServeTwoGauges) {
+    const auto scenario = parseScenario("0 gauge=Pelmar key=a\n1 gauge=Ostrel key=a\n", "two.txt");
+    EXPECT_EQ(scenario.keys.size(), 2u);
+}
 
 // A NUL byte would end any message that quotes it: the line is refused with
 // the byte named, in a number as in a text (which the gauge would see cut).

@@ -36,6 +36,7 @@ int view(const ViewOptions& options, host::CallTrace& trace) {
     if (options.scenario) scenario = loadScenario(options);
 
     host::Panel panel(options.module, &trace);
+    if (scenario) checkGaugeFilters(*scenario, {moduleNameOf(options.module), panel.gaugeName()});
     host::Renderer renderer(host::RenderOptions{.outside = options.outside});
     panel.attachDrawer(&renderer);
     panel.start();

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <sstream>
 
 namespace gaugeview {
@@ -202,6 +204,7 @@ Scenario parseScenario(const std::string& text, const std::string& source) {
     int lineNumber = 0;
     int fpsLine = 0;
     double lastTime = 0;
+    std::map<std::string, std::vector<std::pair<std::string, int>>> keyLines;  // label -> (gauge, line)
     const auto fail = [&](const std::string& what) {
         throw ScenarioError(source + ":" + std::to_string(lineNumber) + ": " + what);
     };
@@ -254,6 +257,7 @@ Scenario parseScenario(const std::string& text, const std::string& source) {
             if (name == "gauge" && !jump) {
                 if (value.empty()) fail("gauge= needs a module or gauge name");
                 gauge = value;
+                scenario.gaugeFilters.emplace_back(value, lineNumber);
             } else if (name == "click" && !jump) {
                 const auto comma = value.find(',');
                 const auto x = parseInteger(value.substr(0, comma));
@@ -264,6 +268,14 @@ Scenario parseScenario(const std::string& text, const std::string& source) {
             } else if (name == "key" && !jump) {
                 if (!validLabel(value))
                     fail("key= needs a label of letters, digits, - and _, not \"" + value + "\"");
+                // Two key frames of one label for one gauge would write one file twice.
+                const auto same = keyLines.find(value);
+                if (same != keyLines.end())
+                    for (const auto& [otherGauge, otherLine] : same->second)
+                        if (otherGauge.empty() || gauge.empty() || otherGauge == gauge)
+                            fail("key=" + value + " is used already on line " + std::to_string(otherLine) +
+                                 " (a key frame's label names its picture)");
+                keyLines[value].emplace_back(gauge, lineNumber);
                 scenario.keys.push_back({*time, value, gauge});
             } else {
                 std::string unknown;
@@ -308,6 +320,26 @@ Scenario readScenarioFile(const std::string& path) {
 
 bool filterMatches(const std::string& filter, const std::string& module, const std::string& gauge) {
     return filter.empty() || sameName(filter, module) || sameName(filter, gauge);
+}
+
+void checkGaugeFilters(const Scenario& scenario, const std::vector<std::string>& loaded) {
+    // The modules and gauges of this project, which shared scenarios name.
+    static const char* const own[] = {"Pelmar", "Lissend", "Ostrel", "Vannick"};
+    for (const auto& [filter, line] : scenario.gaugeFilters) {
+        const auto named = [&](const std::string& name) { return sameName(filter, name); };
+        if (std::any_of(loaded.begin(), loaded.end(), named) ||
+            std::any_of(std::begin(own), std::end(own), named))
+            continue;
+        std::vector<std::string> distinct;
+        for (const std::string& name : loaded)
+            if (!name.empty() && std::find(distinct.begin(), distinct.end(), name) == distinct.end())
+                distinct.push_back(name);
+        std::string names;
+        for (const std::string& name : distinct) names += (names.empty() ? "" : ", ") + name;
+        throw ScenarioError(
+            scenario.source + ":" + std::to_string(line) + ": gauge=" + filter +
+            " names no module or gauge loaded here (loaded: " + (names.empty() ? "none" : names) + ")");
+    }
 }
 
 Timeline::Timeline(const Scenario& scenario, const std::string& module, const std::string& gauge) {

@@ -78,6 +78,8 @@ struct Scenario {
     std::vector<ScenarioSetting> settings;
     std::vector<ScenarioClick> clicks;
     std::vector<ScenarioKey> keys;
+    // Each gauge= filter with its line, for checking against the modules loaded.
+    std::vector<std::pair<std::string, int>> gaugeFilters;
 
     double length() const;
     int frameCount() const;  // frames at 0, 1/fps, ... up to the length
@@ -90,6 +92,10 @@ Scenario readScenarioFile(const std::string& path);
 
 // Whether a line's gauge filter names this module (file stem) or gauge.
 bool filterMatches(const std::string& filter, const std::string& module, const std::string& gauge);
+// Throws ScenarioError, with its line, for a gauge= filter that names none of
+// the modules and gauges loaded (file stems and gauge names) nor one of this
+// project's own, which a shared scenario such as the built-in flight names.
+void checkGaugeFilters(const Scenario& scenario, const std::vector<std::string>& loaded);
 
 // One gauge's view of a scenario: the token values at any moment.
 class Timeline {

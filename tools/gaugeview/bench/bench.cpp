@@ -130,6 +130,12 @@ void Bench::restart(std::size_t index) {
 }
 
 void Bench::load(Scenario scenario) {
+    std::vector<std::string> loaded;
+    for (const auto& module : modules_) {
+        loaded.push_back(module->name());
+        loaded.push_back(module->gaugeName());
+    }
+    checkGaugeFilters(scenario, loaded);
     ++version_;
     if (scenario.frameCount() > longestPlayback)
         throw BenchError(BenchError::Reason::tooLong,

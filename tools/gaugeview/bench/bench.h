@@ -75,7 +75,8 @@ public:
     std::uint64_t version() const { return version_; }
 
     // Starts every module afresh and shows the scenario's first frame;
-    // throws BenchError for a scenario longer than the bench plays.
+    // throws BenchError for a scenario longer than the bench plays, and
+    // ScenarioError for a gauge= that names no module loaded.
     void load(Scenario scenario);
     void close();
     // Shows a frame of the scenario: forward by running the frames between,

@@ -396,7 +396,12 @@ void BenchServer::addRoutes() {
                     throw RequestError(422, error.what(), scenarioErrorDetails(error.what(), source));
                 }
             }
-            bench_.load(std::move(scenario));
+            const std::string loadedSource = scenario.source;
+            try {
+                bench_.load(std::move(scenario));
+            } catch (const ScenarioError& error) {
+                throw RequestError(422, error.what(), scenarioErrorDetails(error.what(), loadedSource));
+            }
             sendState(response);
         }));
 
