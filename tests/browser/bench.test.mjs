@@ -432,6 +432,27 @@ test('two pages follow one bench, and a page says when the bench stops and carri
     }
 });
 
+test('a value goes back to its start value, and every value at once', async () => {
+    const bench = await startBench([modules.Vannick, '--set', 'heading=62']);
+    try {
+        const page = await openPage(bench);
+        const start = hostPicture('Vannick', ['--set', 'heading=62', '--scale', '3']);
+        await typeValue(page, 'heading', '90');
+        await typeValue(page, 'wind_heading', '234');
+        await control(page, 'heading').locator('button.reset').click();
+        await idle(page);
+        assert.equal(await control(page, 'heading').locator('input.number').inputValue(), '62');
+        await page.locator('#reset-all').click();
+        await idle(page);
+        assert.equal(await control(page, 'wind_heading').locator('input.number').inputValue(), '0');
+        assert.equal(await control(page, 'wind_heading').locator('button.reset').isDisabled(), true);
+        assert.equal(await compareShown(page, 'Vannick', start), 'same');
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
 test('the page with all three gauges, for the README', async () => {
     const bench = await startBench([modules.Vannick, modules.Pelmar, modules.Ostrel, '--scale', '2',
                                     '--set', 'heading=62', '--set', 'vertical_speed_fpm=1500',

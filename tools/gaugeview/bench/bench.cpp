@@ -9,6 +9,7 @@ Bench::Bench(const BenchSetup& setup) : outside_(setup.outside) {
         const BenchValue value{setting};
         if (!given_.count(setting.target.token)) givenOrder_.push_back(setting.target.token);
         given_[setting.target.token] = value;
+        startValues_[setting.target.token] = value;
     }
     for (const std::string& path : setup.modules)
         modules_.push_back(std::make_unique<IsolatedModule>(path, outside_, setup.process));
@@ -99,6 +100,26 @@ void Bench::set(const BenchValue& value) {
         module->apply(value);
         if (module->tokensRead().count(token)) module->runFrames(settleFrames);
     }
+}
+
+void Bench::reset(const TokenTarget& target) {
+    const std::int32_t token = target.token;
+    if (const auto start = startValues_.find(token); start != startValues_.end()) return set(start->second);
+    if (!given_.count(token)) return;
+    ++version_;
+    given_.erase(token);
+    givenOrder_.erase(std::remove(givenOrder_.begin(), givenOrder_.end(), token), givenOrder_.end());
+    // What a store holds for a token never set.
+    BenchValue none{TokenValue{target, 0.0, 0, ""}, false};
+    for (auto& module : modules_) {
+        module->apply(none);
+        if (module->tokensRead().count(token)) module->runFrames(settleFrames);
+    }
+}
+
+void Bench::resetAll() {
+    const std::vector<std::int32_t> tokens = givenOrder_;
+    for (const std::int32_t token : tokens) reset(given_.at(token).value.target);
 }
 
 bool Bench::click(std::size_t index, int x, int y) {

@@ -62,6 +62,10 @@ public:
     // Sets a simulator value for every module and runs the frames of those
     // that read it.
     void set(const BenchValue& value);
+    // A token back to the value it started with: the command line's, or
+    // none given (zero, or an empty text); every token at once.
+    void reset(const TokenTarget& target);
+    void resetAll();
     bool click(std::size_t module, int x, int y);
     void setOutside(bool outside);
     bool outside() const { return outside_; }
@@ -95,6 +99,7 @@ private:
     std::vector<std::unique_ptr<IsolatedModule>> modules_;
     bool outside_;
     std::map<std::int32_t, BenchValue> given_;
+    std::map<std::int32_t, BenchValue> startValues_;  // from the command line
     std::vector<std::int32_t> givenOrder_;
     std::optional<Scenario> scenario_;
     int frame_ = -1;

@@ -240,6 +240,7 @@ void BenchServer::addRoutes() {
         {"/api/scenario-line", "GET"},
         {"/api/builtin-scenario", "GET"},
         {"/api/value", "POST"},
+        {"/api/reset", "POST"},
         {"/api/click", "POST"},
         {"/api/view", "POST"},
         {"/api/restart", "POST"},
@@ -356,6 +357,16 @@ void BenchServer::addRoutes() {
                       const json body = parseBody(request, longestRequest);
                       const TokenTarget target = tokenField(body, bench_);
                       bench_.set(valueField(body, target));
+                      sendState(response);
+                  }));
+
+    // {"token": ...} back to its start value, or {"all": true} every token.
+    server_->Post("/api/reset", guarded([this, sendState](const Request& request, Response& response) {
+                      const json body = parseBody(request, longestRequest);
+                      if (flagField(body, "all", false))
+                          bench_.resetAll();
+                      else
+                          bench_.reset(tokenField(body, bench_));
                       sendState(response);
                   }));
 

@@ -366,6 +366,16 @@ function sendValue(control, body) {
         .catch((error) => showProblem(control, error.message));
 }
 
+// Back to the value it started with; the same lane as its changes, so that
+// no change sent before overtakes it.
+function resetValue(control) {
+    change(`value ${control.token}`, '/api/reset', {token: control.token})
+        .then((state) => {
+            if (state) showProblem(control, '');
+        })
+        .catch((error) => showProblem(control, error.message));
+}
+
 function showProblem(control, message) {
     const row = bench.controls.get(control.token);
     if (!row) return;
@@ -378,10 +388,14 @@ function createControl(control) {
     const id = `value-${control.token}`;
     const row = {fields: []};
     row.given = element('span', {className: 'given'});
+    row.reset = element('button', {type: 'button', className: 'reset', text: '↺',
+                                   title: 'Back to its start value',
+                                   'aria-label': `${control.name}: back to its start value`});
+    row.reset.addEventListener('click', () => resetValue(control));
     const title = element('div', {className: 'title'}, [
         element('label', {htmlFor: id}, [element('b', {text: control.name})]),
         element('span', {className: 'token', text: `token ${control.token} · ${control.kind}`}),
-        row.given,
+        row.given, row.reset,
     ]);
     const others = control.otherNames.length ? ` · also as ${control.otherNames.join(', ')}` : '';
     const meaning = element('p', {className: 'meaning',
@@ -450,6 +464,7 @@ function createControl(control) {
 
 function updateControl(row, control) {
     row.given.textContent = control.given ? 'set here' : '';
+    row.reset.disabled = !control.given;
     const editing = document.activeElement === row.field;
     if (control.kind === 'text') {
         if (!editing) row.field.value = control.value;
@@ -732,6 +747,14 @@ function wire() {
         }
     });
     $('filter').addEventListener('input', applyFilter);
+    $('reset-all').addEventListener('click', async () => {
+        try {
+            show(await inTurn(() => call('POST', '/api/reset', {all: true})));
+            report('every value back to its start');
+        } catch (error) {
+            failed(error);
+        }
+    });
     $('copy-line').addEventListener('click', async () => {
         try {
             await navigator.clipboard.writeText($('line').textContent);
