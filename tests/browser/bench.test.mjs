@@ -257,7 +257,7 @@ test('a click on the mode knob switches the navigation display to rose mode', as
         // The inspector outlines the element chosen in its table.
         await rows.nth(56).click();
         assert.equal(await card(page, 'Vannick').locator('.outline.chosen').isVisible(), true);
-        assert.match(await page.locator('#pointed').textContent(), /chosen: #57 needle showing 20512 at 92,99/);
+        assert.match(await page.locator('#pointed').textContent(), /chosen: Vannick #57 needle showing 20512 at 92,99/);
 
         // A click where no mouse area lies reaches none.
         await clickGaugePoint(page, 'Vannick', 10, 10);
@@ -447,6 +447,36 @@ test('a value goes back to its start value, and every value at once', async () =
         assert.equal(await control(page, 'wind_heading').locator('input.number').inputValue(), '0');
         assert.equal(await control(page, 'wind_heading').locator('button.reset').isDisabled(), true);
         assert.equal(await compareShown(page, 'Vannick', start), 'same');
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('the inspector names the module, shows texts as texts and filters its rows', async () => {
+    const bench = await startBench([modules.Vannick, modules.Pelmar, '--set', 'vor1_flag=1', '--set', 'course=5']);
+    try {
+        const page = await openPage(bench);
+        assert.match(await page.locator('#elements-of').textContent(), /The elements of Vannick/);
+        // The course readout: its text with the degree sign, its result as that text.
+        const course = page.locator('#elements tbody tr').nth(51);
+        assert.equal(await course.locator('td').nth(7).textContent(), '005°');
+        assert.equal(await course.locator('td').nth(5).textContent(), '“005°” (4 characters)');
+
+        await course.hover();
+        assert.equal(await page.locator('#elements tbody tr.hovered').count(), 1);
+        assert.match(await page.locator('#pointed').textContent(), /under the pointer: Vannick /);
+        await page.mouse.move(0, 0);
+        assert.equal(await page.locator('#elements tbody tr.hovered').count(), 0);
+        assert.equal(await page.locator('#pointed').textContent(), '');
+
+        await page.locator('#element-filter').fill('string');
+        const kinds = await page.locator('#elements tbody tr:not([hidden]) td:nth-child(3)').allTextContents();
+        assert.ok(kinds.length > 0 && kinds.every((kind) => kind === 'string'), kinds.join(','));
+        await page.locator('#element-filter').fill('');
+
+        await page.locator('#inspected').selectOption({label: 'Pelmar'});
+        assert.match(await page.locator('#elements-of').textContent(), /The elements of Pelmar/);
         assert.deepEqual(page.problems, []);
     } finally {
         assert.equal(await bench.stop(), 0);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench_controls.h"
+#include "bench_json.h"
 #include "drawn_panel.h"
 #include "fixture.h"
 #include "memory_in_use.h"
@@ -231,6 +232,25 @@ TEST(Bench, TextsSetAgainAndAgainKeepTheMemoryFlat) {
     EXPECT_LT(processGrown, 256 << 10) << "after " << sets << " texts set, in the module's process";
 #endif
     EXPECT_STREQ(bench.module(0).values()->asText(47), textFor(sets - 1).c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The inspector shows a gauge's text as the panel would: the degree sign as
+// itself, a control byte or a gap of the code page as \xNN.
+TEST(BenchJson, GaugeTextsShowTheCodePagesCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"005\xB0", "005\xC2\xB0"},
+        {"\x80 \x99", "\xE2\x82\xAC \xE2\x84\xA2"},
+        {"a\x81"
+         "b",
+         "a\\x81b"},
+        {"\t\\", "\\x09\\x5C"},
+        {"TOU", "TOU"},
+    };
+    for (const auto& [bytes, shown] : cases) EXPECT_EQ(gaugeview::gaugeText(bytes), shown) << bytes;
 }
 
 }  // namespace

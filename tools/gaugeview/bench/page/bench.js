@@ -605,9 +605,35 @@ function picturesText(row) {
     return `${row.pictures[0]} … ${row.pictures[row.pictures.length - 1]} (${row.pictures.length})`;
 }
 
+// A number as a cell shows it: rounded to fit, the exact one on hover.
+function fitted(number) {
+    if (number === undefined || number === null) return '-';
+    if (number.length <= 10) return number;
+    const value = Number(number);
+    if (!Number.isFinite(value)) return number;
+    const [mantissa, exponent] = value.toPrecision(6).split('e');
+    const trimmed = mantissa.includes('.') ? mantissa.replace(/0+$/, '').replace(/\.$/, '') : mantissa;
+    return exponent ? `${trimmed}e${exponent}` : trimmed;
+}
+
+// A text's result is what its callback returned, often the address of a
+// text read as a double: the row shows the text and its length instead.
 function resultText(row) {
-    if (row.kind === 'sprite') return `x ${row.results[0] ?? '-'}, y ${row.results[1] ?? '-'}, turn ${row.results[2] ?? '-'}`;
-    return row.results[0] ?? '-';
+    if (row.kind === 'sprite')
+        return `x ${fitted(row.results[0])}, y ${fitted(row.results[1])}, turn ${fitted(row.results[2])}`;
+    if (row.kind === 'string') return `“${row.text}” (${row.length} characters)`;
+    return fitted(row.results[0]);
+}
+
+function exactResult(row) {
+    return row.kind === 'sprite' ? row.results.map((r) => r ?? '-').join(', ') : row.results[0] ?? '-';
+}
+
+// Whether a row is among those the filter asks for: by kind or picture id.
+function rowWanted(row, filter) {
+    if (!filter) return true;
+    return row.kind.includes(filter) || row.pictures.some((id) => String(id).includes(filter)) ||
+           String(row.resource).includes(filter);
 }
 
 function setHovered(mark) {
@@ -657,7 +683,7 @@ function showInspector() {
     while (body.rows.length < elements.length) {
         const tr = body.insertRow();
         tr.tabIndex = 0;
-        for (let i = 0; i < 10; ++i) tr.insertCell();
+        for (let i = 0; i < 11; ++i) tr.insertCell();
         const index = body.rows.length - 1;
         tr.addEventListener('click', () => choose({module: bench.inspected, index}));
         tr.addEventListener('keydown', (event) => {
@@ -668,14 +694,19 @@ function showInspector() {
         });
         tr.addEventListener('mouseenter', () => {
             bench.hovered = {module: bench.inspected, index};
+            showInspector();
             refreshOutlines();
         });
     }
+    $('elements-of').textContent = module ? `The elements of ${module.name}, in tree order` : '';
+    const filter = $('element-filter').value.trim().toLowerCase();
     elements.forEach((row, i) => {
         const tr = body.rows[i];
+        tr.hidden = !rowWanted(row, filter);
         const cells = [String(row.index), row.after ?? '-', row.kind, picturesText(row),
                        row.shows ?? 'none', resultText(row), row.hidden ? 'yes' : 'no', row.text ?? '', '',
-                       row.position.join(',')];
+                       row.position.join(','), row.flags];
+        tr.cells[5].title = `returned ${exactResult(row)}`;
         cells.forEach((text, c) => {
             if (c !== 8 && tr.cells[c].textContent !== String(text)) tr.cells[c].textContent = String(text);
         });
@@ -699,8 +730,10 @@ function showInspector() {
                     state.modules[bench.hovered.module].elements[bench.hovered.index];
     const chosen = bench.chosen && state.modules[bench.chosen.module] &&
                    state.modules[bench.chosen.module].elements[bench.chosen.index];
-    $('pointed').textContent = [pointed ? `under the pointer: ${describeElement(pointed)}` : '',
-                                chosen ? `chosen: ${describeElement(chosen)}` : ''].filter(Boolean).join(' · ');
+    const of = (mark) => state.modules[mark.module].name;
+    $('pointed').textContent = [pointed ? `under the pointer: ${of(bench.hovered)} ${describeElement(pointed)}` : '',
+                                chosen ? `chosen: ${of(bench.chosen)} ${describeElement(chosen)}` : '']
+                                   .filter(Boolean).join(' · ');
 }
 
 // --- Everything at once ----------------------------------------------------
@@ -766,7 +799,16 @@ function wire() {
     });
     $('inspected').addEventListener('change', (event) => {
         bench.inspected = Number(event.target.value);
+        // What was under the pointer belongs to the module shown before.
+        bench.hovered = null;
         showInspector();
+        refreshOutlines();
+    });
+    $('element-filter').addEventListener('input', showInspector);
+    $('elements').tBodies[0].addEventListener('mouseleave', () => {
+        bench.hovered = null;
+        showInspector();
+        refreshOutlines();
     });
 
     $('load-builtin').addEventListener('click', () => busyDuring(async () => {
