@@ -389,6 +389,8 @@ test('a module file rebuilt while the bench serves it shows on the page without 
         console.log(`a rebuilt module's picture on the page ${Date.now() - changed} ms after the file changed`);
         await idle(page);
         assert.match(await card(page, 'Rebuilt').locator('.hint').textContent(), /gauge Ostrel/);
+        // The vertical speed scale's value has no reader any more: its row has gone.
+        assert.equal(await control(page, 'vertical_speed').count(), 0);
         assert.match(await card(page, 'Rebuilt').locator('.note').textContent(), /reloaded at .*: the file changed/);
         assert.equal(await compareShown(page, 'Rebuilt', hostPicture('Ostrel', ['--scale', '3'])), 'same');
         assert.deepEqual(page.problems, []);
@@ -477,6 +479,50 @@ test('the inspector names the module, shows texts as texts and filters its rows'
 
         await page.locator('#inspected').selectOption({label: 'Pelmar'});
         assert.match(await page.locator('#elements-of').textContent(), /The elements of Pelmar/);
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('small things: a broken module tried again, a rejected scenario, the arrow step, the tab stops', async () => {
+    const broken = path.join(scratch, 'StillBroken.so');
+    fs.writeFileSync(broken, 'not a module');
+    const bench = await startBench([modules.Vannick, broken]);
+    try {
+        const page = await openPage(bench);
+        await card(page, 'StillBroken').locator('header button').click();
+        await idle(page);
+        assert.match(await page.locator('#status').textContent(), /StillBroken still does not load: /);
+
+        await page.locator('#scenario-editor summary').click();
+        await page.locator('#scenario-text').fill('0 heading=fast\n');
+        await page.locator('#load-text').click();
+        await idle(page);
+        assert.match(await page.locator('#status').textContent(), /the text was not loaded/);
+
+        // The heading steps by a degree, ten with Shift.
+        await typeValue(page, 'heading', '90');
+        const field = control(page, 'heading').locator('input.number');
+        await field.press('ArrowUp');
+        await idle(page);
+        assert.equal(await field.inputValue(), '91');
+        await field.press('Shift+ArrowDown');
+        await idle(page);
+        assert.equal(await field.inputValue(), '81');
+
+        // The inspector's rows are one tab stop; a skip link leads past the gauges.
+        const stops = await page.evaluate(() => [...document.querySelectorAll('#elements tbody tr')]
+            .filter((row) => row.tabIndex === 0).length);
+        assert.equal(stops, 1);
+        const order = await page.evaluate(() => {
+            const focusable = [...document.querySelectorAll('a[href], button, input, select, textarea, tr')]
+                .filter((node) => node.tabIndex >= 0 && !node.disabled && !node.closest('[hidden]'));
+            return {first: focusable[0].textContent,
+                    beforeCopy: focusable.indexOf(document.querySelector('#copy-line'))};
+        });
+        assert.equal(order.first, 'Skip to the flight');
+        assert.ok(order.beforeCopy < 80, `${order.beforeCopy} tab stops before Copy`);
         assert.deepEqual(page.problems, []);
     } finally {
         assert.equal(await bench.stop(), 0);

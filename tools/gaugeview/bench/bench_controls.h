@@ -22,7 +22,8 @@ std::set<std::int32_t> tokensRegistered(const std::vector<host::ServiceCall>& ca
 struct SliderRange {
     double least;
     double most;
-    double step;
+    double step;     // the slider's resolution
+    double keyStep;  // what an arrow key adds in the number field (Shift: ten times)
 };
 
 struct Control {

@@ -130,7 +130,8 @@ json controlState(const Bench& bench, const Control& control) {
                   {"given", bench.given(control.token)}};
     if (control.slider)
         state["slider"] = {
-            {"least", control.slider->least}, {"most", control.slider->most}, {"step", control.slider->step}};
+            {"least", control.slider->least}, {"most", control.slider->most}, {"step", control.slider->step},
+            {"keyStep", control.slider->keyStep}};
     else
         state["slider"] = nullptr;
     return state;

@@ -257,8 +257,11 @@ function createCard(module) {
     });
     card.restart.addEventListener('click', async () => {
         try {
-            show(await inTurn(() => call('POST', '/api/restart', {module: module.index})));
-            report(`${module.name} loaded afresh`);
+            const state = await inTurn(() => call('POST', '/api/restart', {module: module.index}));
+            show(state);
+            const now = state.modules[module.index];
+            if (now.running) report(`${module.name} loaded afresh`);
+            else report(`${module.name} still does not load: ${now.error}`, true);
         } catch (error) {
             failed(error);
         }
@@ -420,7 +423,7 @@ function createControl(control) {
             const now = Number(row.field.value);
             if (!Number.isFinite(now)) return;
             event.preventDefault();
-            const step = Number(control.slider.step) * (event.shiftKey ? 10 : 1);
+            const step = Number(control.slider.keyStep ?? control.slider.step) * (event.shiftKey ? 10 : 1);
             const next = now + (event.key === 'ArrowUp' ? step : -step);
             row.field.value = String(Math.round(next * 1e6) / 1e6);
             sendValue(control, {value: row.field.value});
@@ -480,6 +483,14 @@ function updateControl(row, control) {
 }
 
 function showControls(state) {
+    const read = new Set(state.controls.map((control) => control.token));
+    // A module loaded afresh may read other tokens than before: no row stays
+    // for a token that no module reads now.
+    for (const [token, row] of bench.controls) {
+        if (read.has(token)) continue;
+        row.root.remove();
+        bench.controls.delete(token);
+    }
     for (const control of state.controls) {
         let row = bench.controls.get(control.token);
         if (!row) {
@@ -593,8 +604,12 @@ async function loadScenario(body, what) {
         show(await inTurn(() => call('POST', '/api/scenario', body)));
         report(`${what} loaded: every module started afresh at its first frame`);
     } catch (error) {
-        if (error.status === 422 || error.status === 413) showScenarioError(error);
-        else failed(error);
+        if (error.status === 422 || error.status === 413) {
+            showScenarioError(error);
+            report(`${what} was not loaded: see the error under the flight`, true);
+        } else {
+            failed(error);
+        }
     }
 }
 
@@ -682,7 +697,8 @@ function showInspector() {
     while (body.rows.length > elements.length) body.deleteRow(-1);
     while (body.rows.length < elements.length) {
         const tr = body.insertRow();
-        tr.tabIndex = 0;
+        // One tab stop for the whole table; the arrow keys go from row to row.
+        tr.tabIndex = body.rows.length === 1 ? 0 : -1;
         for (let i = 0; i < 11; ++i) tr.insertCell();
         const index = body.rows.length - 1;
         tr.addEventListener('click', () => choose({module: bench.inspected, index}));
@@ -690,6 +706,15 @@ function showInspector() {
             if (event.key === 'Enter' || event.key === ' ') {
                 event.preventDefault();
                 choose({module: bench.inspected, index});
+            } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+                event.preventDefault();
+                let next = event.key === 'ArrowDown' ? tr.nextElementSibling : tr.previousElementSibling;
+                while (next && next.hidden)
+                    next = event.key === 'ArrowDown' ? next.nextElementSibling : next.previousElementSibling;
+                if (!next) return;
+                tr.tabIndex = -1;
+                next.tabIndex = 0;
+                next.focus();
             }
         });
         tr.addEventListener('mouseenter', () => {
