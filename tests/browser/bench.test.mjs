@@ -529,6 +529,45 @@ test('small things: a broken module tried again, a rejected scenario, the arrow 
     }
 });
 
+test('at 1280 x 720 the gauge, the transport and the feedback are in view together; at 8x nothing overlaps',
+     async () => {
+    const bench = await startBench([modules.Vannick, modules.Pelmar, modules.Ostrel]);
+    try {
+        const page = await openPage(bench, {width: 1280, height: 720});
+        await page.locator('#load-builtin').click();
+        await idle(page);
+        await page.locator('#key-frames button', {hasText: 'rose_magenta'}).click();
+        await idle(page);
+        const inView = async (selector) => {
+            const box = await page.locator(selector).first().boundingBox();
+            return box && box.y >= 0 && box.x >= 0 && box.y + box.height <= 720 && box.x + box.width <= 1280;
+        };
+        assert.equal(await inView('article[data-module="Vannick"] img'), true, 'the first gauge');
+        assert.equal(await inView('#transport'), true, 'the transport');
+        assert.equal(await inView('#status'), true, 'the feedback');
+        // A click's result on the gauge's own card too.
+        await card(page, 'Vannick').locator('.areas button').first().click();
+        await idle(page);
+        assert.match(await card(page, 'Vannick').locator('.note').textContent(), /ran the mouse area's callback/);
+
+        for (const outside of [false, true]) {
+            if (outside) await page.locator('#outside').check();
+            await page.locator('#scale button', {hasText: '8×'}).click();
+            await idle(page);
+            const layout = await page.evaluate(() => {
+                const cardBox = document.querySelector('article.gauge').getBoundingClientRect();
+                const values = document.querySelector('#values').getBoundingClientRect();
+                return {cardRight: cardBox.right, valuesLeft: values.left, width: document.documentElement.scrollWidth};
+            });
+            assert.ok(layout.cardRight <= layout.valuesLeft, `the card reaches ${layout.cardRight}, the values begin at ${layout.valuesLeft}`);
+            assert.ok(layout.width <= 1280, `the page is ${layout.width} px wide`);
+        }
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
 test('the page with all three gauges, for the README', async () => {
     const bench = await startBench([modules.Vannick, modules.Pelmar, modules.Ostrel, '--scale', '2',
                                     '--set', 'heading=62', '--set', 'vertical_speed_fpm=1500',

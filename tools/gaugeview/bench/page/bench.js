@@ -135,6 +135,18 @@ function failed(error) {
     report(error.message, true);
 }
 
+// What an action on a gauge did, on the gauge's own card as well as in the dock.
+function reportOn(index, message, failedToo = false) {
+    report(message, failedToo);
+    const card = bench.cards.get(index);
+    if (!card) return;
+    card.note.hidden = false;
+    card.note.textContent = message;
+    card.note.classList.add('fresh');
+    clearTimeout(card.noteTimer);
+    card.noteTimer = setTimeout(() => card.note.classList.remove('fresh'), 5000);
+}
+
 // --- Gauges --------------------------------------------------------------
 
 function gaugePoint(card, module, event) {
@@ -183,8 +195,8 @@ async function clickAt(index, point) {
         const state = await inTurn(() => call('POST', '/api/click', {module: index, x: point.x, y: point.y}));
         show(state);
         const name = state.modules[index].name;
-        report(state.hit ? `${name}: click at ${point.x},${point.y} ran the mouse area's callback`
-                         : `${name}: no mouse area at ${point.x},${point.y}`);
+        reportOn(index, state.hit ? `${name}: click at ${point.x},${point.y} ran the mouse area's callback`
+                                  : `${name}: no mouse area at ${point.x},${point.y}`);
     } catch (error) {
         failed(error);
     }
@@ -206,13 +218,12 @@ function createCard(module) {
                          [card.img, card.areaOutline, card.hoveredOutline, card.chosenOutline]);
     card.pointer = element('p', {className: 'pointer', text: ' '});
     card.areas = element('div', {className: 'row areas', 'aria-label': 'Mouse areas'});
-    card.path = element('p', {className: 'path'});
     card.error = element('p', {className: 'error', hidden: true});
     card.note = element('p', {className: 'note', role: 'status', hidden: true});
     card.warnings = element('ul', {className: 'warnings', 'aria-label': 'Warnings of the host'});
     card.root = element('article', {className: 'gauge', 'data-module': module.name}, [
         element('header', {}, [card.title, card.details, card.save, card.restart]),
-        card.path, card.frame, card.pointer, card.areas, card.note, card.error, card.warnings,
+        card.frame, card.pointer, card.areas, card.note, card.error, card.warnings,
     ]);
     card.shownSerial = -1;
     card.shownReloads = module.reloads;
@@ -260,8 +271,8 @@ function createCard(module) {
             const state = await inTurn(() => call('POST', '/api/restart', {module: module.index}));
             show(state);
             const now = state.modules[module.index];
-            if (now.running) report(`${module.name} loaded afresh`);
-            else report(`${module.name} still does not load: ${now.error}`, true);
+            if (now.running) reportOn(module.index, `${module.name} loaded afresh`);
+            else reportOn(module.index, `${module.name} still does not load: ${now.error}`, true);
         } catch (error) {
             failed(error);
         }
@@ -272,8 +283,8 @@ function createCard(module) {
 
 function updateCard(card, module) {
     card.title.textContent = module.name;
+    card.title.title = module.path;
     card.details.textContent = module.gauge ? `gauge ${module.gauge}` : '';
-    card.path.textContent = module.path;
     card.root.classList.toggle('failed', !module.running);
     card.error.hidden = !module.error;
     card.error.textContent = module.error ? `Stopped: ${module.error}` : '';
@@ -603,6 +614,8 @@ async function loadScenario(body, what) {
     try {
         show(await inTurn(() => call('POST', '/api/scenario', body)));
         report(`${what} loaded: every module started afresh at its first frame`);
+        // The gauges and the transport in view together, to watch the flight.
+        $('panel').scrollIntoView({block: 'start'});
     } catch (error) {
         if (error.status === 422 || error.status === 413) {
             showScenarioError(error);
