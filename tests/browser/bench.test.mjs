@@ -501,6 +501,14 @@ test('small things: a broken module tried again, a rejected scenario, the arrow 
         await idle(page);
         assert.match(await page.locator('#status').textContent(), /the text was not loaded/);
 
+        // A reload of the page keeps the scenario text and the scale.
+        await page.locator('#scale button', {hasText: '2×'}).click();
+        await page.reload();
+        await page.waitForSelector('article.gauge');
+        await idle(page);
+        assert.equal(await page.locator('#scenario-text').inputValue(), '0 heading=fast\n');
+        assert.equal(await page.locator('#scale button[aria-pressed=true]').textContent(), '2×');
+
         // The heading steps by a degree, ten with Shift.
         await typeValue(page, 'heading', '90');
         const field = control(page, 'heading').locator('input.number');
