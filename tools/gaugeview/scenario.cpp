@@ -325,7 +325,9 @@ bool filterMatches(const std::string& filter, const std::string& module, const s
 void checkGaugeFilters(const Scenario& scenario, const std::vector<std::string>& loaded) {
     // The modules and gauges of this project, which shared scenarios name.
     static const char* const own[] = {"Pelmar", "Lissend", "Ostrel", "Vannick"};
-    for (const auto& [filter, line] : scenario.gaugeFilters) {
+    for (const auto& entry : scenario.gaugeFilters) {
+        const std::string& filter = entry.first;  // a plain name, which a lambda can take
+        const int line = entry.second;
         const auto named = [&](const std::string& name) { return sameName(filter, name); };
         if (std::any_of(loaded.begin(), loaded.end(), named) ||
             std::any_of(std::begin(own), std::end(own), named))
