@@ -186,6 +186,53 @@ TEST(GifFiles, EnlargeEachPixelToABlock) {
     EXPECT_EQ(changed.Height, 3);
 }
 
+TEST(GifFiles, AnEnlargedFrameHoldsEachPixelAsABlock) {
+    const std::string path = scratch("blocks.gif");
+    const Canvas frame = stripes(5, 4, 7);
+    {
+        gaugeview::GifAnimation gif(path, 5, 4, 3);
+        gif.addFrame(frame, 10);
+        gif.finish();
+    }
+    const reading::Gif gif = reading::readGif(path);
+    ASSERT_TRUE(gif);
+    ASSERT_EQ(gif->ImageCount, 1);
+    const SavedImage& image = gif->SavedImages[0];
+    ASSERT_EQ(image.ImageDesc.Width, 15);
+    ASSERT_EQ(image.ImageDesc.Height, 12);
+    int wrong = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 15; ++x) {
+            const GifColorType c = image.ImageDesc.ColorMap->Colors[image.RasterBits[y * 15 + x]];
+            wrong += Colour{c.Red, c.Green, c.Blue} != host::unpackColour(frame.row(y / 3)[x / 3]);
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(GifFiles, AChangeOnlyInTheUnusedByteOfPixelsIsNoNewFrame) {
+    const std::string path = scratch("unused_byte.gif");
+    {
+        gaugeview::GifAnimation gif(path, 4, 4, 2);
+        Canvas frame(4, 4, 0, 0, Colour{10, 20, 30});
+        gif.addFrame(frame, 10);
+        frame.row(2)[1] |= 0xFF000000u;
+        gif.addFrame(frame, 10);
+        frame.row(3)[3] = 0x00FFFFFFu;
+        gif.addFrame(frame, 5);
+        gif.finish();
+        EXPECT_EQ(gif.framesWritten(), 2);
+    }
+    const reading::Gif gif = reading::readGif(path);
+    ASSERT_TRUE(gif);
+    ASSERT_EQ(gif->ImageCount, 2);
+    EXPECT_EQ(reading::delayOf(gif.get(), 0), 20);
+    const GifImageDesc& changed = gif->SavedImages[1].ImageDesc;
+    EXPECT_EQ(changed.Left, 6);
+    EXPECT_EQ(changed.Top, 6);
+    EXPECT_EQ(changed.Width, 2);
+    EXPECT_EQ(changed.Height, 2);
+}
+
 TEST(GifFiles, AFrameOfManyColoursIsReducedNotRefused) {
     const std::string path = scratch("many.gif");
     Canvas frame(32, 32);

@@ -20,10 +20,15 @@ int ColourTable::insert(std::uint32_t colour) {
     return indexes_[slot];
 }
 
-void ColourTable::sortColours() {
+std::array<std::uint8_t, ColourTable::capacity> ColourTable::sortColours() {
     std::sort(colours_.begin(), colours_.end());
-    for (std::size_t i = 0; i < colours_.size(); ++i)
-        indexes_[find(colours_[i])] = static_cast<std::uint8_t>(i);
+    std::array<std::uint8_t, capacity> renumbered{};
+    for (std::size_t i = 0; i < colours_.size(); ++i) {
+        const std::size_t slot = find(colours_[i]);
+        renumbered[indexes_[slot]] = static_cast<std::uint8_t>(i);
+        indexes_[slot] = static_cast<std::uint8_t>(i);
+    }
+    return renumbered;
 }
 
 }  // namespace gaugeview

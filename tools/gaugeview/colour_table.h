@@ -20,8 +20,9 @@ public:
     int size() const { return static_cast<int>(colours_.size()); }
     // The colours, each at its index.
     const std::vector<std::uint32_t>& colours() const { return colours_; }
-    // Renumbers the colours in ascending order; call once all are added.
-    void sortColours();
+    // Renumbers the colours in ascending order, once all are added; gives
+    // each colour's new index at its old one.
+    std::array<std::uint8_t, capacity> sortColours();
     // The index of a colour that was added.
     std::uint8_t indexOf(std::uint32_t colour) const { return indexes_[find(colour)]; }
 

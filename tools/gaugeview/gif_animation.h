@@ -32,7 +32,7 @@ public:
 
 private:
     struct Pending {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the changed rectangle
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the changed rectangle, before enlarging
         int delay = 0;
         bool present = false;
     };
@@ -46,8 +46,8 @@ private:
     int width_;  // of the animation
     int height_;
     GifFileType* gif_ = nullptr;
-    std::vector<std::uint32_t> shown_;     // what the animation shows after the pending frame
-    std::vector<std::uint32_t> incoming_;  // the frame being added
+    // What the animation shows after the pending frame, before enlarging, as 0xRRGGBB.
+    std::vector<std::uint32_t> shown_;
     Pending pending_;
     int framesWritten_ = 0;
 };
