@@ -106,10 +106,12 @@ void GifAnimation::writePending() {
     const auto shownAt = [&](int x, int y) {
         return shown_[static_cast<std::size_t>(pending_.y0 + y) * frameWidth_ + pending_.x0 + x];
     };
-    std::vector<GifByteType> indexes(static_cast<std::size_t>(wideW) * wideH);
+    std::vector<GifByteType>& indexes = indexes_;
+    indexes.resize(static_cast<std::size_t>(wideW) * wideH);
     // Each pixel's index in the order colours come, one lookup a run.
     ColourTable palette;
-    std::vector<GifByteType> firstIndexes(static_cast<std::size_t>(w) * h);
+    std::vector<GifByteType>& firstIndexes = firstIndexes_;
+    firstIndexes.resize(static_cast<std::size_t>(w) * h);
     bool fits = true;
     for (int y = 0; y < h && fits; ++y) {
         std::uint32_t last = ~shownAt(0, y);

@@ -48,6 +48,10 @@ private:
     GifFileType* gif_ = nullptr;
     // What the animation shows after the pending frame, before enlarging, as 0xRRGGBB.
     std::vector<std::uint32_t> shown_;
+    // A frame's indexes before and after enlarging, kept from frame to frame
+    // rather than mapped afresh for each.
+    std::vector<std::uint8_t> firstIndexes_;
+    std::vector<std::uint8_t> indexes_;
     Pending pending_;
     int framesWritten_ = 0;
 };
