@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <system_error>
 
 #include "colour_table.h"
 #include "png_file.h"
@@ -54,6 +56,7 @@ GifAnimation::GifAnimation(const std::string& path, int width, int height, int s
 }
 
 GifAnimation::~GifAnimation() {
+    if (writing_.valid()) writing_.wait();  // a failure has closed the file already
     if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
 }
 
@@ -98,14 +101,39 @@ void GifAnimation::addFrame(const host::Canvas& frame, int delay) {
     }
 }
 
+void GifAnimation::awaitWriting() {
+    if (writing_.valid()) writing_.get();  // rethrows the writer's OutputError
+}
+
 void GifAnimation::writePending() {
-    if (!pending_.present || gif_ == nullptr) return;
+    if (!pending_.present) return;
+    awaitWriting();
+    pending_.present = false;
+    if (gif_ == nullptr) return;
+    // The changed rectangle as it is now, since the next frame changes what is shown.
+    FrameJob job{pending_.x0,    pending_.y0, pending_.x1 - pending_.x0, pending_.y1 - pending_.y0,
+                 pending_.delay, {}};
+    job.pixels.reserve(static_cast<std::size_t>(job.w) * job.h);
+    for (int y = 0; y < job.h; ++y) {
+        const std::uint32_t* row =
+            shown_.data() + static_cast<std::size_t>(job.y0 + y) * frameWidth_ + job.x0;
+        job.pixels.insert(job.pixels.end(), row, row + job.w);
+    }
+    // giflib's compression takes as long as drawing a frame: it runs on a
+    // thread of its own while the next frame is drawn, one frame at a time.
+    auto shared = std::make_shared<const FrameJob>(std::move(job));
+    try {
+        writing_ = std::async(std::launch::async, [this, shared] { writeFrame(*shared); });
+    } catch (const std::system_error&) {
+        writeFrame(*shared);  // no thread to be had: write it here
+    }
+}
+
+void GifAnimation::writeFrame(const FrameJob& job) {
     // The changed rectangle of the frame, before and after enlarging.
-    const int w = pending_.x1 - pending_.x0, h = pending_.y1 - pending_.y0;
+    const int w = job.w, h = job.h;
     const int wideW = w * scale_, wideH = h * scale_;
-    const auto shownAt = [&](int x, int y) {
-        return shown_[static_cast<std::size_t>(pending_.y0 + y) * frameWidth_ + pending_.x0 + x];
-    };
+    const auto shownAt = [&](int x, int y) { return job.pixels[static_cast<std::size_t>(y) * w + x]; };
     std::vector<GifByteType>& indexes = indexes_;
     indexes.resize(static_cast<std::size_t>(wideW) * wideH);
     // Each pixel's index in the order colours come, one lookup a run.
@@ -162,23 +190,22 @@ void GifAnimation::writePending() {
         }
     }
 
-    GraphicsControlBlock control{DISPOSE_DO_NOT, false, std::clamp(pending_.delay, 1, 65535),
+    GraphicsControlBlock control{DISPOSE_DO_NOT, false, std::clamp(job.delay, 1, 65535),
                                  NO_TRANSPARENT_COLOR};
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_ERROR &&
-              EGifPutImageDesc(gif_, pending_.x0 * scale_, pending_.y0 * scale_, wideW, wideH, false, map) !=
-                  GIF_ERROR;
+              EGifPutImageDesc(gif_, job.x0 * scale_, job.y0 * scale_, wideW, wideH, false, map) != GIF_ERROR;
     for (int y = 0; ok && y < wideH; ++y)
         ok = EGifPutLine(gif_, indexes.data() + static_cast<std::size_t>(y) * wideW, wideW) != GIF_ERROR;
     GifFreeMapObject(map);
     if (!ok) fail("frame", gif_->Error);
     ++framesWritten_;
-    pending_.present = false;
 }
 
 void GifAnimation::finish() {
     writePending();
+    awaitWriting();
     if (gif_ == nullptr) return;
     int error = 0;
     const int result = EGifCloseFile(gif_, &error);

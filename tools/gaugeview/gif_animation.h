@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ public:
     // Writes the last frame and closes the file; throws OutputError on failure.
     void finish();
 
+    // Once finished.
     int framesWritten() const { return framesWritten_; }
 
 private:
@@ -36,7 +38,14 @@ private:
         int delay = 0;
         bool present = false;
     };
+    struct FrameJob {
+        int x0, y0, w, h, delay;
+        std::vector<std::uint32_t> pixels;  // the rectangle's, row by row
+    };
+    // Hands the pending frame to the writer, once it has written the one before.
     void writePending();
+    void awaitWriting();
+    void writeFrame(const FrameJob& job);
     [[noreturn]] void fail(const std::string& what, int error);
 
     std::string path_;
@@ -48,11 +57,12 @@ private:
     GifFileType* gif_ = nullptr;
     // What the animation shows after the pending frame, before enlarging, as 0xRRGGBB.
     std::vector<std::uint32_t> shown_;
-    // A frame's indexes before and after enlarging, kept from frame to frame
-    // rather than mapped afresh for each.
+    // The writer's: a frame's indexes before and after enlarging, kept from
+    // frame to frame rather than mapped afresh for each.
     std::vector<std::uint8_t> firstIndexes_;
     std::vector<std::uint8_t> indexes_;
     Pending pending_;
+    std::future<void> writing_;  // the frame being written
     int framesWritten_ = 0;
 };
 

@@ -181,7 +181,7 @@ std::vector<std::uint8_t> encodePng(const host::Canvas& canvas, PngSpeed speed, 
     constexpr std::size_t chunkLimit = std::size_t{1} << 20;
     for (std::size_t at = 0; at < compressed.size(); at += chunkLimit)
         appendChunk(bytes, "IDAT", compressed.data() + at, std::min(chunkLimit, compressed.size() - at));
-    appendChunk(bytes, "IEND", nullptr, 0);
+    appendChunk(bytes, "IEND", header.data(), 0);
     return bytes;
 }
 
