@@ -233,6 +233,21 @@ TEST(GifFiles, AChangeOnlyInTheUnusedByteOfPixelsIsNoNewFrame) {
     EXPECT_EQ(changed.Height, 2);
 }
 
+// Frames are compressed while the next is drawn: a write that fails is
+// still reported, by a later frame or by finish(), and names the file.
+TEST(GifFiles, AFullDiskEndsInAnErrorThatNamesTheFile) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::string message;
+    try {
+        gaugeview::GifAnimation gif("/dev/full", 64, 64, 2);
+        for (int n = 0; n < 50; ++n) gif.addFrame(stripes(64, 64, 200 + n), 10);
+        gif.finish();
+    } catch (const gaugeview::OutputError& error) {
+        message = error.what();
+    }
+    EXPECT_NE(message.find("/dev/full: cannot be written"), std::string::npos) << message;
+}
+
 TEST(GifFiles, AFrameOfManyColoursIsReducedNotRefused) {
     const std::string path = scratch("many.gif");
     Canvas frame(32, 32);
