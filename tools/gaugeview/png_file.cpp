@@ -21,15 +21,15 @@ struct CompressorDeleter {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
 
-// libdeflate compresses better than zlib at a fraction of its time: at its
-// fastest levels a frame's file is already smaller than zlib's level 6 made
-// it. A compressor is costly to set up, so each thread keeps one per speed.
-libdeflate_compressor* compressorFor(PngSpeed speed) {
-    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> small, fast;
-    auto& compressor = speed == PngSpeed::small ? small : fast;
-    if (!compressor) compressor.reset(libdeflate_alloc_compressor(speed == PngSpeed::small ? 2 : 1));
-    if (!compressor) throw std::runtime_error("libdeflate could not set up a compressor");
-    return compressor.get();
+// libdeflate at its fastest level: its files are already smaller than
+// zlib's level 6 made them (the palette does most of the work), and a
+// higher level costs more time than a frame of the flight takes to draw.
+// A compressor is costly to set up, so each thread keeps one.
+libdeflate_compressor* compressor() {
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> fastest;
+    if (!fastest) fastest.reset(libdeflate_alloc_compressor(1));
+    if (!fastest) throw std::runtime_error("libdeflate could not set up a compressor");
+    return fastest.get();
 }
 
 void appendWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
@@ -139,7 +139,7 @@ std::vector<std::uint8_t> truecolourRows(const host::Canvas& canvas, int scale) 
 
 }  // namespace
 
-std::vector<std::uint8_t> encodePng(const host::Canvas& canvas, PngSpeed speed, int scale) {
+std::vector<std::uint8_t> encodePng(const host::Canvas& canvas, PngSpeed, int scale) {
     if (scale < 1 || static_cast<long long>(canvas.width()) * scale > 0x7FFFFFFF / 4 ||
         static_cast<long long>(canvas.height()) * scale > 0x7FFFFFFF / 4 ||
         static_cast<long long>(canvas.width()) * canvas.height() * scale * scale > (1LL << 28))
@@ -154,10 +154,9 @@ std::vector<std::uint8_t> encodePng(const host::Canvas& canvas, PngSpeed speed, 
         paletted ? indexedRows(indexes, canvas.width(), canvas.height(), scale, depth)
                  : truecolourRows(canvas, scale);
 
-    libdeflate_compressor* compressor = compressorFor(speed);
-    std::vector<std::uint8_t> compressed(libdeflate_zlib_compress_bound(compressor, rows.size()));
-    compressed.resize(
-        libdeflate_zlib_compress(compressor, rows.data(), rows.size(), compressed.data(), compressed.size()));
+    std::vector<std::uint8_t> compressed(libdeflate_zlib_compress_bound(compressor(), rows.size()));
+    compressed.resize(libdeflate_zlib_compress(compressor(), rows.data(), rows.size(), compressed.data(),
+                                               compressed.size()));
     if (compressed.empty()) throw std::runtime_error("libdeflate could not compress the picture");
 
     std::vector<std::uint8_t> bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -18,6 +18,8 @@ public:
 };
 
 // Small files for keeping, or quick encoding for a picture shown at once.
+// Both take libdeflate's fastest level today, whose files are smaller than
+// the ones zlib made at its default; callers still say which they need.
 enum class PngSpeed { small, fast };
 
 // The canvas with each pixel as a scale x scale block, as Canvas::scaled
