@@ -76,13 +76,16 @@ preview: dist
 	done
 	@echo "previews: $(CURDIR)/dist/preview/"
 
-# What a frame costs each gauge module (update, draw, PNG), the live bench's
-# round trip from a value sent to its picture, and the instructions a frame of
-# each module's own code; not part of `make test`.
+# What a frame costs each gauge module (update, draw, PNG at scale 1 and 3),
+# the live bench's round trip from a value sent to its picture, the
+# instructions a frame of each module's own code, and how long each module's
+# preview takes; not part of `make test`.
 benchmark: native
 	@$(BUILD)/native/tests/benchmark/frame_benchmark
 	@$(BUILD)/native/tests/benchmark/bench_round_trip
 	@sh tests/benchmark/module_instructions.sh $(BUILD)/native/tests/benchmark/module_frames \
+	    $(foreach m,$(MODULES),$(BUILD)/native/modules/$(shell echo $(m) | tr A-Z a-z)/$(m).so)
+	@sh tests/benchmark/preview_time.sh $(BUILD)/native/tools/gaugeview/gaugeview "$(OUTSIDE_MODULES)" \
 	    $(foreach m,$(MODULES),$(BUILD)/native/modules/$(shell echo $(m) | tr A-Z a-z)/$(m).so)
 
 # Wine builds its prefix on first use; make it once, before tests run in parallel.

@@ -64,7 +64,9 @@ void draw(benchmark::State& state, const std::string& path) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void encodePng(benchmark::State& state, const std::string& path) {
+// Encoding a new frame of the flight as gaugeview keeps it, enlarged as
+// `--scale K` enlarges it.
+void encodePng(benchmark::State& state, const std::string& path, int scale) {
     GaugeRun run(path);
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -72,7 +74,7 @@ void encodePng(benchmark::State& state, const std::string& path) {
         run.nextValues();
         run.panel.runFrame();
         state.ResumeTiming();
-        bytes += gaugeview::encodePng(run.renderer.canvas()).size();
+        bytes += gaugeview::encodePng(run.renderer.canvas(), gaugeview::PngSpeed::small, scale).size();
     }
     state.counters["bytes/frame"] =
         static_cast<double>(bytes) / std::max<double>(1, static_cast<double>(state.iterations()));
@@ -88,7 +90,10 @@ int main(int argc, char** argv) {
         const std::string name = gaugeview::moduleNameOf(path);
         benchmark::RegisterBenchmark((name + "/update").c_str(), update, path);
         benchmark::RegisterBenchmark((name + "/draw").c_str(), draw, path);
-        benchmark::RegisterBenchmark((name + "/png").c_str(), encodePng, path);
+        benchmark::RegisterBenchmark((name + "/png").c_str(), encodePng, path, 1)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((name + "/png_scale_3").c_str(), encodePng, path, 3)
+            ->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -37,6 +37,87 @@ TEST(PngFiles, HoldTheCanvasPixelForPixel) {
     EXPECT_EQ(image.at(3, 2), (Colour{1, 2, 3}));
 }
 
+// A canvas of `colours` colours in stripes of varying width, so that runs,
+// repeated rows and packed bytes split across pixels all occur.
+Canvas stripes(int width, int height, int colours) {
+    Canvas canvas(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int n = (x / (1 + y % 3) + y / 2) % colours;
+            canvas.row(y)[x] = static_cast<std::uint32_t>(n * 0x010203 + (n % 7) * 0x230000);
+        }
+    return canvas;
+}
+
+void expectSamePixels(const Canvas& canvas, const reading::RgbImage& image) {
+    ASSERT_EQ(image.width, canvas.width());
+    ASSERT_EQ(image.height, canvas.height());
+    int wrong = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            wrong += image.at(x, y) != host::unpackColour(canvas.row(y)[x]);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(PngFiles, FewColoursArePaletteIndexesOfTheFewestBits) {
+    const struct {
+        int colours, depth;
+    } cases[] = {{1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 4}, {16, 4}, {17, 8}, {256, 8}};
+    for (const auto& [colours, depth] : cases) {
+        SCOPED_TRACE(colours);
+        const Canvas canvas = stripes(37, 11, colours);  // 37 pixels fill no whole byte at 1, 2 or 4 bits
+        for (const auto speed : {gaugeview::PngSpeed::small, gaugeview::PngSpeed::fast}) {
+            const auto bytes = gaugeview::encodePng(canvas, speed);
+            EXPECT_TRUE(reading::isPalettePng(bytes));
+            EXPECT_EQ(reading::bitDepthOfPng(bytes), depth);
+            expectSamePixels(canvas, reading::readPng(bytes));
+        }
+    }
+}
+
+TEST(PngFiles, MoreThan256ColoursAreTruecolour) {
+    const Canvas canvas = stripes(300, 9, 257);
+    const auto bytes = gaugeview::encodePng(canvas);
+    EXPECT_FALSE(reading::isPalettePng(bytes));
+    EXPECT_EQ(reading::bitDepthOfPng(bytes), 8);
+    expectSamePixels(canvas, reading::readPng(bytes));
+    // A palette fills up part-way down: the colours before it are kept too.
+    Canvas late(20, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 20; ++x)
+            late.row(y)[x] = static_cast<std::uint32_t>(y >= 20 ? (y * 20 + x) * 97 : 5);
+    const auto lateBytes = gaugeview::encodePng(late);
+    EXPECT_FALSE(reading::isPalettePng(lateBytes));
+    expectSamePixels(late, reading::readPng(lateBytes));
+}
+
+TEST(PngFiles, TheUnusedByteOfAPixelIsNoColour) {
+    Canvas canvas(3, 1, 0, 0, Colour{9, 8, 7});
+    canvas.row(0)[1] = 0xFF090807u;
+    const auto bytes = gaugeview::encodePng(canvas);
+    EXPECT_EQ(reading::bitDepthOfPng(bytes), 1);  // one colour
+    expectSamePixels(Canvas(3, 1, 0, 0, Colour{9, 8, 7}), reading::readPng(bytes));
+}
+
+TEST(PngFiles, AnEnlargedPictureIsTheScaledCanvasByteForByte) {
+    for (const int colours : {2, 9, 40, 300}) {
+        SCOPED_TRACE(colours);
+        const Canvas canvas = stripes(13, 7, colours);
+        for (const int scale : {2, 3, 5}) {
+            const auto bytes = gaugeview::encodePng(canvas, gaugeview::PngSpeed::fast, scale);
+            EXPECT_EQ(bytes, gaugeview::encodePng(canvas.scaled(scale), gaugeview::PngSpeed::fast));
+            expectSamePixels(canvas.scaled(scale), reading::readPng(bytes));
+        }
+    }
+}
+
+TEST(PngFiles, AScaleBelowOneOrBeyondAnyPictureIsRefused) {
+    const Canvas canvas(4, 4);
+    EXPECT_THROW(gaugeview::encodePng(canvas, gaugeview::PngSpeed::small, 0), std::invalid_argument);
+    EXPECT_THROW(gaugeview::encodePng(canvas, gaugeview::PngSpeed::small, -2), std::invalid_argument);
+    EXPECT_THROW(gaugeview::encodePng(canvas, gaugeview::PngSpeed::small, 1 << 20), std::invalid_argument);
+}
+
 TEST(PngFiles, AnUnwritablePathIsNamed) {
     const Canvas canvas(2, 2);
     try {
@@ -103,6 +184,68 @@ TEST(GifFiles, EnlargeEachPixelToABlock) {
     EXPECT_EQ(changed.Top, 6);
     EXPECT_EQ(changed.Width, 3);
     EXPECT_EQ(changed.Height, 3);
+}
+
+TEST(GifFiles, AnEnlargedFrameHoldsEachPixelAsABlock) {
+    const std::string path = scratch("blocks.gif");
+    const Canvas frame = stripes(5, 4, 7);
+    {
+        gaugeview::GifAnimation gif(path, 5, 4, 3);
+        gif.addFrame(frame, 10);
+        gif.finish();
+    }
+    const reading::Gif gif = reading::readGif(path);
+    ASSERT_TRUE(gif);
+    ASSERT_EQ(gif->ImageCount, 1);
+    const SavedImage& image = gif->SavedImages[0];
+    ASSERT_EQ(image.ImageDesc.Width, 15);
+    ASSERT_EQ(image.ImageDesc.Height, 12);
+    int wrong = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 15; ++x) {
+            const GifColorType c = image.ImageDesc.ColorMap->Colors[image.RasterBits[y * 15 + x]];
+            wrong += Colour{c.Red, c.Green, c.Blue} != host::unpackColour(frame.row(y / 3)[x / 3]);
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(GifFiles, AChangeOnlyInTheUnusedByteOfPixelsIsNoNewFrame) {
+    const std::string path = scratch("unused_byte.gif");
+    {
+        gaugeview::GifAnimation gif(path, 4, 4, 2);
+        Canvas frame(4, 4, 0, 0, Colour{10, 20, 30});
+        gif.addFrame(frame, 10);
+        frame.row(2)[1] |= 0xFF000000u;
+        gif.addFrame(frame, 10);
+        frame.row(3)[3] = 0x00FFFFFFu;
+        gif.addFrame(frame, 5);
+        gif.finish();
+        EXPECT_EQ(gif.framesWritten(), 2);
+    }
+    const reading::Gif gif = reading::readGif(path);
+    ASSERT_TRUE(gif);
+    ASSERT_EQ(gif->ImageCount, 2);
+    EXPECT_EQ(reading::delayOf(gif.get(), 0), 20);
+    const GifImageDesc& changed = gif->SavedImages[1].ImageDesc;
+    EXPECT_EQ(changed.Left, 6);
+    EXPECT_EQ(changed.Top, 6);
+    EXPECT_EQ(changed.Width, 2);
+    EXPECT_EQ(changed.Height, 2);
+}
+
+// Frames are compressed while the next is drawn: a write that fails is
+// still reported, by a later frame or by finish(), and names the file.
+TEST(GifFiles, AFullDiskEndsInAnErrorThatNamesTheFile) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::string message;
+    try {
+        gaugeview::GifAnimation gif("/dev/full", 64, 64, 2);
+        for (int n = 0; n < 50; ++n) gif.addFrame(stripes(64, 64, 200 + n), 10);
+        gif.finish();
+    } catch (const gaugeview::OutputError& error) {
+        message = error.what();
+    }
+    EXPECT_NE(message.find("/dev/full: cannot be written"), std::string::npos) << message;
 }
 
 TEST(GifFiles, AFrameOfManyColoursIsReducedNotRefused) {

@@ -23,16 +23,33 @@ struct RgbImage {
     }
 };
 
-inline RgbImage readPng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+inline RgbImage finishReading(png_image& image) {
     image.format = PNG_FORMAT_RGB;
     RgbImage result{static_cast<int>(image.width), static_cast<int>(image.height), {}};
     result.rgb.resize(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr)) return {};
     return result;
 }
+
+inline RgbImage readPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    return finishReading(image);
+}
+
+inline RgbImage readPng(const std::vector<std::uint8_t>& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
+    return finishReading(image);
+}
+
+// Whether a PNG file stores palette indexes, from its header.
+inline bool isPalettePng(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() > 25 && bytes[25] == 3;
+}
+inline int bitDepthOfPng(const std::vector<std::uint8_t>& bytes) { return bytes.size() > 24 ? bytes[24] : 0; }
 
 struct GifDeleter {
     void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -28,15 +29,23 @@ public:
     // Writes the last frame and closes the file; throws OutputError on failure.
     void finish();
 
+    // Once finished.
     int framesWritten() const { return framesWritten_; }
 
 private:
     struct Pending {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the changed rectangle
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the changed rectangle, before enlarging
         int delay = 0;
         bool present = false;
     };
+    struct FrameJob {
+        int x0, y0, w, h, delay;
+        std::vector<std::uint32_t> pixels;  // the rectangle's, row by row
+    };
+    // Hands the pending frame to the writer, once it has written the one before.
     void writePending();
+    void awaitWriting();
+    void writeFrame(const FrameJob& job);
     [[noreturn]] void fail(const std::string& what, int error);
 
     std::string path_;
@@ -46,9 +55,14 @@ private:
     int width_;  // of the animation
     int height_;
     GifFileType* gif_ = nullptr;
-    std::vector<std::uint32_t> shown_;     // what the animation shows after the pending frame
-    std::vector<std::uint32_t> incoming_;  // the frame being added
+    // What the animation shows after the pending frame, before enlarging, as 0xRRGGBB.
+    std::vector<std::uint32_t> shown_;
+    // The writer's: a frame's indexes before and after enlarging, kept from
+    // frame to frame rather than mapped afresh for each.
+    std::vector<std::uint8_t> firstIndexes_;
+    std::vector<std::uint8_t> indexes_;
     Pending pending_;
+    std::future<void> writing_;  // the frame being written
     int framesWritten_ = 0;
 };
 

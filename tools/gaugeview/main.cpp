@@ -54,7 +54,7 @@ int view(const ViewOptions& options, host::CallTrace& trace) {
     } else {
         for (const auto& [x, y] : options.clicks) panel.click(x, y);
         for (; framesRun < options.frames; ++framesRun) panel.runFrame();
-        if (!options.output.empty()) writePng(options.output, renderer.canvas().scaled(options.scale));
+        if (!options.output.empty()) writePng(options.output, renderer.canvas(), options.scale);
     }
     if (options.dump) std::fputs(dumpTree(panel, framesRun).c_str(), stdout);
     for (const std::string& warning : panel.warnings())

@@ -53,7 +53,7 @@ PlayResult playScenario(host::Panel& panel, const host::Renderer& renderer, cons
         gif->addFrame(picture, delay);
         for (auto [key, end] = keys.equal_range(frame); key != end; ++key) {
             const std::string path = stem + "-" + key->second + ".png";
-            writePng(path, picture.scaled(request.scale));
+            writePng(path, picture, request.scale);
             result.keyFrames.push_back(path);
         }
         progress.update(frame + 1);

@@ -151,8 +151,7 @@ const std::vector<std::uint8_t>& BenchModule::png(int scale, PngSpeed speed) {
         return encoded_.bytes;
     }
     if (encoded_.serial != serial_ || encoded_.scale != scale || encoded_.speed != speed)
-        encoded_ = {serial_, scale, speed,
-                    encodePng(scale == 1 ? canvas->copy() : canvas->scaled(scale), speed)};
+        encoded_ = {serial_, scale, speed, encodePng(*canvas, speed, scale)};
     return encoded_.bytes;
 }
 

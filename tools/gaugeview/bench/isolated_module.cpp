@@ -265,8 +265,7 @@ const std::vector<std::uint8_t>& IsolatedModule::png(int scale, PngSpeed speed) 
         return encoded_.bytes;
     }
     if (encoded_.serial != serial() || encoded_.scale != scale || encoded_.speed != speed)
-        encoded_ = {serial(), scale, speed,
-                    encodePng(scale == 1 ? picture_->copy() : picture_->scaled(scale), speed)};
+        encoded_ = {serial(), scale, speed, encodePng(*picture_, speed, scale)};
     return encoded_.bytes;
 }
 
