@@ -44,11 +44,12 @@ Turn clockwise(double degrees) {
     return {std::cos(radians), std::sin(radians)};
 }
 
-// The canvas pixels that a picture mapped by `forward` can touch.
-Bounds reachOnCanvas(const Canvas& canvas, const Affine& forward, int width, int height) {
+// The canvas pixels that the rectangle [x0, x1) x [y0, y1) of a picture
+// mapped by `forward` can touch.
+Bounds reachOnCanvas(const Canvas& canvas, const Affine& forward, double x0, double y0, double x1,
+                     double y1) {
     double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-    for (const Vector corner : {Vector{0, 0}, Vector{double(width), 0}, Vector{0, double(height)},
-                                Vector{double(width), double(height)}}) {
+    for (const Vector corner : {Vector{x0, y0}, Vector{x1, y0}, Vector{x0, y1}, Vector{x1, y1}}) {
         const Vector v = forward(corner);
         minX = std::min(minX, v.x);
         minY = std::min(minY, v.y);
@@ -62,6 +63,10 @@ Bounds reachOnCanvas(const Canvas& canvas, const Affine& forward, int width, int
                   clampTo(std::ceil(maxX), canvas.width()), clampTo(std::ceil(maxY), canvas.height())};
 }
 
+Bounds reachOnCanvas(const Canvas& canvas, const Affine& forward, int width, int height) {
+    return reachOnCanvas(canvas, forward, 0, 0, width, height);
+}
+
 Bounds intersect(Bounds a, Bounds b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
@@ -69,25 +74,31 @@ Bounds intersect(Bounds a, Bounds b) {
 // The 16.16 form pixman samples through; nothing beyond its range, where
 // the picture lies far off the canvas anyway.
 std::optional<pixman_transform> fixedForm(const Affine& inverse) {
-    pixman_f_transform matrix{
-        {{inverse.xx, inverse.xy, inverse.tx}, {inverse.yx, inverse.yy, inverse.ty}, {0, 0, 1}}};
-    pixman_transform fixed;
-    if (!pixman_transform_from_pixman_f_transform(&fixed, &matrix)) return std::nullopt;
-    return fixed;
+    const double matrix[3][3]{
+        {inverse.xx, inverse.xy, inverse.tx}, {inverse.yx, inverse.yy, inverse.ty}, {0, 0, 1}};
+    return fixedTransform(matrix);
 }
 
 // Composites `source` over the canvas in `region` (canvas pixels), sampling
 // it nearest-neighbour through `inverse`, which maps canvas points to source
 // points; the optional mask is untransformed, its pixel (0,0) on canvas
 // pixel `maskAt`. pixman samples at pixel centres. The host's own drawing
-// takes every region but those mapped to the edge of pixman's range.
-void compositeTransformed(Canvas& canvas, PictureImages& images, const Picture& source, const Affine& inverse,
-                          Bounds region, const Picture* mask = nullptr, Point maskAt = {}) {
+// takes every region but those mapped to the edge of pixman's range, and
+// only the part of it that the picture's covering pixels can reach, a
+// pixel wider all round for the rounding of pixman's fixed point.
+void compositeTransformed(Canvas& canvas, PictureImages& images, const Picture& source, const Affine& forward,
+                          const Affine& inverse, Bounds region, const Picture* mask = nullptr,
+                          Point maskAt = {}) {
     if (region.empty()) return;
     const std::optional<pixman_transform> fixed = fixedForm(inverse);
     if (!fixed) return;
     const TurnedMask turnedMask{mask != nullptr ? &images.runs(*mask) : nullptr, maskAt};
-    if (drawTurned(canvas, images.runs(source), *fixed, region, turnedMask)) return;
+    const PictureRuns& runs = images.runs(source);
+    if (runs.coveredX1 <= runs.coveredX0) return;  // all of it lets through what lies beneath
+    Bounds reach =
+        reachOnCanvas(canvas, forward, runs.coveredX0, runs.coveredY0, runs.coveredX1, runs.coveredY1);
+    reach = intersect(region, Bounds{reach.x0 - 1, reach.y0 - 1, reach.x1 + 1, reach.y1 + 1});
+    if (drawTurned(canvas, runs, *fixed, region, reach, turnedMask)) return;
     pixman_image_t* image = images.colour(source);
     pixman_image_set_transform(image, &*fixed);
     pixman_image_set_filter(image, PIXMAN_FILTER_NEAREST, nullptr, 0);
@@ -133,7 +144,7 @@ bool drawNeedle(Canvas& canvas, PictureImages& images, const Picture& picture, P
                          turn.sin, turn.cos,  onCanvas.y - (turn.sin * inPicture.x + turn.cos * inPicture.y)};
     const Affine inverse{turn.cos,  turn.sin, inPicture.x - (turn.cos * onCanvas.x + turn.sin * onCanvas.y),
                          -turn.sin, turn.cos, inPicture.y - (-turn.sin * onCanvas.x + turn.cos * onCanvas.y)};
-    compositeTransformed(canvas, images, picture, inverse,
+    compositeTransformed(canvas, images, picture, forward, inverse,
                          reachOnCanvas(canvas, forward, picture.width, picture.height));
     return true;
 }
@@ -176,7 +187,7 @@ bool drawSprite(Canvas& canvas, PictureImages& images, const Picture& texture, c
                   Bounds{0, 0, canvas.width(), canvas.height()});
     const Bounds region =
         intersect(windowArea, reachOnCanvas(canvas, forward, texture.width, texture.height));
-    compositeTransformed(canvas, images, texture, inverse, region, &windowPicture, windowOnCanvas);
+    compositeTransformed(canvas, images, texture, forward, inverse, region, &windowPicture, windowOnCanvas);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "picture_runs.h"
 
+#include <algorithm>
+
 #include "canvas.h"
 
 namespace host {
@@ -18,7 +20,16 @@ PictureRuns runsOf(const Picture& picture) {
             while (x < picture.width && row[x] == 0) ++x;
             const int start = x;
             while (x < picture.width && row[x] != 0) ++x;
-            if (x > start) runs.runs.push_back({start, x});
+            if (x == start) continue;
+            if (runs.coveredX1 <= runs.coveredX0) {
+                runs.coveredX0 = start;
+                runs.coveredY0 = y;
+                runs.coveredX1 = x;
+            }
+            runs.coveredX0 = std::min(runs.coveredX0, start);
+            runs.coveredX1 = std::max(runs.coveredX1, x);
+            runs.coveredY1 = y + 1;
+            runs.runs.push_back({start, x});
         }
     }
     runs.rowStarts.push_back(runs.runs.size());

@@ -23,6 +23,9 @@ struct PictureRuns {
     std::vector<std::uint32_t> colours;
     std::vector<Run> runs;
     std::vector<std::size_t> rowStarts;  // row y's runs are [rowStarts[y], rowStarts[y + 1])
+    // The smallest rectangle that holds every covering pixel; empty (x1 <=
+    // x0) when none covers. A needle's picture is mostly transparent.
+    int coveredX0 = 0, coveredY0 = 0, coveredX1 = 0, coveredY1 = 0;
 
     const std::uint32_t* row(int y) const { return colours.data() + static_cast<std::size_t>(y) * width; }
 };

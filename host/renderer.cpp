@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "font_library.h"
 #include "records.h"
@@ -104,13 +105,18 @@ const Canvas& Renderer::canvas() const {
     return *canvas_;
 }
 
-Canvas Renderer::blankCanvas(const Panel& panel) const {
+Canvas Renderer::blankCanvas(const Panel& panel) {
     const Bounds background = backgroundBounds(panel);
-    if (!options_.outside) return Canvas(background.x1, background.y1);
-    const Bounds all = outsideBounds(panel);
-    Canvas canvas(all.x1 - all.x0, all.y1 - all.y0, all.x0, all.y0, panelColour);
-    canvas.fillRect(0, 0, background.x1, background.y1, Colour{});
-    return canvas;
+    const Bounds all = options_.outside ? outsideBounds(panel) : background;
+    const Colour around = options_.outside ? panelColour : Colour{};
+    std::optional<Canvas> reused = std::exchange(spare_, std::nullopt);
+    if (reused && reused->width() == all.x1 - all.x0 && reused->height() == all.y1 - all.y0 &&
+        reused->originX() == all.x0 && reused->originY() == all.y0)
+        reused->fill(around);
+    else
+        reused.emplace(all.x1 - all.x0, all.y1 - all.y0, all.x0, all.y0, around);
+    if (options_.outside) reused->fillRect(0, 0, background.x1, background.y1, Colour{});
+    return std::move(*reused);
 }
 
 void Renderer::warnOnce(Panel& panel, const std::string& warning) {
@@ -136,6 +142,7 @@ void Renderer::drawTree(Panel& panel) {
                                 mouseAreaColour);
             }
     }
+    if (canvas_) spare_ = std::move(canvas_);
     canvas_ = std::move(canvas);
 }
 

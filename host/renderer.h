@@ -37,13 +37,16 @@ private:
     void drawElement(Panel& panel, std::size_t index, Canvas& canvas);
     void drawString(Panel& panel, std::size_t index, Canvas& canvas);
     void warnOnce(Panel& panel, const std::string& warning);
-    Canvas blankCanvas(const Panel& panel) const;
+    Canvas blankCanvas(const Panel& panel);
 
     RenderOptions options_;
     PictureImages images_;
     const Panel* imagesOf_ = nullptr;
     std::set<std::string> warned_;
     std::optional<Canvas> canvas_;
+    // The picture before the last, whose pixels the next drawing reuses;
+    // the last stays whole until a drawing has finished.
+    std::optional<Canvas> spare_;
 };
 
 // The gauge rectangle that a canvas with the outside shown covers: the

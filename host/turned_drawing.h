@@ -7,6 +7,8 @@
 
 #include <pixman.h>
 
+#include <optional>
+
 #include "canvas.h"
 #include "element_drawing.h"
 #include "picture_runs.h"
@@ -20,12 +22,19 @@ struct TurnedMask {
     Point at;
 };
 
-// Draws `source` over the canvas in `region` (canvas pixels), each canvas
-// pixel centre mapped to the source by `inverse`. Returns false, drawing
+// A matrix in pixman's 16.16 fixed point, converted as pixman converts it
+// (pixman_transform_from_pixman_f_transform); nothing when an entry lies
+// beyond its range.
+std::optional<pixman_transform> fixedTransform(const double (&matrix)[3][3]);
+
+// Draws `source` over the canvas as pixman would composite it over
+// `region` (canvas pixels), each canvas pixel centre mapped to the source
+// by `inverse`, visiting only the pixels of `reach`, a part of the region
+// outside which every sample is transparent. Returns false, drawing
 // nothing, where the region maps so far out that pixman's own arithmetic
 // (which then draws nothing or wraps) would have to be followed; the
 // caller lets pixman draw those.
 bool drawTurned(Canvas& canvas, const PictureRuns& source, const pixman_transform& inverse, Bounds region,
-                TurnedMask mask = {});
+                Bounds reach, TurnedMask mask = {});
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -56,16 +57,19 @@ void update(benchmark::State& state, const std::string& path) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Timed by hand around the drawing alone: pausing the benchmark's own
+// clocks costs system calls that would weigh on a frame of a few microseconds.
 void draw(benchmark::State& state, const std::string& path) {
     GaugeRun run(path);
     for (auto _ : state) {
-        state.PauseTiming();
         run.nextValues();
         run.panel.update();
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         run.panel.generate(0);
         run.panel.draw();
         benchmark::DoNotOptimize(run.renderer.canvas().row(0));
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -108,7 +112,7 @@ public:
         benchmark::ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                nanoseconds_[run.benchmark_name()] =
+                nanoseconds_[withoutSuffix(run.benchmark_name())] =
                     run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                     benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
@@ -125,6 +129,12 @@ public:
     }
 
 private:
+    // "Vannick/draw/manual_time" is the drawing of "Vannick/draw".
+    static std::string withoutSuffix(std::string name) {
+        const std::string manual = "/manual_time";
+        if (name.size() > manual.size() && name.ends_with(manual)) name.resize(name.size() - manual.size());
+        return name;
+    }
     std::map<std::string, double> nanoseconds_;
 };
 
@@ -140,7 +150,7 @@ int main(int argc, char** argv) {
         names.push_back(name);
         benchmark::RegisterBenchmark((name + "/update").c_str(), update, path);
         benchmark::RegisterBenchmark((name + "/floor").c_str(), copyFloor, path);
-        benchmark::RegisterBenchmark((name + "/draw").c_str(), draw, path);
+        benchmark::RegisterBenchmark((name + "/draw").c_str(), draw, path)->UseManualTime();
         benchmark::RegisterBenchmark((name + "/png").c_str(), encodePng, path);
     }
     benchmark::Initialize(&argc, argv);
