@@ -108,6 +108,15 @@ void compositeTransformed(Canvas& canvas, PictureImages& images, const Picture& 
     pixman_image_set_transform(image, nullptr);  // the image is shared by later drawings
 }
 
+// Each covering pixel of `from` over `to`. Written for every pixel, so that
+// the compiler can do several at once: faster than copying short runs.
+void overlay(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, long count) {
+    for (long i = 0; i < count; ++i) to[i] = from[i] != 0 ? from[i] : to[i];
+}
+
+// Runs shorter than this on average are overlaid rather than copied.
+constexpr long shortRun = 24;
+
 }  // namespace
 
 void drawPicture(Canvas& canvas, PictureImages& images, const Picture& picture, Point at) {
@@ -124,7 +133,15 @@ void drawPicture(Canvas& canvas, PictureImages& images, const Picture& picture, 
         const long pictureY = y - top;
         const std::uint32_t* from = runs.row(static_cast<int>(pictureY));
         std::uint32_t* to = canvas.row(static_cast<int>(y));
-        for (std::size_t r = runs.rowStarts[pictureY]; r < runs.rowStarts[pictureY + 1]; ++r) {
+        const std::size_t firstRun = runs.rowStarts[pictureY], endRun = runs.rowStarts[pictureY + 1];
+        if (firstRun == endRun) continue;
+        const long from0 = std::max<long>(runs.runs[firstRun].x0, x0 - left);
+        const long from1 = std::min<long>(runs.runs[endRun - 1].x1, x1 - left);
+        if (from1 - from0 < shortRun * static_cast<long>(endRun - firstRun)) {
+            if (from0 < from1) overlay(from + from0, to + (left + from0), from1 - from0);
+            continue;
+        }
+        for (std::size_t r = firstRun; r < endRun; ++r) {
             const long start = std::max<long>(runs.runs[r].x0, x0 - left);
             const long end = std::min<long>(runs.runs[r].x1, x1 - left);
             if (start < end) std::copy(from + start, from + end, to + (left + start));

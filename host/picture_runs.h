@@ -26,7 +26,6 @@ struct PictureRuns {
     // The smallest rectangle that holds every covering pixel; empty (x1 <=
     // x0) when none covers. A needle's picture is mostly transparent.
     int coveredX0 = 0, coveredY0 = 0, coveredX1 = 0, coveredY1 = 0;
-
     const std::uint32_t* row(int y) const { return colours.data() + static_cast<std::size_t>(y) * width; }
 };
 
