@@ -33,10 +33,11 @@ bool mapsNear(const pixman_transform& inverse, Bounds region) {
 }
 
 // The steps of a row, a few either side, at which start + i * step can lie
-// in [low, high); the exact test is made per pixel, so this only saves work.
-void narrow(double start, double step, double low, double high, int& first, int& last) {
-    if (step == 0) return;
-    double from = (low - start) / step, to = (high - start) / step;
+// in [low, high), with `inverse` 1 / step (0 for no step); the exact test
+// is made per pixel, so this only saves work.
+void narrow(double start, double inverse, double low, double high, int& first, int& last) {
+    if (inverse == 0) return;
+    double from = (low - start) * inverse, to = (high - start) * inverse;
     if (from > to) std::swap(from, to);
     from = std::clamp(from, -2.0, last + 2.0);
     to = std::clamp(to, -2.0, last + 2.0);
@@ -88,6 +89,7 @@ bool drawTurned(Canvas& canvas, const PictureRuns& source, const pixman_transfor
                  toX = double(source.coveredX1) * pixman_fixed_1;
     const double fromY = double(source.coveredY0) * pixman_fixed_1,
                  toY = double(source.coveredY1) * pixman_fixed_1;
+    const double inverseX = stepX != 0 ? 1.0 / stepX : 0, inverseY = stepY != 0 ? 1.0 / stepY : 0;
     const int lastStep = region.x1 - region.x0 - 1;
     const int maskShift = region.x0 - mask.at.x;  // step i is mask column i + maskShift
 
@@ -101,8 +103,8 @@ bool drawTurned(Canvas& canvas, const PictureRuns& source, const pixman_transfor
             first = std::max(first, -maskShift);
             last = std::min(last, mask.picture->width - 1 - maskShift);
         }
-        narrow(startX, stepX, fromX, toX, first, last);
-        narrow(startY, stepY, fromY, toY, first, last);
+        narrow(startX, inverseX, fromX, toX, first, last);
+        narrow(startY, inverseY, fromY, toY, first, last);
         if (first > last) continue;
         std::uint32_t* out = canvas.row(y) + region.x0;
         std::int32_t sampleX = startX + first * stepX, sampleY = startY + first * stepY;
@@ -114,7 +116,7 @@ bool drawTurned(Canvas& canvas, const PictureRuns& source, const pixman_transfor
             if (column >= width || line >= height) continue;
             if (maskRow != nullptr && maskRow[i + maskShift] == 0) continue;
             const std::uint32_t colour = source.colours[line * width + column];
-            if (colour != 0) out[i] = colour;
+            out[i] = colour != 0 ? colour : out[i];  // no branch on the picture's holes
         }
     }
     return true;
