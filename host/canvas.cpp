@@ -40,6 +40,8 @@ void Canvas::fillRect(int gaugeX, int gaugeY, int width, int height, Colour colo
         std::fill(pixels_.begin() + y * width_ + x0, pixels_.begin() + y * width_ + x1, packColour(colour));
 }
 
+void Canvas::fill(Colour colour) { std::fill(pixels_.begin(), pixels_.end(), packColour(colour)); }
+
 Canvas Canvas::scaled(int factor) const {
     if (factor < 1) throw std::invalid_argument("a scale of " + std::to_string(factor));
     Canvas result(width_ * factor, height_ * factor, originX_ * factor, originY_ * factor);

@@ -33,6 +33,7 @@ public:
     // The colour at a gauge point; black outside the canvas.
     Colour at(int gaugeX, int gaugeY) const;
     void fillRect(int gaugeX, int gaugeY, int width, int height, Colour colour);
+    void fill(Colour colour);
 
     // Rows top-down, each pixel 0x00RRGGBB.
     const std::uint32_t* row(int canvasY) const {

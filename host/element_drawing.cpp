@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
+
+#include "turned_drawing.h"
 
 namespace host {
 namespace {
@@ -41,11 +44,12 @@ Turn clockwise(double degrees) {
     return {std::cos(radians), std::sin(radians)};
 }
 
-// The canvas pixels that a picture mapped by `forward` can touch.
-Bounds reachOnCanvas(const Canvas& canvas, const Affine& forward, int width, int height) {
+// The canvas pixels that the rectangle [x0, x1) x [y0, y1) of a picture
+// mapped by `forward` can touch.
+Bounds reachOnCanvas(const Canvas& canvas, const Affine& forward, double x0, double y0, double x1,
+                     double y1) {
     double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-    for (const Vector corner : {Vector{0, 0}, Vector{double(width), 0}, Vector{0, double(height)},
-                                Vector{double(width), double(height)}}) {
+    for (const Vector corner : {Vector{x0, y0}, Vector{x1, y0}, Vector{x0, y1}, Vector{x1, y1}}) {
         const Vector v = forward(corner);
         minX = std::min(minX, v.x);
         minY = std::min(minY, v.y);
@@ -59,29 +63,59 @@ Bounds reachOnCanvas(const Canvas& canvas, const Affine& forward, int width, int
                   clampTo(std::ceil(maxX), canvas.width()), clampTo(std::ceil(maxY), canvas.height())};
 }
 
+Bounds reachOnCanvas(const Canvas& canvas, const Affine& forward, int width, int height) {
+    return reachOnCanvas(canvas, forward, 0, 0, width, height);
+}
+
 Bounds intersect(Bounds a, Bounds b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// The 16.16 form pixman samples through; nothing beyond its range, where
+// the picture lies far off the canvas anyway.
+std::optional<pixman_transform> fixedForm(const Affine& inverse) {
+    const double matrix[3][3]{
+        {inverse.xx, inverse.xy, inverse.tx}, {inverse.yx, inverse.yy, inverse.ty}, {0, 0, 1}};
+    return fixedTransform(matrix);
 }
 
 // Composites `source` over the canvas in `region` (canvas pixels), sampling
 // it nearest-neighbour through `inverse`, which maps canvas points to source
 // points; the optional mask is untransformed, its pixel (0,0) on canvas
-// pixel `maskAt`. pixman samples at pixel centres.
-void compositeTransformed(Canvas& canvas, pixman_image_t* source, const Affine& inverse, Bounds region,
-                          pixman_image_t* mask = nullptr, Point maskAt = {}) {
+// pixel `maskAt`. pixman samples at pixel centres. The host's own drawing
+// takes every region but those mapped to the edge of pixman's range, and
+// only the part of it that the picture's covering pixels can reach, a
+// pixel wider all round for the rounding of pixman's fixed point.
+void compositeTransformed(Canvas& canvas, PictureImages& images, const Picture& source, const Affine& forward,
+                          const Affine& inverse, Bounds region, const Picture* mask = nullptr,
+                          Point maskAt = {}) {
     if (region.empty()) return;
-    pixman_f_transform matrix{
-        {{inverse.xx, inverse.xy, inverse.tx}, {inverse.yx, inverse.yy, inverse.ty}, {0, 0, 1}}};
-    pixman_transform fixed;
-    // Beyond pixman's 16.16 range the picture lies far off the canvas anyway.
-    if (!pixman_transform_from_pixman_f_transform(&fixed, &matrix)) return;
-    pixman_image_set_transform(source, &fixed);
-    pixman_image_set_filter(source, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    pixman_image_composite32(PIXMAN_OP_OVER, source, mask, canvas.image(), region.x0, region.y0,
-                             region.x0 - maskAt.x, region.y0 - maskAt.y, region.x0, region.y0,
-                             region.x1 - region.x0, region.y1 - region.y0);
-    pixman_image_set_transform(source, nullptr);  // the image is shared by later drawings
+    const std::optional<pixman_transform> fixed = fixedForm(inverse);
+    if (!fixed) return;
+    const TurnedMask turnedMask{mask != nullptr ? &images.runs(*mask) : nullptr, maskAt};
+    const PictureRuns& runs = images.runs(source);
+    if (runs.coveredX1 <= runs.coveredX0) return;  // all of it lets through what lies beneath
+    Bounds reach =
+        reachOnCanvas(canvas, forward, runs.coveredX0, runs.coveredY0, runs.coveredX1, runs.coveredY1);
+    reach = intersect(region, Bounds{reach.x0 - 1, reach.y0 - 1, reach.x1 + 1, reach.y1 + 1});
+    if (drawTurned(canvas, runs, *fixed, region, reach, turnedMask)) return;
+    pixman_image_t* image = images.colour(source);
+    pixman_image_set_transform(image, &*fixed);
+    pixman_image_set_filter(image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_OVER, image, mask != nullptr ? images.mask(*mask) : nullptr,
+                             canvas.image(), region.x0, region.y0, region.x0 - maskAt.x, region.y0 - maskAt.y,
+                             region.x0, region.y0, region.x1 - region.x0, region.y1 - region.y0);
+    pixman_image_set_transform(image, nullptr);  // the image is shared by later drawings
 }
+
+// Each covering pixel of `from` over `to`. Written for every pixel, so that
+// the compiler can do several at once: faster than copying short runs.
+void overlay(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, long count) {
+    for (long i = 0; i < count; ++i) to[i] = from[i] != 0 ? from[i] : to[i];
+}
+
+// Runs shorter than this on average are overlaid rather than copied.
+constexpr long shortRun = 24;
 
 }  // namespace
 
@@ -92,10 +126,27 @@ void drawPicture(Canvas& canvas, PictureImages& images, const Picture& picture, 
     const long x1 = std::min<long>(canvas.width(), left + picture.width);
     const long y1 = std::min<long>(canvas.height(), top + picture.height);
     if (x1 <= x0 || y1 <= y0) return;
-    pixman_image_composite32(PIXMAN_OP_OVER, images.colour(picture), nullptr, canvas.image(),
-                             static_cast<int>(x0 - left), static_cast<int>(y0 - top), 0, 0,
-                             static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
-                             static_cast<int>(y1 - y0));
+    // Pure black covers nothing and every other colour covers wholly, so
+    // drawing over is copying the covering runs.
+    const PictureRuns& runs = images.runs(picture);
+    for (long y = y0; y < y1; ++y) {
+        const long pictureY = y - top;
+        const std::uint32_t* from = runs.row(static_cast<int>(pictureY));
+        std::uint32_t* to = canvas.row(static_cast<int>(y));
+        const std::size_t firstRun = runs.rowStarts[pictureY], endRun = runs.rowStarts[pictureY + 1];
+        if (firstRun == endRun) continue;
+        const long from0 = std::max<long>(runs.runs[firstRun].x0, x0 - left);
+        const long from1 = std::min<long>(runs.runs[endRun - 1].x1, x1 - left);
+        if (from1 - from0 < shortRun * static_cast<long>(endRun - firstRun)) {
+            if (from0 < from1) overlay(from + from0, to + (left + from0), from1 - from0);
+            continue;
+        }
+        for (std::size_t r = firstRun; r < endRun; ++r) {
+            const long start = std::max<long>(runs.runs[r].x0, x0 - left);
+            const long end = std::min<long>(runs.runs[r].x1, x1 - left);
+            if (start < end) std::copy(from + start, from + end, to + (left + start));
+        }
+    }
 }
 
 bool drawNeedle(Canvas& canvas, PictureImages& images, const Picture& picture, Point position, Point pivot,
@@ -110,7 +161,7 @@ bool drawNeedle(Canvas& canvas, PictureImages& images, const Picture& picture, P
                          turn.sin, turn.cos,  onCanvas.y - (turn.sin * inPicture.x + turn.cos * inPicture.y)};
     const Affine inverse{turn.cos,  turn.sin, inPicture.x - (turn.cos * onCanvas.x + turn.sin * onCanvas.y),
                          -turn.sin, turn.cos, inPicture.y - (-turn.sin * onCanvas.x + turn.cos * onCanvas.y)};
-    compositeTransformed(canvas, images.colour(picture), inverse,
+    compositeTransformed(canvas, images, picture, forward, inverse,
                          reachOnCanvas(canvas, forward, picture.width, picture.height));
     return true;
 }
@@ -153,8 +204,7 @@ bool drawSprite(Canvas& canvas, PictureImages& images, const Picture& texture, c
                   Bounds{0, 0, canvas.width(), canvas.height()});
     const Bounds region =
         intersect(windowArea, reachOnCanvas(canvas, forward, texture.width, texture.height));
-    compositeTransformed(canvas, images.colour(texture), inverse, region, images.mask(windowPicture),
-                         windowOnCanvas);
+    compositeTransformed(canvas, images, texture, forward, inverse, region, &windowPicture, windowOnCanvas);
     return true;
 }
 

@@ -61,4 +61,10 @@ pixman_image_t* PictureImages::mask(const Picture& picture) {
     return image.mask.get();
 }
 
+const PictureRuns& PictureImages::runs(const Picture& picture) {
+    PictureImage& image = entry(picture);
+    if (!image.runs) image.runs = runsOf(picture);
+    return *image.runs;
+}
+
 }  // namespace host

@@ -1,12 +1,15 @@
 // A module's 8-bit pictures as pixman images: the colour form, in which pure
 // black is fully transparent and every other colour covers, and the mask
-// form of a sprite's window, opaque wherever the window is not pure black.
+// form of a sprite's window, opaque wherever the window is not pure black;
+// and as covering runs, which the host's own drawing copies.
 #pragma once
 
 #include <map>
+#include <optional>
 
 #include "canvas.h"
 #include "picture.h"
+#include "picture_runs.h"
 
 namespace host {
 
@@ -14,6 +17,7 @@ struct PictureImage {
     const Picture* picture = nullptr;
     PixmanImage colour;  // premultiplied a8r8g8b8
     PixmanImage mask;    // a8
+    std::optional<PictureRuns> runs;
 };
 
 PixmanImage colourImageOf(const Picture& picture);
@@ -24,6 +28,7 @@ class PictureImages {
 public:
     pixman_image_t* colour(const Picture& picture);
     pixman_image_t* mask(const Picture& picture);
+    const PictureRuns& runs(const Picture& picture);
     void clear() { images_.clear(); }
 
 private:

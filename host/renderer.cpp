@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "font_library.h"
 #include "records.h"
@@ -104,13 +106,34 @@ const Canvas& Renderer::canvas() const {
     return *canvas_;
 }
 
-Canvas Renderer::blankCanvas(const Panel& panel) const {
+// The picture of the element drawn first when it lies exactly on a canvas
+// of the background's size: drawn over black, it is its own colours, pure
+// black where it lets through, so the canvas is a copy of them.
+const PictureRuns* Renderer::firstFillsCanvas(const Panel& panel) {
+    if (options_.outside || panel.drawn().empty()) return nullptr;
+    const InstalledElement& element = panel.element(panel.drawn().front());
+    if (element.kind() != gauge::staticImageKind && element.kind() != gauge::iconKind) return nullptr;
+    const Picture* picture = element.shownPicture();
     const Bounds background = backgroundBounds(panel);
-    if (!options_.outside) return Canvas(background.x1, background.y1);
-    const Bounds all = outsideBounds(panel);
-    Canvas canvas(all.x1 - all.x0, all.y1 - all.y0, all.x0, all.y0, panelColour);
-    canvas.fillRect(0, 0, background.x1, background.y1, Colour{});
-    return canvas;
+    if (picture == nullptr || element.record->positionX != 0 || element.record->positionY != 0 ||
+        picture->width != background.x1 || picture->height != background.y1)
+        return nullptr;
+    return &images_.runs(*picture);
+}
+
+Canvas Renderer::blankCanvas(const Panel& panel, bool coveredAfter) {
+    const Bounds background = backgroundBounds(panel);
+    const Bounds all = options_.outside ? outsideBounds(panel) : background;
+    const Colour around = options_.outside ? panelColour : Colour{};
+    std::optional<Canvas> reused = std::exchange(spare_, std::nullopt);
+    if (reused && reused->width() == all.x1 - all.x0 && reused->height() == all.y1 - all.y0 &&
+        reused->originX() == all.x0 && reused->originY() == all.y0) {
+        if (!coveredAfter) reused->fill(around);
+    } else {
+        reused.emplace(all.x1 - all.x0, all.y1 - all.y0, all.x0, all.y0, around);
+    }
+    if (options_.outside) reused->fillRect(0, 0, background.x1, background.y1, Colour{});
+    return std::move(*reused);
 }
 
 void Renderer::warnOnce(Panel& panel, const std::string& warning) {
@@ -120,10 +143,15 @@ void Renderer::warnOnce(Panel& panel, const std::string& warning) {
 void Renderer::drawTree(Panel& panel) {
     if (imagesOf_ != &panel) {
         images_.clear();  // cached by picture address, which belongs to one panel
+        fonts_.clear();
         imagesOf_ = &panel;
     }
-    Canvas canvas = blankCanvas(panel);
-    for (const std::size_t index : panel.drawn()) drawElement(panel, index, canvas);
+    const std::vector<std::size_t>& drawn = panel.drawn();
+    const PictureRuns* first = firstFillsCanvas(panel);
+    Canvas canvas = blankCanvas(panel, first != nullptr);
+    if (first != nullptr) std::copy(first->colours.begin(), first->colours.end(), canvas.row(0));
+    for (std::size_t i = first != nullptr ? 1 : 0; i < drawn.size(); ++i)
+        drawElement(panel, drawn[i], canvas);
     if (options_.outside) {
         if (const gauge::MouseArea* area = panel.mouseAreas())
             for (; area->type != gauge::mouseListEnd; ++area) {
@@ -136,6 +164,7 @@ void Renderer::drawTree(Panel& panel) {
                                 mouseAreaColour);
             }
     }
+    if (canvas_) spare_ = std::move(canvas_);
     canvas_ = std::move(canvas);
 }
 
@@ -190,19 +219,29 @@ void Renderer::drawString(Panel& panel, std::size_t index, Canvas& canvas) {
                             " pixels high; it is not drawn");
         return;
     }
-    const std::string faceName(string.fontFace, strnlen(string.fontFace, sizeof string.fontFace));
-    const FontLibrary::Lookup lookup =
-        FontLibrary::shared().font(faceName, string.fontWeight, string.boxHeight);
-    if (lookup.font == nullptr) {
-        warnOnce(panel, "no installed face can draw the font \"" + faceName + "\"; its texts are not drawn");
-        return;
-    }
-    if (!lookup.standsIn)
-        warnOnce(panel, "the font \"" + faceName + "\" is not installed; its texts are drawn in \"" +
-                            lookup.family + "\"");
+    const FontLibrary::Lookup& lookup = fontFor(panel, index);
+    if (lookup.font == nullptr) return;
     drawText(canvas, *lookup.font, element.text(),
              TextBox{string.header.positionX, string.header.positionY, string.boxWidth, string.boxHeight},
              fromColourRef(string.foregroundColour), string.formatFlags);
+}
+
+const FontLibrary::Lookup& Renderer::fontFor(Panel& panel, std::size_t index) {
+    const auto& string = reinterpret_cast<const gauge::StringElement&>(*panel.element(index).record);
+    const std::string_view faceName(string.fontFace, strnlen(string.fontFace, sizeof string.fontFace));
+    const auto known = fonts_.find(index);
+    if (known != fonts_.end() && known->second.face == faceName &&
+        known->second.weight == string.fontWeight && known->second.height == string.boxHeight)
+        return known->second.lookup;  // its warnings are given already
+    FontChoice choice{std::string(faceName), string.fontWeight, string.boxHeight,
+                      FontLibrary::shared().font(std::string(faceName), string.fontWeight, string.boxHeight)};
+    if (choice.lookup.font == nullptr)
+        warnOnce(panel,
+                 "no installed face can draw the font \"" + choice.face + "\"; its texts are not drawn");
+    else if (!choice.lookup.standsIn)
+        warnOnce(panel, "the font \"" + choice.face + "\" is not installed; its texts are drawn in \"" +
+                            choice.lookup.family + "\"");
+    return (fonts_[index] = std::move(choice)).lookup;
 }
 
 Canvas render(Panel& panel, RenderOptions options) {

@@ -5,12 +5,14 @@
 // mouse areas.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "canvas.h"
 #include "element_drawing.h"
+#include "font_library.h"
 #include "panel.h"
 #include "picture_images.h"
 
@@ -37,13 +39,27 @@ private:
     void drawElement(Panel& panel, std::size_t index, Canvas& canvas);
     void drawString(Panel& panel, std::size_t index, Canvas& canvas);
     void warnOnce(Panel& panel, const std::string& warning);
-    Canvas blankCanvas(const Panel& panel) const;
+    Canvas blankCanvas(const Panel& panel, bool coveredAfter);
+    const PictureRuns* firstFillsCanvas(const Panel& panel);
+    struct FontChoice {
+        std::string face;
+        int weight = 0;
+        int height = 0;
+        FontLibrary::Lookup lookup;
+    };
+    const FontLibrary::Lookup& fontFor(Panel& panel, std::size_t index);
 
     RenderOptions options_;
     PictureImages images_;
     const Panel* imagesOf_ = nullptr;
     std::set<std::string> warned_;
+    // Each string element's font as last looked up: its face, weight and
+    // height rarely change, and the lookup warns only the first time.
+    std::map<std::size_t, FontChoice> fonts_;
     std::optional<Canvas> canvas_;
+    // The picture before the last, whose pixels the next drawing reuses;
+    // the last stays whole until a drawing has finished.
+    std::optional<Canvas> spare_;
 };
 
 // The gauge rectangle that a canvas with the outside shown covers: the

@@ -1,7 +1,5 @@
 #include "text_drawing.h"
 
-#include <pixman.h>
-
 #include <algorithm>
 
 namespace host {
@@ -37,10 +35,8 @@ void drawText(Canvas& canvas, Font& font, const std::string& text, const TextBox
     }
     if (clipX1 <= clipX0 || clipY1 <= clipY0) return;
 
-    const pixman_color_t fill{static_cast<std::uint16_t>(colour.r * 0x101),
-                              static_cast<std::uint16_t>(colour.g * 0x101),
-                              static_cast<std::uint16_t>(colour.b * 0x101), 0xFFFF};
-    pixman_image_t* ink = pixman_image_create_solid_fill(&fill);
+    // A glyph's coverage is 0 or 255: each pixel is the text colour or left alone.
+    const std::uint32_t ink = packColour(colour);
     long penX = static_cast<long>(placement.x) - canvas.originX();
     const long baseline = static_cast<long>(placement.y) + font.ascent() - canvas.originY();
     for (const char c : text) {
@@ -49,23 +45,13 @@ void drawText(Canvas& canvas, Font& font, const std::string& text, const TextBox
         penX += glyph.advance;
         const long x0 = std::max(clipX0, left), y0 = std::max(clipY0, top);
         const long x1 = std::min(clipX1, left + glyph.width), y1 = std::min(clipY1, top + glyph.rows);
-        if (x1 <= x0 || y1 <= y0) continue;
-        // pixman rows are whole words: copy the coverage into a padded mask.
-        const int stride = (glyph.width + 3) / 4 * 4;
-        std::vector<std::uint32_t> maskBits(static_cast<std::size_t>(stride / 4) * glyph.rows);
-        auto* maskBytes = reinterpret_cast<std::uint8_t*>(maskBits.data());
-        for (int y = 0; y < glyph.rows; ++y)
-            std::copy_n(glyph.coverage.begin() + static_cast<long>(y) * glyph.width, glyph.width,
-                        maskBytes + static_cast<long>(y) * stride);
-        pixman_image_t* mask =
-            pixman_image_create_bits(PIXMAN_a8, glyph.width, glyph.rows, maskBits.data(), stride);
-        if (mask == nullptr) continue;
-        pixman_image_composite32(PIXMAN_OP_OVER, ink, mask, canvas.image(), 0, 0, static_cast<int>(x0 - left),
-                                 static_cast<int>(y0 - top), static_cast<int>(x0), static_cast<int>(y0),
-                                 static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
-        pixman_image_unref(mask);
+        for (long y = y0; y < y1; ++y) {
+            const std::uint8_t* coverage = glyph.coverage.data() + (y - top) * glyph.width;
+            std::uint32_t* out = canvas.row(static_cast<int>(y));
+            for (long x = x0; x < x1; ++x)
+                if (coverage[x - left] != 0) out[x] = ink;
+        }
     }
-    pixman_image_unref(ink);
 }
 
 }  // namespace host

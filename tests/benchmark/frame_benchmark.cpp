@@ -1,8 +1,16 @@
 // What one frame costs each gauge module in our host: the update (the
 // scenario's values and the element callbacks), the drawing, and encoding
 // the picture as PNG. Every iteration is one frame of the built-in flight.
+// The floor is a plain copy of a frame-sized buffer, measured in the same
+// run, so that the drawing's cost reads as a multiple of it.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -49,19 +57,37 @@ void update(benchmark::State& state, const std::string& path) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Timed by hand around the drawing alone: pausing the benchmark's own
+// clocks costs system calls that would weigh on a frame of a few microseconds.
 void draw(benchmark::State& state, const std::string& path) {
     GaugeRun run(path);
     for (auto _ : state) {
-        state.PauseTiming();
         run.nextValues();
         run.panel.update();
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         run.panel.generate(0);
         run.panel.draw();
         benchmark::DoNotOptimize(run.renderer.canvas().row(0));
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Four bytes a pixel, from one frame-sized buffer into another.
+void copyFloor(benchmark::State& state, const std::string& path) {
+    GaugeRun run(path);
+    const host::Canvas& canvas = run.renderer.canvas();
+    const std::vector<std::uint32_t> from(static_cast<std::size_t>(canvas.width()) * canvas.height(), 1u);
+    std::vector<std::uint32_t> to(from.size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(from.data());
+        std::copy(from.begin(), from.end(), to.begin());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = static_cast<double>(from.size());
 }
 
 // Encoding a new frame of the flight as gaugeview keeps it, enlarged as
@@ -80,16 +106,53 @@ void encodePng(benchmark::State& state, const std::string& path, int scale) {
         static_cast<double>(bytes) / std::max<double>(1, static_cast<double>(state.iterations()));
 }
 
+// The console's report, with each run's time per iteration kept for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        benchmark::ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                nanoseconds_[withoutSuffix(run.benchmark_name())] =
+                    run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                    benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+    // Per module: the drawing, the floor and how many floors the drawing takes.
+    void printDrawingOverFloor(const std::vector<std::string>& names) const {
+        std::printf("\n%-10s %12s %12s %8s\n", "module", "draw (us)", "floor (us)", "ratio");
+        for (const std::string& name : names) {
+            const auto draw = nanoseconds_.find(name + "/draw");
+            const auto floor = nanoseconds_.find(name + "/floor");
+            if (draw == nanoseconds_.end() || floor == nanoseconds_.end() || floor->second <= 0) continue;
+            std::printf("%-10s %12.2f %12.2f %7.1fx\n", name.c_str(), draw->second / 1000,
+                        floor->second / 1000, draw->second / floor->second);
+        }
+    }
+
+private:
+    // "Vannick/draw/manual_time" is the drawing of "Vannick/draw".
+    static std::string withoutSuffix(std::string name) {
+        const std::string manual = "/manual_time";
+        if (name.size() > manual.size() && name.ends_with(manual)) name.resize(name.size() - manual.size());
+        return name;
+    }
+    std::map<std::string, double> nanoseconds_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The modules to measure, as the build lists them.
     std::stringstream modules(GAUGE_BENCHMARK_MODULES);
+    std::vector<std::string> names;
     for (std::string path; std::getline(modules, path, '|');) {
         if (path.empty()) continue;
         const std::string name = gaugeview::moduleNameOf(path);
+        names.push_back(name);
         benchmark::RegisterBenchmark((name + "/update").c_str(), update, path);
-        benchmark::RegisterBenchmark((name + "/draw").c_str(), draw, path);
+        benchmark::RegisterBenchmark((name + "/floor").c_str(), copyFloor, path);
+        benchmark::RegisterBenchmark((name + "/draw").c_str(), draw, path)->UseManualTime();
         benchmark::RegisterBenchmark((name + "/png").c_str(), encodePng, path, 1)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((name + "/png_scale_3").c_str(), encodePng, path, 3)
@@ -97,7 +160,9 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printDrawingOverFloor(names);
     benchmark::Shutdown();
     return 0;
 }
