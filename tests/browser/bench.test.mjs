@@ -576,6 +576,38 @@ test('at 1280 x 720 the gauge, the transport and the feedback are in view togeth
     }
 });
 
+// How long a value typed on the page takes to reach the painted picture of
+// the navigation display at 3x: the median of 30 changes, printed.
+test('a value reaches the painted picture: the round trip, measured', async () => {
+    const bench = await startBench([modules.Vannick]);
+    try {
+        const page = await openPage(bench, {width: 1280, height: 720});
+        const times = await page.evaluate(async () => {
+            const field = document.querySelector('.control[data-name="heading"] input.number');
+            const image = document.querySelector('article[data-module="Vannick"] img');
+            const painted = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+            const spans = [];
+            for (let i = 0; i < 30; ++i) {
+                const loaded = new Promise((resolve) => image.addEventListener('load', resolve, {once: true}));
+                const start = performance.now();
+                field.value = String(100 + i * 7);
+                field.dispatchEvent(new Event('change'));
+                await loaded;
+                await image.decode();
+                await painted();
+                spans.push(performance.now() - start);
+            }
+            return spans.sort((x, y) => x - y);
+        });
+        console.log(`a value to the painted picture (navigation display, 3x): median ${times[15].toFixed(1)} ms, ` +
+                    `fastest ${times[0].toFixed(1)} ms, slowest ${times[29].toFixed(1)} ms over 30 changes`);
+        assert.equal(times.length, 30);
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
 test('the page with all three gauges, for the README', async () => {
     const bench = await startBench([modules.Vannick, modules.Pelmar, modules.Ostrel, '--scale', '2',
                                     '--set', 'heading=62', '--set', 'vertical_speed_fpm=1500',
