@@ -115,10 +115,10 @@ std::string endProblem(int waitStatus, const host::CallTrace& trace, const std::
     return {};
 }
 
-std::string overranProblem(const std::string& where, int timeLimitSeconds) {
+std::string overranProblem(const host::CallTrace& trace, int timeLimitSeconds) {
     const std::string limit = std::to_string(timeLimitSeconds) + " s";
-    if (where == "while loading it") return "the module did not load within " + limit;
-    return "the module did not return within " + limit + " " + where;
+    if (trace.stage == host::CallTrace::loading) return "the module did not load within " + limit;
+    return "the module did not return within " + limit + " " + describeWhere(trace);
 }
 
 ChildEnd runIsolated(int timeLimitSeconds, const std::function<int(host::CallTrace&)>& work) {
@@ -153,7 +153,7 @@ ChildEnd runIsolated(int timeLimitSeconds, const std::function<int(host::CallTra
                 open = false;
         }
         if (overran.empty() && callOverran(*trace, timeLimitSeconds)) {
-            overran = overranProblem(describeWhere(*trace), timeLimitSeconds);
+            overran = overranProblem(*trace, timeLimitSeconds);
             kill(child, SIGKILL);
         }
     }

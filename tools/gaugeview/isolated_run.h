@@ -53,7 +53,7 @@ private:
 // What ended a module's child process, in words that follow "FILE: ": empty
 // for a child that ended by itself, but for the loader's own exit.
 std::string endProblem(int waitStatus, const host::CallTrace& trace, const std::string& loaderMessage);
-std::string overranProblem(const std::string& where, int timeLimitSeconds);
+std::string overranProblem(const host::CallTrace& trace, int timeLimitSeconds);
 
 struct ChildEnd {
     int status = 0;       // the child's exit status, or 1 when it was ended

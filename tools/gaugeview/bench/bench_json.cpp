@@ -101,19 +101,10 @@ json moduleState(std::size_t index, const IsolatedModule& module) {
                   {"serial", module.serial()},
                   {"reloads", module.reloads()},
                   {"outside", module.outside()}};
-    if (const host::Canvas* canvas = module.picture())
-        state["picture"] = {{"x", canvas->originX()},
-                            {"y", canvas->originY()},
-                            {"width", canvas->width()},
-                            {"height", canvas->height()}};
-    else
-        state["picture"] = nullptr;
+    state["picture"] = pictureOf(module.picture());
     state["mouseAreas"] = module.mouseAreas();
     state["elements"] = module.elements();
-    json warnings = json::array();
-    for (const BenchWarning& warning : module.warnings())
-        warnings.push_back({{"text", warning.text}, {"count", warning.count}, {"serial", warning.serial}});
-    state["warnings"] = warnings;
+    state["warnings"] = warningsOf(module.warnings());
     return state;
 }
 
@@ -129,9 +120,10 @@ json controlState(const Bench& bench, const Control& control) {
                   {"noText", shown.noText},
                   {"given", bench.given(control.token)}};
     if (control.slider)
-        state["slider"] = {
-            {"least", control.slider->least}, {"most", control.slider->most}, {"step", control.slider->step},
-            {"keyStep", control.slider->keyStep}};
+        state["slider"] = {{"least", control.slider->least},
+                           {"most", control.slider->most},
+                           {"step", control.slider->step},
+                           {"keyStep", control.slider->keyStep}};
     else
         state["slider"] = nullptr;
     return state;
@@ -271,6 +263,21 @@ json mouseAreasOf(const host::Panel& panel) {
              {"active", area->callback != nullptr}});
     }
     return areas;
+}
+
+json pictureOf(const host::Canvas* canvas) {
+    if (canvas == nullptr) return nullptr;
+    return {{"x", canvas->originX()},
+            {"y", canvas->originY()},
+            {"width", canvas->width()},
+            {"height", canvas->height()}};
+}
+
+json warningsOf(const std::vector<BenchWarning>& warnings) {
+    json list = json::array();
+    for (const BenchWarning& warning : warnings)
+        list.push_back({{"text", warning.text}, {"count", warning.count}, {"serial", warning.serial}});
+    return list;
 }
 
 json benchState(const Bench& bench) {

@@ -14,6 +14,9 @@ namespace gaugeview {
 nlohmann::json benchState(const Bench& bench);
 nlohmann::json elementsOf(const host::Panel& panel);
 nlohmann::json mouseAreasOf(const host::Panel& panel);
+// Where a drawing lies in gauge points and its size; null before the first.
+nlohmann::json pictureOf(const host::Canvas* canvas);
+nlohmann::json warningsOf(const std::vector<BenchWarning>& warnings);
 
 // JSON text for the page; bytes that are no UTF-8 (a gauge's own texts,
 // file names) come out as replacement characters instead of failing.

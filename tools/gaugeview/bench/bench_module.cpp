@@ -144,15 +144,4 @@ void BenchModule::playFrames(const Scenario& scenario, int first, int last) {
     });
 }
 
-const std::vector<std::uint8_t>& BenchModule::png(int scale, PngSpeed speed) {
-    const host::Canvas* canvas = picture();
-    if (canvas == nullptr) {
-        encoded_ = {};
-        return encoded_.bytes;
-    }
-    if (encoded_.serial != serial_ || encoded_.scale != scale || encoded_.speed != speed)
-        encoded_ = {serial_, scale, speed, encodePng(*canvas, speed, scale)};
-    return encoded_.bytes;
-}
-
 }  // namespace gaugeview

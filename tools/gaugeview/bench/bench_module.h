@@ -13,7 +13,6 @@
 
 #include "bench_values.h"
 #include "panel.h"
-#include "png_file.h"
 #include "renderer.h"
 #include "scenario.h"
 
@@ -67,10 +66,6 @@ public:
     // Runs the scenario's frames first to last, drawing the last.
     void playFrames(const Scenario& scenario, int first, int last);
 
-    // The last drawing as PNG, each pixel K x K; empty before the first.
-    // The page shows it enlarged by the browser, fast; a download is kept small.
-    const std::vector<std::uint8_t>& png(int scale, PngSpeed speed = PngSpeed::fast);
-
 private:
     struct Playback {
         Timeline timeline;
@@ -94,12 +89,6 @@ private:
     std::vector<BenchWarning> warnings_;
     std::vector<std::pair<int, int>> clicks_;
     int serial_ = 0;
-    struct EncodedPicture {
-        int serial = -1;
-        int scale = 0;
-        PngSpeed speed = PngSpeed::fast;
-        std::vector<std::uint8_t> bytes;
-    } encoded_;
 };
 
 }  // namespace gaugeview

@@ -234,18 +234,10 @@ void BenchServer::addRoutes() {
 
     // The routes and the one method each takes.
     static const std::map<std::string, std::string> routes = {
-        {"/api/state", "GET"},
-        {"/api/picture", "GET"},
-        {"/api/version", "GET"},
-        {"/api/scenario-line", "GET"},
-        {"/api/builtin-scenario", "GET"},
-        {"/api/value", "POST"},
-        {"/api/reset", "POST"},
-        {"/api/click", "POST"},
-        {"/api/view", "POST"},
-        {"/api/restart", "POST"},
-        {"/api/scenario", "POST"},
-        {"/api/scenario/seek", "POST"},
+        {"/api/state", "GET"},           {"/api/picture", "GET"},          {"/api/version", "GET"},
+        {"/api/scenario-line", "GET"},   {"/api/builtin-scenario", "GET"}, {"/api/value", "POST"},
+        {"/api/reset", "POST"},          {"/api/click", "POST"},           {"/api/view", "POST"},
+        {"/api/restart", "POST"},        {"/api/scenario", "POST"},        {"/api/scenario/seek", "POST"},
         {"/api/scenario/close", "POST"},
     };
 

@@ -124,8 +124,7 @@ bool IsolatedModule::receive(std::vector<std::uint8_t>& bytes) {
         }
         if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) return readMessage(socket_, bytes);
         if (callOverran(**trace_, settings_.timeLimit)) {
-            const std::string where = describeWhere(**trace_);
-            ended(overranProblem(where, settings_.timeLimit));
+            ended(overranProblem(**trace_, settings_.timeLimit));
             return false;
         }
     }

@@ -22,9 +22,6 @@ using nlohmann::json;
 // `given`: the tokens the bench has set, which the bench shows as the
 // module's store holds them, whether the module reads them or not.
 json stateOf(const BenchModule& module, bool hit, const std::set<std::int32_t>& given) {
-    json warnings = json::array();
-    for (const BenchWarning& warning : module.warnings())
-        warnings.push_back({{"text", warning.text}, {"count", warning.count}, {"serial", warning.serial}});
     std::set<std::int32_t> shown = given;
     shown.insert(module.tokensRead().begin(), module.tokensRead().end());
     const std::vector<std::int32_t> tokens(module.tokensRead().begin(), module.tokensRead().end());
@@ -33,21 +30,15 @@ json stateOf(const BenchModule& module, bool hit, const std::set<std::int32_t>& 
                   {"running", module.running()},
                   {"serial", module.serial()},
                   {"tokensRead", tokens},
-                  {"warnings", warnings},
+                  {"warnings", warningsOf(module.warnings())},
                   {"hit", hit},
                   {"clicks", module.clicks()},
                   {"mouseAreas", module.panel() ? mouseAreasOf(*module.panel()) : json::array()},
                   {"elements", module.panel() ? elementsOf(*module.panel()) : json::array()},
                   {"values", module.values() ? storeMessage(*module.values(), {shown.begin(), shown.end()})
                                              : json::array()},
-                  {"hasValues", module.values() != nullptr}};
-    if (const host::Canvas* canvas = module.picture())
-        state["picture"] = {{"x", canvas->originX()},
-                            {"y", canvas->originY()},
-                            {"width", canvas->width()},
-                            {"height", canvas->height()}};
-    else
-        state["picture"] = nullptr;
+                  {"hasValues", module.values() != nullptr},
+                  {"picture", pictureOf(module.picture())}};
     return state;
 }
 
