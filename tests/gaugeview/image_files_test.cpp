@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gif_animation.h"
 #include "image_reading.h"
@@ -246,6 +247,56 @@ TEST(GifFiles, AFullDiskEndsInAnErrorThatNamesTheFile) {
         message = error.what();
     }
     EXPECT_NE(message.find("/dev/full: cannot be written"), std::string::npos) << message;
+}
+
+// Frames are compressed on several threads at once: played back, the
+// animation shows every frame in the order given, each for its own time.
+TEST(GifFiles, ManyFramesPlayBackInTheirOrder) {
+    const std::string path = scratch("order.gif");
+    constexpr int width = 40, height = 30, scale = 2, count = 150;
+    std::vector<std::vector<std::uint32_t>> frames;  // each frame's pixels, row by row
+    std::vector<int> delays;
+    {
+        gaugeview::GifAnimation gif(path, width, height, scale);
+        Canvas frame(width, height);
+        for (int n = 0; n < count; ++n) {
+            // Rectangles of every size, from one pixel to the whole frame.
+            const int w = n % 9 == 0 ? width : 1 + n % 13, h = n % 9 == 0 ? height : 1 + n % 7;
+            frame.fillRect((n * 7) % (width - w + 1), (n * 5) % (height - h + 1), w, h,
+                           Colour{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(255 - n),
+                                  static_cast<std::uint8_t>(n * 3)});
+            frames.emplace_back();
+            for (int y = 0; y < height; ++y)
+                frames.back().insert(frames.back().end(), frame.row(y), frame.row(y) + width);
+            delays.push_back(1 + n % 11);
+            gif.addFrame(frame, delays.back());
+        }
+        gif.finish();
+        EXPECT_EQ(gif.framesWritten(), count);
+    }
+    const reading::Gif gif = reading::readGif(path);
+    ASSERT_TRUE(gif);
+    ASSERT_EQ(gif->ImageCount, count);
+    std::vector<Colour> shown(static_cast<std::size_t>(width) * height * scale * scale);
+    int wrongFrames = 0;
+    for (int n = 0; n < count; ++n) {
+        const SavedImage& image = gif->SavedImages[n];
+        const GifImageDesc& at = image.ImageDesc;
+        for (int y = 0; y < at.Height; ++y)
+            for (int x = 0; x < at.Width; ++x) {
+                const GifColorType c = at.ColorMap->Colors[image.RasterBits[y * at.Width + x]];
+                shown[static_cast<std::size_t>(at.Top + y) * width * scale + at.Left + x] =
+                    Colour{c.Red, c.Green, c.Blue};
+            }
+        bool same = reading::delayOf(gif.get(), n) == delays[static_cast<std::size_t>(n)];
+        for (int y = 0; y < height * scale && same; ++y)
+            for (int x = 0; x < width * scale && same; ++x)
+                same = shown[static_cast<std::size_t>(y) * width * scale + x] ==
+                       host::unpackColour(frames[static_cast<std::size_t>(n)]
+                                                [static_cast<std::size_t>(y / scale) * width + x / scale]);
+        wrongFrames += !same;
+    }
+    EXPECT_EQ(wrongFrames, 0);
 }
 
 TEST(GifFiles, AFrameOfManyColoursIsReducedNotRefused) {

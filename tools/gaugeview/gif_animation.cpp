@@ -7,20 +7,22 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <system_error>
 
-#include "colour_table.h"
 #include "png_file.h"
 
 namespace gaugeview {
 namespace {
 
-int paletteSizeFor(int colours) {
-    int size = 2;
-    while (size < colours) size *= 2;
-    return size;
+// giflib's compression takes longer than drawing a frame; a few threads
+// keep up with the drawing.
+int workerCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u));
 }
+
+constexpr std::size_t flushAt = 64 * 1024;
 
 }  // namespace
 
@@ -35,12 +37,12 @@ GifAnimation::GifAnimation(const std::string& path, int width, int height, int s
         throw OutputError(path + ": no GIF can be " + std::to_string(width_) + " x " +
                           std::to_string(height_));
     // Opened here rather than by giflib, which would make the file private to its owner.
-    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file < 0) throw OutputError(path + ": cannot be written: " + std::strerror(errno));
+    file_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file_ < 0) throw OutputError(path + ": cannot be written: " + std::strerror(errno));
     int error = 0;
-    gif_ = EGifOpenFileHandle(file, &error);
+    gif_ = EGifOpen(this, &GifAnimation::collect, &error);
     if (gif_ == nullptr) {
-        close(file);
+        close(file_);
         throw OutputError(path + ": cannot be written: " + GifErrorString(error));
     }
     EGifSetGifVersion(gif_, true);
@@ -53,11 +55,43 @@ GifAnimation::GifAnimation(const std::string& path, int width, int height, int s
         EGifPutExtensionBlock(gif_, 3, loop) == GIF_ERROR || EGifPutExtensionTrailer(gif_) == GIF_ERROR)
         fail("loop extension", gif_->Error);
     shown_.assign(static_cast<std::size_t>(width) * height, 0xFFFFFFFFu);  // matches no colour
+    try {
+        for (int n = workerCount(); n > 0; --n) workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for; with none, frames are compressed here.
+    }
+    if (workers_.empty()) ownEncoder_.emplace(scale_);
 }
 
 GifAnimation::~GifAnimation() {
-    if (writing_.valid()) writing_.wait();  // a failure has closed the file already
+    stopWorkers();
     if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+    if (file_ >= 0) close(file_);
+}
+
+int GifAnimation::collect(GifFileType* gif, const std::uint8_t* bytes, int length) {
+    auto& buffer = static_cast<GifAnimation*>(gif->UserData)->fileBuffer_;
+    buffer.insert(buffer.end(), bytes, bytes + length);
+    return length;
+}
+
+void GifAnimation::flush() {
+    const std::uint8_t* bytes = fileBuffer_.data();
+    std::size_t left = fileBuffer_.size();
+    while (left > 0 && file_ >= 0) {
+        const ssize_t written = write(file_, bytes, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            close(file_);
+            file_ = -1;
+            EGifCloseFile(gif_, nullptr);
+            gif_ = nullptr;
+            throw OutputError(path_ + ": cannot be written: " + std::strerror(error));
+        }
+        bytes += written, left -= static_cast<std::size_t>(written);
+    }
+    fileBuffer_.clear();
 }
 
 void GifAnimation::fail(const std::string& what, int error) {
@@ -101,116 +135,122 @@ void GifAnimation::addFrame(const host::Canvas& frame, int delay) {
     }
 }
 
-void GifAnimation::awaitWriting() {
-    if (writing_.valid()) writing_.get();  // rethrows the writer's OutputError
-}
-
 void GifAnimation::writePending() {
     if (!pending_.present) return;
-    awaitWriting();
     pending_.present = false;
     if (gif_ == nullptr) return;
     // The changed rectangle as it is now, since the next frame changes what is shown.
-    FrameJob job{pending_.x0,    pending_.y0, pending_.x1 - pending_.x0, pending_.y1 - pending_.y0,
-                 pending_.delay, {}};
-    job.pixels.reserve(static_cast<std::size_t>(job.w) * job.h);
-    for (int y = 0; y < job.h; ++y) {
+    auto slot = std::make_shared<Slot>();
+    GifFrame& frame = slot->frame;
+    frame = {pending_.x0,    pending_.y0, pending_.x1 - pending_.x0, pending_.y1 - pending_.y0,
+             pending_.delay, {}};
+    frame.pixels.reserve(static_cast<std::size_t>(frame.w) * frame.h);
+    for (int y = 0; y < frame.h; ++y) {
         const std::uint32_t* row =
-            shown_.data() + static_cast<std::size_t>(job.y0 + y) * frameWidth_ + job.x0;
-        job.pixels.insert(job.pixels.end(), row, row + job.w);
+            shown_.data() + static_cast<std::size_t>(frame.y0 + y) * frameWidth_ + frame.x0;
+        frame.pixels.insert(frame.pixels.end(), row, row + frame.w);
     }
-    // giflib's compression takes as long as drawing a frame: it runs on a
-    // thread of its own while the next frame is drawn, one frame at a time.
-    auto shared = std::make_shared<const FrameJob>(std::move(job));
-    try {
-        writing_ = std::async(std::launch::async, [this, shared] { writeFrame(*shared); });
-    } catch (const std::system_error&) {
-        writeFrame(*shared);  // no thread to be had: write it here
+    if (ownEncoder_) {
+        try {
+            const auto bytes = ownEncoder_->encode(frame);
+            fileBuffer_.insert(fileBuffer_.end(), bytes.begin(), bytes.end());
+        } catch (const std::bad_alloc&) {
+            fail("frame", E_GIF_ERR_NOT_ENOUGH_MEM);
+        }
+        ++framesWritten_;
+        if (fileBuffer_.size() >= flushAt) flush();
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        toCompress_.push_back(slot);
+        inOrder_.push_back(std::move(slot));
+    }
+    workWaits_.notify_one();
+    // A few frames ahead per worker, so that memory stays bounded.
+    writeCompressed(2 * workers_.size());
+}
+
+void GifAnimation::writeCompressed(std::size_t waiting) {
+    for (;;) {
+        std::shared_ptr<Slot> first;
+        {
+            std::unique_lock lock(mutex_);
+            if (inOrder_.empty()) return;
+            if (inOrder_.size() > waiting)
+                frameDone_.wait(lock, [&] { return inOrder_.front()->done; });
+            else if (!inOrder_.front()->done)
+                return;
+            first = std::move(inOrder_.front());
+            inOrder_.pop_front();
+        }
+        if (first->error) {
+            try {
+                std::rethrow_exception(first->error);
+            } catch (const std::bad_alloc&) {
+                fail("frame", E_GIF_ERR_NOT_ENOUGH_MEM);
+            }
+        }
+        fileBuffer_.insert(fileBuffer_.end(), first->bytes.begin(), first->bytes.end());
+        ++framesWritten_;
+        if (fileBuffer_.size() >= flushAt) flush();
     }
 }
 
-void GifAnimation::writeFrame(const FrameJob& job) {
-    // The changed rectangle of the frame, before and after enlarging.
-    const int w = job.w, h = job.h;
-    const int wideW = w * scale_, wideH = h * scale_;
-    const auto shownAt = [&](int x, int y) { return job.pixels[static_cast<std::size_t>(y) * w + x]; };
-    std::vector<GifByteType>& indexes = indexes_;
-    indexes.resize(static_cast<std::size_t>(wideW) * wideH);
-    // Each pixel's index in the order colours come, one lookup a run.
-    ColourTable palette;
-    std::vector<GifByteType>& firstIndexes = firstIndexes_;
-    firstIndexes.resize(static_cast<std::size_t>(w) * h);
-    bool fits = true;
-    for (int y = 0; y < h && fits; ++y) {
-        std::uint32_t last = ~shownAt(0, y);
-        int index = 0;
-        for (int x = 0; x < w && fits; ++x) {
-            if (shownAt(x, y) != last) last = shownAt(x, y), index = palette.insert(last), fits = index >= 0;
-            firstIndexes[static_cast<std::size_t>(y) * w + x] = static_cast<GifByteType>(index);
+void GifAnimation::work() {
+    std::optional<GifFrameEncoder> encoder;
+    for (;;) {
+        std::shared_ptr<Slot> slot;
+        {
+            std::unique_lock lock(mutex_);
+            workWaits_.wait(lock, [&] { return stopping_ || !toCompress_.empty(); });
+            if (stopping_) return;
+            slot = std::move(toCompress_.front());
+            toCompress_.pop_front();
         }
+        std::vector<std::uint8_t> bytes;
+        std::exception_ptr error;
+        try {
+            if (!encoder) encoder.emplace(scale_);
+            bytes = encoder->encode(slot->frame);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            slot->bytes = std::move(bytes);
+            slot->error = error;
+            slot->frame.pixels = {};
+            slot->done = true;
+        }
+        frameDone_.notify_all();
     }
-    ColorMapObject* map = nullptr;
-    if (fits) {
-        // Ascending colours, so that an animation's bytes do not hang on the order pixels come in.
-        const auto renumbered = palette.sortColours();
-        map = GifMakeMapObject(paletteSizeFor(palette.size()), nullptr);
-        if (map == nullptr) fail("palette", E_GIF_ERR_NOT_ENOUGH_MEM);
-        for (int i = 0; i < palette.size(); ++i) {
-            const std::uint32_t colour = palette.colours()[static_cast<std::size_t>(i)];
-            map->Colors[i] =
-                GifColorType{static_cast<GifByteType>(colour >> 16), static_cast<GifByteType>(colour >> 8),
-                             static_cast<GifByteType>(colour)};
-        }
-        for (int y = 0; y < h; ++y) {
-            GifByteType* out = indexes.data() + static_cast<std::size_t>(y) * scale_ * wideW;
-            const GifByteType* in = firstIndexes.data() + static_cast<std::size_t>(y) * w;
-            for (int x = 0; x < w; ++x)
-                for (int copy = 0; copy < scale_; ++copy) *out++ = renumbered[in[x]];
-            GifByteType* first = out - wideW;
-            for (int copy = 1; copy < scale_; ++copy) std::copy_n(first, wideW, first + copy * wideW);
-        }
-    } else {
-        // More colours than a GIF frame holds: giflib's quantizer chooses 256
-        // from the enlarged picture.
-        std::vector<GifByteType> red(indexes.size()), green(indexes.size()), blue(indexes.size());
-        for (int y = 0; y < wideH; ++y)
-            for (int x = 0; x < wideW; ++x) {
-                const std::uint32_t c = shownAt(x / scale_, y / scale_);
-                const std::size_t i = static_cast<std::size_t>(y) * wideW + x;
-                red[i] = static_cast<GifByteType>(c >> 16), green[i] = static_cast<GifByteType>(c >> 8),
-                blue[i] = static_cast<GifByteType>(c);
-            }
-        map = GifMakeMapObject(256, nullptr);
-        int size = 256;
-        if (map == nullptr ||
-            GifQuantizeBuffer(static_cast<unsigned>(wideW), static_cast<unsigned>(wideH), &size, red.data(),
-                              green.data(), blue.data(), indexes.data(), map->Colors) == GIF_ERROR) {
-            GifFreeMapObject(map);
-            fail("colour reduction", D_GIF_ERR_NOT_ENOUGH_MEM);
-        }
-    }
+}
 
-    GraphicsControlBlock control{DISPOSE_DO_NOT, false, std::clamp(job.delay, 1, 65535),
-                                 NO_TRANSPARENT_COLOR};
-    GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
-    bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_ERROR &&
-              EGifPutImageDesc(gif_, job.x0 * scale_, job.y0 * scale_, wideW, wideH, false, map) != GIF_ERROR;
-    for (int y = 0; ok && y < wideH; ++y)
-        ok = EGifPutLine(gif_, indexes.data() + static_cast<std::size_t>(y) * wideW, wideW) != GIF_ERROR;
-    GifFreeMapObject(map);
-    if (!ok) fail("frame", gif_->Error);
-    ++framesWritten_;
+void GifAnimation::stopWorkers() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        toCompress_.clear();
+    }
+    workWaits_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
 }
 
 void GifAnimation::finish() {
     writePending();
-    awaitWriting();
+    writeCompressed(0);
+    stopWorkers();
     if (gif_ == nullptr) return;
     int error = 0;
     const int result = EGifCloseFile(gif_, &error);
     gif_ = nullptr;
     if (result == GIF_ERROR) throw OutputError(path_ + ": cannot be written: " + GifErrorString(error));
+    flush();
+    const int closed = close(file_);
+    file_ = -1;
+    if (closed != 0) throw OutputError(path_ + ": cannot be written: " + std::strerror(errno));
 }
 
 }  // namespace gaugeview

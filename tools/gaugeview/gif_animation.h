@@ -1,14 +1,23 @@
 // An animated GIF written frame by frame through giflib. Each frame stores
 // only the rectangle that changed since the one before, and a frame equal
-// to the one before lengthens that one's delay instead.
+// to the one before lengthens that one's delay instead. Frames are
+// compressed on worker threads while the next ones are drawn, and written
+// in their order.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
-#include <future>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "canvas.h"
+#include "gif_frame_encoder.h"
 
 typedef struct GifFileType GifFileType;
 
@@ -38,14 +47,24 @@ private:
         int delay = 0;
         bool present = false;
     };
-    struct FrameJob {
-        int x0, y0, w, h, delay;
-        std::vector<std::uint32_t> pixels;  // the rectangle's, row by row
+    // A frame handed to the workers, and its bytes once compressed.
+    struct Slot {
+        GifFrame frame;
+        std::vector<std::uint8_t> bytes;
+        std::exception_ptr error;
+        bool done = false;
     };
-    // Hands the pending frame to the writer, once it has written the one before.
+
+    // Hands the pending frame to the workers.
     void writePending();
-    void awaitWriting();
-    void writeFrame(const FrameJob& job);
+    // Writes the compressed frames that lead the order, waiting for the
+    // first while more than `waiting` are handed over.
+    void writeCompressed(std::size_t waiting);
+    void work();
+    void stopWorkers();
+    // Writes what giflib and the frames put into fileBuffer_.
+    void flush();
+    static int collect(GifFileType* gif, const std::uint8_t* bytes, int length);
     [[noreturn]] void fail(const std::string& what, int error);
 
     std::string path_;
@@ -54,16 +73,22 @@ private:
     int scale_;
     int width_;  // of the animation
     int height_;
-    GifFileType* gif_ = nullptr;
+    int file_ = -1;
+    GifFileType* gif_ = nullptr;  // writes into fileBuffer_
+    std::vector<std::uint8_t> fileBuffer_;
     // What the animation shows after the pending frame, before enlarging, as 0xRRGGBB.
     std::vector<std::uint32_t> shown_;
-    // The writer's: a frame's indexes before and after enlarging, kept from
-    // frame to frame rather than mapped afresh for each.
-    std::vector<std::uint8_t> firstIndexes_;
-    std::vector<std::uint8_t> indexes_;
     Pending pending_;
-    std::future<void> writing_;  // the frame being written
     int framesWritten_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable workWaits_;
+    std::condition_variable frameDone_;
+    std::deque<std::shared_ptr<Slot>> toCompress_;  // oldest first
+    std::deque<std::shared_ptr<Slot>> inOrder_;     // handed over and not yet written, oldest first
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+    std::optional<GifFrameEncoder> ownEncoder_;  // when no worker thread could be started
 };
 
 }  // namespace gaugeview
