@@ -1,11 +1,15 @@
-// The live bench's round trip per gauge module, as the page makes it when a
-// slider moves: the value sent over HTTP, the frames it needs run, the state
-// answered, then the picture fetched and encoded as PNG. The server runs in
-// this process on a free port of 127.0.0.1.
+// The live bench's round trip per gauge module when a slider moves: the
+// value sent over HTTP and the frames it needs run, answered either as the
+// page does it, with what changed since the version it holds and the new
+// picture as PNG in one answer, or as other clients do, with the whole state
+// and then the picture fetched. The server runs in this process on a free
+// port of 127.0.0.1.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,30 +49,73 @@ struct ServedBench {
     gaugeview::SliderRange range{};
 };
 
-void roundTrip(benchmark::State& state, const std::string& path, int scale, bool outside) {
+std::string valueBody(const ServedBench& served, int step) {
+    const double value = served.range.least + (served.range.most - served.range.least) * (step % 100) / 100.0;
+    return "{\"token\":" + std::to_string(served.token) + ",\"value\":\"" + std::to_string(value) + "\"";
+}
+
+// The whole state, then the picture: two requests.
+void stateThenPicture(benchmark::State& state, const std::string& path, int scale, bool outside) {
     ServedBench served(path, outside);
     if (served.token == 0) {
         state.SkipWithError("the module reads no number");
         return;
     }
     const std::string picture = "/api/picture?module=0&scale=" + std::to_string(scale);
-    std::size_t bytes = 0;
+    std::size_t stateBytes = 0, pictureBytes = 0;
     int step = 0;
     for (auto _ : state) {
-        const double value =
-            served.range.least + (served.range.most - served.range.least) * (step++ % 100) / 100.0;
-        const std::string body =
-            "{\"token\":" + std::to_string(served.token) + ",\"value\":\"" + std::to_string(value) + "\"}";
-        const auto answer = served.client->Post("/api/value", body, "application/json");
+        const auto answer =
+            served.client->Post("/api/value", valueBody(served, step++) + "}", "application/json");
         const auto png = served.client->Get(picture.c_str());
         if (!answer || answer->status != 200 || !png || png->status != 200) {
             state.SkipWithError("the bench did not answer");
             return;
         }
-        bytes += png->body.size();
+        stateBytes += answer->body.size();
+        pictureBytes += png->body.size();
     }
-    state.counters["PNG bytes"] =
-        static_cast<double>(bytes) / std::max<double>(1, static_cast<double>(state.iterations()));
+    const double count = std::max<double>(1, static_cast<double>(state.iterations()));
+    state.counters["state bytes"] = static_cast<double>(stateBytes) / count;
+    state.counters["PNG bytes"] = static_cast<double>(pictureBytes) / count;
+    state.counters["round trips/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// What changed and the picture in one answer, as the page asks.
+void oneAnswer(benchmark::State& state, const std::string& path, int scale, bool outside) {
+    ServedBench served(path, outside);
+    if (served.token == 0) {
+        state.SkipWithError("the module reads no number");
+        return;
+    }
+    std::uint64_t version = served.bench.version();
+    const auto first = served.client->Get("/api/state");  // the version held from here on
+    if (!first || first->status != 200) {
+        state.SkipWithError("the bench did not answer");
+        return;
+    }
+    std::size_t answerBytes = 0, pictureBytes = 0;
+    int step = 0;
+    for (auto _ : state) {
+        const std::string body = valueBody(served, step++) + ",\"since\":" + std::to_string(version) +
+                                 ",\"scale\":" + std::to_string(scale) + "}";
+        const auto answer = served.client->Post("/api/value", body, "application/json");
+        if (!answer || answer->status != 200 || answer->body.size() < 4) {
+            state.SkipWithError("the bench did not answer");
+            return;
+        }
+        const std::string& bytes = answer->body;
+        std::size_t length = 0;
+        for (int i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(bytes[i]);
+        const auto head = nlohmann::json::parse(bytes.substr(4, length));
+        version = head.at("version").get<std::uint64_t>();
+        answerBytes += bytes.size();
+        pictureBytes += bytes.size() - 4 - length;
+    }
+    const double count = std::max<double>(1, static_cast<double>(state.iterations()));
+    state.counters["answer bytes"] = static_cast<double>(answerBytes) / count;
+    state.counters["PNG bytes"] = static_cast<double>(pictureBytes) / count;
     state.counters["round trips/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -81,12 +128,17 @@ int main(int argc, char** argv) {
         if (path.empty()) continue;
         const std::string name = gaugeview::moduleNameOf(path);
         for (const int scale : {1, 3})
-            for (const bool outside : {false, true})
-                benchmark::RegisterBenchmark(
-                    (name + "/scale:" + std::to_string(scale) + (outside ? "/outside" : "")).c_str(),
-                    roundTrip, path, scale, outside)
+            for (const bool outside : {false, true}) {
+                const std::string form = "/scale:" + std::to_string(scale) + (outside ? "/outside" : "");
+                benchmark::RegisterBenchmark((name + "/one answer" + form).c_str(), oneAnswer, path, scale,
+                                             outside)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
+                benchmark::RegisterBenchmark((name + "/state, then picture" + form).c_str(), stateThenPicture,
+                                             path, scale, outside)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -9,14 +9,17 @@
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "bench_admission.h"
 #include "bench_json.h"
 #include "bench_page.h"
 #include "bench_requests.h"
+#include "change_answer.h"
 #include "default_scenario.h"
 #include "guarded_server.h"
 #include "module_watcher.h"
+#include "state_changes.h"
 
 namespace gaugeview {
 namespace {
@@ -130,6 +133,27 @@ BenchValue valueField(const json& body, const TokenTarget& target) {
     } catch (const std::invalid_argument& error) {
         throw RequestError(422, error.what());
     }
+}
+
+// How a change is answered: the whole state as JSON, or, for a page that
+// says which version of the state it holds ("since"), only what changed
+// since with the new pictures at "scale" in one answer.
+struct AnswerForm {
+    std::optional<std::uint64_t> since;
+    int scale = 1;
+};
+
+AnswerForm answerFormOf(const json& body) {
+    AnswerForm form;
+    // Versions count changes; a page's numbers are exact up to 2^53.
+    if (body.contains("since"))
+        form.since = static_cast<std::uint64_t>(wholeField(body, "since", 0, 1LL << 53));
+    if (body.contains("scale")) {
+        if (!form.since)
+            throw RequestError(400, "\"scale\" goes with \"since\": the pictures come with the changes");
+        form.scale = static_cast<int>(wholeField(body, "scale", 1, largestScale));
+    }
+    return form;
 }
 
 bool isLoopback(const std::string& address) {
@@ -284,11 +308,40 @@ void BenchServer::addRoutes() {
             }
         };
     };
-    const auto sendState = [this](Response& response, json extra = json::object()) {
+    // The state after a change: whole, or what changed since the version the
+    // page holds together with the pictures drawn since, in one answer.
+    const auto sendState = [this](Response& response, const AnswerForm& form, json extra = json::object()) {
         json state = benchState(bench_);
         state["scale"] = startScale_;
-        state.update(extra);
-        sendJson(response, state);
+        const std::uint64_t version = bench_.version();
+        if (!form.since) {
+            json whole = state;
+            whole.update(extra);
+            sendJson(response, whole);
+        } else {
+            const bool known = answered_ && answeredVersion_ == *form.since;
+            json head = extra;
+            head["since"] = *form.since;
+            head["version"] = version;
+            head["changes"] = known ? stateChanges(answeredState_, state)
+                                    : json::array({{{"at", json::array()}, {"value", state}}});
+            std::vector<AnswerPicture> pictures;
+            for (std::size_t i = 0; i < bench_.moduleCount(); ++i) {
+                IsolatedModule& module = bench_.module(i);
+                const host::Canvas* canvas = module.picture();
+                if (canvas == nullptr) continue;
+                const json* before = known ? &answeredState_.at("modules") : nullptr;
+                if (before && i < before->size() && before->at(i).at("serial") == module.serial()) continue;
+                // One too large at this scale the page asks for by itself, and hears why.
+                if (1LL * canvas->width() * canvas->height() * form.scale * form.scale > largestPicture)
+                    continue;
+                pictures.push_back({i, module.serial(), form.scale, &module.png(form.scale, PngSpeed::fast)});
+            }
+            response.set_content(changeAnswer(std::move(head), pictures), changeAnswerType);
+        }
+        answeredState_ = std::move(state);
+        answeredVersion_ = version;
+        answered_ = true;
     };
 
     for (const PageFile& file : pageFiles()) {
@@ -303,8 +356,9 @@ void BenchServer::addRoutes() {
         if (name == "index.html") server_->Get("/", serveFile);
     }
 
-    server_->Get("/api/state",
-                 guarded([sendState](const Request&, Response& response) { sendState(response); }));
+    server_->Get("/api/state", guarded([sendState](const Request&, Response& response) {
+                     sendState(response, AnswerForm{});
+                 }));
     // What a page polls to follow changes made elsewhere: cheap to answer.
     server_->Get("/api/version", guarded([this](const Request&, Response& response) {
                      sendJson(response, {{"version", bench_.version()}});
@@ -347,45 +401,51 @@ void BenchServer::addRoutes() {
 
     server_->Post("/api/value", guarded([this, sendState](const Request& request, Response& response) {
                       const json body = parseBody(request, longestRequest);
+                      const AnswerForm form = answerFormOf(body);
                       const TokenTarget target = tokenField(body, bench_);
                       bench_.set(valueField(body, target));
-                      sendState(response);
+                      sendState(response, form);
                   }));
 
     // {"token": ...} back to its start value, or {"all": true} every token.
     server_->Post("/api/reset", guarded([this, sendState](const Request& request, Response& response) {
                       const json body = parseBody(request, longestRequest);
+                      const AnswerForm form = answerFormOf(body);
                       if (flagField(body, "all", false))
                           bench_.resetAll();
                       else
                           bench_.reset(tokenField(body, bench_));
-                      sendState(response);
+                      sendState(response, form);
                   }));
 
     server_->Post("/api/click", guarded([this, sendState](const Request& request, Response& response) {
                       const json body = parseBody(request, longestRequest);
+                      const AnswerForm form = answerFormOf(body);
                       const std::size_t module = moduleField(body, bench_);
                       const int x = static_cast<int>(wholeField(body, "x", INT32_MIN, INT32_MAX));
                       const int y = static_cast<int>(wholeField(body, "y", INT32_MIN, INT32_MAX));
                       const bool hit = bench_.click(module, x, y);
-                      sendState(response, {{"hit", hit}});
+                      sendState(response, form, {{"hit", hit}});
                   }));
 
     server_->Post("/api/view", guarded([this, sendState](const Request& request, Response& response) {
                       const json body = parseBody(request, longestRequest);
+                      const AnswerForm form = answerFormOf(body);
                       bench_.setOutside(flagField(body, "outside", bench_.outside()));
-                      sendState(response);
+                      sendState(response, form);
                   }));
 
     server_->Post("/api/restart", guarded([this, sendState](const Request& request, Response& response) {
                       const json body = parseBody(request, longestRequest);
+                      const AnswerForm form = answerFormOf(body);
                       bench_.restart(moduleField(body, bench_));
-                      sendState(response);
+                      sendState(response, form);
                   }));
 
     server_->Post(
         "/api/scenario", guarded([this, sendState](const Request& request, Response& response) {
             const json body = parseBody(request, longestBody);
+            const AnswerForm form = answerFormOf(body);
             Scenario scenario;
             if (flagField(body, "builtin", false)) {
                 scenario = parseScenario(defaultScenarioText(), "built-in flight");
@@ -405,22 +465,23 @@ void BenchServer::addRoutes() {
             } catch (const ScenarioError& error) {
                 throw RequestError(422, error.what(), scenarioErrorDetails(error.what(), loadedSource));
             }
-            sendState(response);
+            sendState(response, form);
         }));
 
     server_->Post("/api/scenario/seek",
                   guarded([this, sendState](const Request& request, Response& response) {
                       const json body = parseBody(request, longestRequest);
+                      const AnswerForm form = answerFormOf(body);
                       const long long frame = wholeField(body, "frame", -1000000000, 1000000000);
                       bench_.seek(static_cast<int>(frame));
-                      sendState(response);
+                      sendState(response, form);
                   }));
 
     server_->Post("/api/scenario/close",
                   guarded([this, sendState](const Request& request, Response& response) {
-                      parseBody(request, longestRequest);
+                      const AnswerForm form = answerFormOf(parseBody(request, longestRequest));
                       bench_.close();
-                      sendState(response);
+                      sendState(response, form);
                   }));
 }
 

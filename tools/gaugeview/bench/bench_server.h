@@ -5,8 +5,10 @@
 // may send and answers every bad request with a status and a message.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -64,6 +66,11 @@ private:
     std::string address_;
     int port_ = 0;
     std::vector<std::string> hostNames_;
+    // The state last answered, so that a change can be answered with only
+    // what changed since; each page says which version it holds.
+    nlohmann::json answeredState_;
+    std::uint64_t answeredVersion_ = 0;
+    bool answered_ = false;
     std::unique_ptr<ModuleWatcher> watcher_;  // last: it stops before the rest goes
 };
 
