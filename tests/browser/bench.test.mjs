@@ -577,31 +577,68 @@ test('at 1280 x 720 the gauge, the transport and the feedback are in view togeth
 });
 
 // How long a value typed on the page takes to reach the painted picture of
-// the navigation display at 3x: the median of 30 changes, printed.
+// the navigation display at 3x: the median of 30 changes, printed. The
+// picture is on screen once the frame in which it was put in place has been
+// painted: a message posted from that frame's animation callback is taken
+// after the frame's paint.
 test('a value reaches the painted picture: the round trip, measured', async () => {
     const bench = await startBench([modules.Vannick]);
     try {
         const page = await openPage(bench, {width: 1280, height: 720});
-        const times = await page.evaluate(async () => {
+        const measured = await page.evaluate(async () => {
             const field = document.querySelector('.control[data-name="heading"] input.number');
             const image = document.querySelector('article[data-module="Vannick"] img');
-            const painted = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+            const painted = () => new Promise((resolve) => requestAnimationFrame(() => {
+                const channel = new MessageChannel();
+                channel.port1.onmessage = resolve;
+                channel.port2.postMessage(null);
+            }));
+            const pixels = () => {
+                const canvas = document.createElement('canvas');
+                canvas.width = image.naturalWidth;
+                canvas.height = image.naturalHeight;
+                const context = canvas.getContext('2d');
+                context.drawImage(image, 0, 0);
+                // A hash of the pixels: no large text to collect while measuring.
+                let hash = 2166136261;
+                for (const byte of context.getImageData(0, 0, canvas.width, canvas.height).data)
+                    hash = Math.imul(hash ^ byte, 16777619);
+                return hash;
+            };
+            // A hand's change comes at any moment of the display's frame, not
+            // just after a paint: each change here waits first for a delay
+            // spread over a frame (0 to 17 ms, the same sequence every run),
+            // or every figure would lock to the frames' phase.
+            let seed = 12345;
+            const spread = () => {
+                seed = (seed * 1103515245 + 12345) % 2147483648;
+                return (seed / 2147483648) * 17;
+            };
             const spans = [];
+            const unchanged = [];
+            let before = pixels();
+            let serial = Number(image.dataset.serial);
             for (let i = 0; i < 30; ++i) {
+                await new Promise((resolve) => setTimeout(resolve, spread()));
                 const loaded = new Promise((resolve) => image.addEventListener('load', resolve, {once: true}));
                 const start = performance.now();
                 field.value = String(100 + i * 7);
                 field.dispatchEvent(new Event('change'));
                 await loaded;
-                await image.decode();
                 await painted();
                 spans.push(performance.now() - start);
+                const after = pixels();
+                if (after === before || Number(image.dataset.serial) <= serial) unchanged.push(field.value);
+                before = after;
+                serial = Number(image.dataset.serial);
             }
-            return spans.sort((x, y) => x - y);
+            return {spans: spans.sort((x, y) => x - y), unchanged};
         });
+        const times = measured.spans;
         console.log(`a value to the painted picture (navigation display, 3x): median ${times[15].toFixed(1)} ms, ` +
                     `fastest ${times[0].toFixed(1)} ms, slowest ${times[29].toFixed(1)} ms over 30 changes`);
         assert.equal(times.length, 30);
+        assert.deepEqual(measured.unchanged, [], 'headings whose picture did not change');
         assert.deepEqual(page.problems, []);
     } finally {
         assert.equal(await bench.stop(), 0);

@@ -48,15 +48,22 @@ class RequestFailure extends Error {
     }
 }
 
+// A change answered in one piece: a 32-bit big-endian length, that much
+// JSON (what changed since the version the page holds, and which pictures
+// follow), then each new picture's PNG.
+const changeAnswerType = 'application/vnd.gaugeview.changes';
+
 async function call(method, path, body) {
     const options = {method, headers: {}};
     if (body !== undefined) {
         options.headers['Content-Type'] = 'application/json';
-        options.body = JSON.stringify(body);
+        // A page that holds a state asks for only what changed since.
+        options.body = JSON.stringify(bench.state ? {...body, since: bench.state.version} : body);
     }
     try {
         const response = await fetch(path, options);
         const type = response.headers.get('Content-Type') || '';
+        if (response.ok && type.startsWith(changeAnswerType)) return takeChanges(await response.arrayBuffer());
         const data = type.startsWith('application/json') ? await response.json() : await response.text();
         if (!response.ok) {
             const message = data && data.error ? data.error : `${response.status} ${response.statusText}`;
@@ -67,6 +74,41 @@ async function call(method, path, body) {
         if (error instanceof RequestFailure) throw error;
         throw new RequestFailure(`the bench does not answer (${error.message}); is gaugeview still running?`, 0);
     }
+}
+
+// A picture's bytes as an address that the image loads from at once, with
+// no request: a blob's address goes through the browser's loader.
+function pngAddress(png) {
+    let text = '';
+    for (let i = 0; i < png.length; i += 8192) text += String.fromCharCode(...png.subarray(i, i + 8192));
+    return `data:image/png;base64,${btoa(text)}`;
+}
+
+// The pictures go to their cards first, to be decoded while the rest of the
+// page follows the state; each change puts a value in place along its path
+// into the state held, a path of none the whole state.
+function takeChanges(buffer) {
+    const length = new DataView(buffer).getUint32(0);
+    const head = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
+    let at = 4 + length;
+    for (const picture of head.pictures) {
+        const card = bench.cards.get(picture.module);
+        const png = new Uint8Array(buffer, at, picture.bytes);
+        at += picture.bytes;
+        if (card && picture.scale === 1) showPicture(card, pngAddress(png), picture.serial);
+    }
+    let state = bench.state;
+    for (const change of head.changes) {
+        if (change.at.length === 0) {
+            state = change.value;
+            continue;
+        }
+        let place = state;
+        for (const step of change.at.slice(0, -1)) place = place[step];
+        place[change.at[change.at.length - 1]] = change.value;
+    }
+    if ('hit' in head) state.hit = head.hit;
+    return state;
 }
 
 // Requests one after another, so that their answers come in order. The
@@ -281,6 +323,17 @@ function createCard(module) {
     return card;
 }
 
+// A picture from the bench's answer or from its picture route.
+function showPicture(card, source, serial) {
+    card.shownSerial = serial;
+    if (!card.loading) {
+        card.loading = true;
+        setBusy(1);
+    }
+    card.img.src = source;
+    card.img.dataset.serial = String(serial);
+}
+
 function updateCard(card, module) {
     card.title.textContent = module.name;
     card.title.title = module.path;
@@ -311,15 +364,8 @@ function updateCard(card, module) {
         // Picture pixel (0,0) shows this gauge point.
         card.img.dataset.originX = String(picture.x);
         card.img.dataset.originY = String(picture.y);
-        if (card.shownSerial !== module.serial) {
-            card.shownSerial = module.serial;
-            if (!card.loading) {
-                card.loading = true;
-                setBusy(1);
-            }
-            card.img.src = `/api/picture?module=${module.index}&serial=${module.serial}`;
-            card.img.dataset.serial = String(module.serial);
-        }
+        if (card.shownSerial !== module.serial)
+            showPicture(card, `/api/picture?module=${module.index}&serial=${module.serial}`, module.serial);
         card.save.href = `/api/picture?module=${module.index}&scale=${bench.scale}&download=1`;
         card.save.download = `${module.name}.png`;
     }
@@ -786,10 +832,40 @@ function show(state) {
     }
     $('outside').checked = state.outside;
     showGauges(state);
+    if (first) showTheRest();
+    else whenIdle(showTheRest);
+}
+
+// What the pictures do not wait for: the controls, the flight, the
+// inspector and the line follow once the frame with the new pictures is on
+// the screen. The page counts as busy until they have.
+function showTheRest() {
+    const state = bench.state;
     showControls(state);
     showScenario(state);
     showInspector();
     $('line').textContent = state.line;
+}
+
+let idleWork = null;
+function whenIdle(work) {
+    if (idleWork) {
+        idleWork.work = work;
+        return;
+    }
+    idleWork = {work};
+    setBusy(1);
+    const run = () => {
+        const {work: due} = idleWork;
+        idleWork = null;
+        try {
+            due();
+        } finally {
+            setBusy(-1);
+        }
+    };
+    if (window.requestIdleCallback) requestIdleCallback(run, {timeout: 100});
+    else setTimeout(run, 20);
 }
 
 function showScales() {
