@@ -81,6 +81,43 @@ TEST(Bench, AValueRunsTheFramesOfTheModulesThatReadIt) {
     EXPECT_TRUE(std::isnan(resultOf(module, fixture::pointer)));
 }
 
+// The module's process sends only the element rows and the band of picture
+// rows that changed since its last answer: after each change the bench
+// holds what the host draws for the values from scratch.
+TEST(Bench, ChangesSentInPartsAddUpToTheHostsPictureAndRows) {
+    Bench bench(setupFor({MODULE_VANNICK}));
+    auto& module = bench.module(0);
+    ASSERT_TRUE(module.running()) << module.error();
+    const std::pair<const char*, const char*> steps[] = {
+        {"81", "10"}, {"81", "10.5"}, {"81", "200"}, {"343", "150"}, {"81", "359"}, {"343", "0"},
+    };
+    std::vector<std::pair<std::int32_t, double>> given;
+    for (const bool outside : {false, true}) {
+        bench.setOutside(outside);
+        for (const auto& [token, value] : steps) {
+            bench.set(number(std::stoi(token), value));
+            given.emplace_back(std::stoi(token), std::stod(value));
+            drawn::DrawnPanel reference(MODULE_VANNICK, host::RenderOptions{.outside = outside});
+            for (const auto& [t, v] : given) reference.panel.variables().setDouble(t, v);
+            const host::Canvas& expected = reference.frames(gaugeview::settleFrames);
+            EXPECT_TRUE(samePixels(*module.picture(), expected))
+                << token << "=" << value << " outside " << outside;
+            // A text's result is its address read as a double: each process has its own.
+            const auto comparable = [](nlohmann::json rows) {
+                for (auto& row : rows)
+                    if (row.at("kind") == "string") row.erase("results");
+                return rows;
+            };
+            const auto rows = comparable(module.elements());
+            const auto expectedRows = comparable(gaugeview::elementsOf(reference.panel));
+            ASSERT_EQ(rows.size(), expectedRows.size());
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                EXPECT_EQ(rows[i], expectedRows[i])
+                    << "row " << i << " after " << token << "=" << value << " outside " << outside;
+        }
+    }
+}
+
 TEST(Bench, AClickReachesTheMouseAreaAndARestartForgetsIt) {
     Bench bench(setupFor({MODULE_FIXTURE}, {gaugeview::parseSetting("65=45")}));
     auto& module = bench.module(0);

@@ -176,24 +176,40 @@ void IsolatedModule::take(const json& state) {
         warnings_.push_back({warning.at("text").get<std::string>(), warning.at("count").get<int>(),
                              serialBase_ + warning.at("serial").get<int>()});
     clicks_ = state.at("clicks").get<std::vector<std::pair<int, int>>>();
-    elements_ = state.at("elements");
+    if (state.contains("elements")) {
+        elements_ = state.at("elements");
+    } else {
+        for (const json& row : state.at("elementRows")) {
+            const auto index = row.at(0).get<std::size_t>();
+            if (index >= elements_.size())
+                return ended("the module's process changed an element it had not described");
+            elements_[index] = row.at(1);
+        }
+    }
     mouseAreas_ = state.at("mouseAreas");
     values_ = std::make_unique<host::VariableStore>();
     storeFromMessage(state.at("values"), *values_);
     hasValues_ = state.at("hasValues").get<bool>();
     if (!state.at("pixels").get<bool>()) return;
+    // The rows of the picture that changed since the last; all of them for
+    // a picture of another size or place.
     std::vector<std::uint8_t> pixels;
     const json& place = state.at("picture");
     const int width = place.at("width").get<int>(), height = place.at("height").get<int>();
-    if (!readMessage(socket_, pixels) ||
-        pixels.size() != static_cast<std::size_t>(width) * height * sizeof(std::uint32_t))
+    const int x = place.at("x").get<int>(), y = place.at("y").get<int>();
+    const int first = state.at("rows").at(0).get<int>(), count = state.at("rows").at(1).get<int>();
+    const bool whole = first == 0 && count == height;
+    const bool samePlace = picture_ && picture_->width() == width && picture_->height() == height &&
+                           picture_->originX() == x && picture_->originY() == y;
+    if (width <= 0 || height <= 0 || first < 0 || count < 0 || first > height - count ||
+        (!whole && !samePlace) || !readMessage(socket_, pixels) ||
+        pixels.size() != static_cast<std::size_t>(width) * count * sizeof(std::uint32_t))
         return ended("the module's process sent a picture it did not describe");
-    host::Canvas canvas(width, height, place.at("x").get<int>(), place.at("y").get<int>());
-    for (int y = 0; y < height; ++y)
-        std::memcpy(canvas.row(y),
-                    pixels.data() + static_cast<std::size_t>(y) * width * sizeof(std::uint32_t),
+    if (!samePlace) picture_.emplace(width, height, x, y);
+    for (int row = 0; row < count; ++row)
+        std::memcpy(picture_->row(first + row),
+                    pixels.data() + static_cast<std::size_t>(row) * width * sizeof(std::uint32_t),
                     static_cast<std::size_t>(width) * sizeof(std::uint32_t));
-    picture_.emplace(std::move(canvas));
 }
 
 void IsolatedModule::start(const std::vector<BenchValue>& values) {

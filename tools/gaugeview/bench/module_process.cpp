@@ -4,9 +4,11 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_json.h"
@@ -34,12 +36,51 @@ json stateOf(const BenchModule& module, bool hit, const std::set<std::int32_t>& 
                   {"hit", hit},
                   {"clicks", module.clicks()},
                   {"mouseAreas", module.panel() ? mouseAreasOf(*module.panel()) : json::array()},
-                  {"elements", module.panel() ? elementsOf(*module.panel()) : json::array()},
                   {"values", module.values() ? storeMessage(*module.values(), {shown.begin(), shown.end()})
                                              : json::array()},
                   {"hasValues", module.values() != nullptr},
                   {"picture", pictureOf(module.picture())}};
     return state;
+}
+
+// What the bench holds from the answers so far; only what differs from it
+// goes again: the element rows that changed, the band of picture rows that
+// changed.
+struct Sent {
+    json elements = json::array();
+    int serial = -1;
+    int width = -1, height = -1, x = 0, y = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+void describeElements(const BenchModule& module, Sent& sent, json& state) {
+    json rows = module.panel() ? elementsOf(*module.panel()) : json::array();
+    if (rows.size() != sent.elements.size()) {
+        state["elements"] = rows;
+    } else {
+        json changed = json::array();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i] != sent.elements[i]) changed.push_back(json::array({i, rows[i]}));
+        state["elementRows"] = std::move(changed);
+    }
+    sent.elements = std::move(rows);
+}
+
+// The rows [first, first + count) of the canvas that differ from what was
+// sent, or all of them for a canvas of another size or place.
+std::pair<int, int> changedRows(const host::Canvas& canvas, const Sent& sent) {
+    const int width = canvas.width(), height = canvas.height();
+    if (width != sent.width || height != sent.height || canvas.originX() != sent.x ||
+        canvas.originY() != sent.y)
+        return {0, height};
+    const auto same = [&](int y) {
+        return std::memcmp(canvas.row(y), sent.pixels.data() + static_cast<std::size_t>(y) * width,
+                           static_cast<std::size_t>(width) * sizeof(std::uint32_t)) == 0;
+    };
+    int first = 0, end = height;
+    while (first < end && same(first)) ++first;
+    while (end > first && same(end - 1)) --end;
+    return {first, end - first};
 }
 
 }  // namespace
@@ -54,7 +95,7 @@ int runModuleProcess() {
     SharedTrace trace(moduleTraceFd);
     std::optional<BenchModule> module;
     std::optional<Scenario> scenario;
-    int sentSerial = -1;
+    Sent sent;
     std::set<std::int32_t> given;
     std::vector<std::uint8_t> bytes;
     while (readMessage(moduleSocketFd, bytes)) {
@@ -73,6 +114,7 @@ int runModuleProcess() {
             std::vector<BenchValue> values;
             for (const json& value : command.at("values")) values.push_back(valueFromMessage(value));
             given.clear();
+            sent = Sent();
             for (const BenchValue& value : values) given.insert(value.value.target.token);
             module->start(values);
         } else if (!module) {
@@ -99,17 +141,33 @@ int runModuleProcess() {
             return 2;
         }
         json state = stateOf(*module, hit, given);
+        describeElements(*module, sent, state);
         const host::Canvas* canvas = module->picture();
-        const bool newPicture = canvas != nullptr && module->serial() != sentSerial;
+        const bool newPicture = canvas != nullptr && module->serial() != sent.serial;
         state["pixels"] = newPicture;
+        std::pair<int, int> rows{0, 0};
+        if (newPicture) {
+            rows = changedRows(*canvas, sent);
+            state["rows"] = json::array({rows.first, rows.second});
+        }
         if (!writeMessage(moduleSocketFd, state)) return 0;
         if (newPicture) {
-            std::vector<std::uint32_t> pixels;
-            pixels.reserve(static_cast<std::size_t>(canvas->width()) * canvas->height());
-            for (int y = 0; y < canvas->height(); ++y)
-                pixels.insert(pixels.end(), canvas->row(y), canvas->row(y) + canvas->width());
-            if (!writeMessage(moduleSocketFd, pixels.data(), pixels.size() * sizeof pixels[0])) return 0;
-            sentSerial = module->serial();
+            const int width = canvas->width();
+            if (width != sent.width || canvas->height() != sent.height) {
+                sent.pixels.assign(static_cast<std::size_t>(width) * canvas->height(), 0);
+                sent.width = width;
+                sent.height = canvas->height();
+            }
+            sent.x = canvas->originX();
+            sent.y = canvas->originY();
+            for (int y = rows.first; y < rows.first + rows.second; ++y)
+                std::memcpy(sent.pixels.data() + static_cast<std::size_t>(y) * width, canvas->row(y),
+                            static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+            const std::uint32_t* band = sent.pixels.data() + static_cast<std::size_t>(rows.first) * width;
+            if (!writeMessage(moduleSocketFd, band,
+                              static_cast<std::size_t>(rows.second) * width * sizeof *band))
+                return 0;
+            sent.serial = module->serial();
         }
     }
     return 0;
