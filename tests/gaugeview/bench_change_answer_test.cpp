@@ -23,24 +23,40 @@ struct ChangeAnswer {
     std::vector<std::vector<std::uint8_t>> pictures;
 };
 
-// Reads the answer as a page does; fails the test on bytes that do not add up.
+// Reads the answer as a page does, part by part; fails the test on bytes
+// that do not add up.
 ChangeAnswer readAnswer(const std::string& bytes) {
     ChangeAnswer answer;
-    EXPECT_GE(bytes.size(), 4u);
-    if (bytes.size() < 4) return answer;
-    std::size_t length = 0;
-    for (int i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(bytes[i]);
-    EXPECT_LE(4 + length, bytes.size());
-    answer.head = json::parse(bytes.substr(4, length));
-    std::size_t at = 4 + length;
-    for (const json& picture : answer.head.at("pictures")) {
-        const auto size = picture.at("bytes").get<std::size_t>();
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        EXPECT_LE(at + 4, bytes.size());
+        if (at + 4 > bytes.size()) return answer;
+        std::size_t length = 0;
+        for (int i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(bytes[at + i]);
+        at += 4;
+        EXPECT_LE(at + length, bytes.size());
+        if (at + length > bytes.size()) return answer;
+        const json head = json::parse(bytes.substr(at, length));
+        at += length;
+        const auto size = head.at("bytes").get<std::size_t>();
         EXPECT_LE(at + size, bytes.size());
-        answer.pictures.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                     bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
-        at += size;
+        if (at + size > bytes.size()) return answer;
+        if (head.contains("picture")) {
+            answer.pictures.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                         bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
+            at += size;
+            continue;
+        }
+        answer.head = head;
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(at, bytes.size()) << "bytes after the last part";
+        // The last part lists the pictures that came before it, in order.
+        EXPECT_EQ(head.at("pictures").size(), answer.pictures.size());
+        for (std::size_t i = 0; i < answer.pictures.size() && i < head.at("pictures").size(); ++i)
+            EXPECT_EQ(head.at("pictures")[i].at("bytes").get<std::size_t>(), answer.pictures[i].size());
+        return answer;
     }
-    EXPECT_EQ(at, bytes.size()) << "bytes after the last picture";
+    ADD_FAILURE() << "the answer has no last part";
     return answer;
 }
 

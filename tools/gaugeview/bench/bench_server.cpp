@@ -308,40 +308,112 @@ void BenchServer::addRoutes() {
             }
         };
     };
-    // The state after a change: whole, or what changed since the version the
-    // page holds together with the pictures drawn since, in one answer.
-    const auto sendState = [this](Response& response, const AnswerForm& form, json extra = json::object()) {
+    // The pictures drawn since the state last answered, other than those
+    // already sent, at the scale the page asks for; one too large at that
+    // scale the page asks for by itself, and hears why.
+    const auto picturesSince = [this](const AnswerForm& form, bool known,
+                                      const std::vector<AnswerPicture>& sent) {
+        std::vector<AnswerPicture> pictures;
+        for (std::size_t i = 0; i < bench_.moduleCount(); ++i) {
+            IsolatedModule& module = bench_.module(i);
+            const host::Canvas* canvas = module.picture();
+            if (canvas == nullptr) continue;
+            const json* before = known ? &answeredState_.at("modules") : nullptr;
+            if (before && i < before->size() && before->at(i).at("serial") == module.serial()) continue;
+            const bool gone = std::any_of(sent.begin(), sent.end(), [&](const AnswerPicture& picture) {
+                return picture.module == i && picture.serial == module.serial();
+            });
+            if (gone) continue;
+            if (1LL * canvas->width() * canvas->height() * form.scale * form.scale > largestPicture) continue;
+            pictures.push_back({i, module.serial(), form.scale, &module.png(form.scale, PngSpeed::fast)});
+        }
+        return pictures;
+    };
+    // What changed since the version the page holds, and the state kept as
+    // the one answered last.
+    const auto changesSince = [this](const AnswerForm& form, json extra) {
         json state = benchState(bench_);
         state["scale"] = startScale_;
         const std::uint64_t version = bench_.version();
+        const bool known = answered_ && answeredVersion_ == *form.since;
+        json head = std::move(extra);
+        head["since"] = *form.since;
+        head["version"] = version;
+        head["changes"] = known ? stateChanges(answeredState_, state)
+                                : json::array({{{"at", json::array()}, {"value", state}}});
+        return std::make_pair(std::move(head), std::move(state));
+    };
+    const auto keepAnswered = [this](json state) {
+        answeredState_ = std::move(state);
+        answeredVersion_ = bench_.version();
+        answered_ = true;
+    };
+    // The state after a change: whole, or what changed since the version the
+    // page holds together with the pictures drawn since, in one answer.
+    const auto sendState = [this, picturesSince, changesSince, keepAnswered](
+                               Response& response, const AnswerForm& form, json extra = json::object()) {
         if (!form.since) {
+            json state = benchState(bench_);
+            state["scale"] = startScale_;
             json whole = state;
             whole.update(extra);
             sendJson(response, whole);
-        } else {
-            const bool known = answered_ && answeredVersion_ == *form.since;
-            json head = extra;
-            head["since"] = *form.since;
-            head["version"] = version;
-            head["changes"] = known ? stateChanges(answeredState_, state)
-                                    : json::array({{{"at", json::array()}, {"value", state}}});
-            std::vector<AnswerPicture> pictures;
-            for (std::size_t i = 0; i < bench_.moduleCount(); ++i) {
-                IsolatedModule& module = bench_.module(i);
-                const host::Canvas* canvas = module.picture();
-                if (canvas == nullptr) continue;
-                const json* before = known ? &answeredState_.at("modules") : nullptr;
-                if (before && i < before->size() && before->at(i).at("serial") == module.serial()) continue;
-                // One too large at this scale the page asks for by itself, and hears why.
-                if (1LL * canvas->width() * canvas->height() * form.scale * form.scale > largestPicture)
-                    continue;
-                pictures.push_back({i, module.serial(), form.scale, &module.png(form.scale, PngSpeed::fast)});
-            }
-            response.set_content(changeAnswer(std::move(head), pictures), changeAnswerType);
+            keepAnswered(std::move(state));
+            return;
         }
-        answeredState_ = std::move(state);
-        answeredVersion_ = version;
-        answered_ = true;
+        const bool known = answered_ && answeredVersion_ == *form.since;
+        const std::vector<AnswerPicture> pictures = picturesSince(form, known, {});
+        auto [head, state] = changesSince(form, std::move(extra));
+        response.set_content(changeAnswer(std::move(head), pictures), changeAnswerType);
+        keepAnswered(std::move(state));
+    };
+    // A change for a page that holds a state, answered as it happens: the
+    // answer begins, the change is made, each module's new picture goes the
+    // moment it has come from the module's process, then what changed. The
+    // request was read and checked before; a failure from here on is the
+    // last part's "error".
+    const auto streamChange = [this, picturesSince, changesSince, keepAnswered](
+                                  Response& response, const AnswerForm& form, std::function<void()> change) {
+        response.set_chunked_content_provider(changeAnswerType, [this, form, change, picturesSince,
+                                                                 changesSince, keepAnswered](
+                                                                    std::size_t, httplib::DataSink& sink) {
+            std::lock_guard<std::mutex> lock(benchMutex_);
+            bool open = true;
+            const auto write = [&](const std::string& part) {
+                if (open && !sink.write(part.data(), part.size())) open = false;
+            };
+            const bool known = answered_ && answeredVersion_ == *form.since;
+            std::vector<AnswerPicture> sent;
+            struct Hooks {
+                Bench& bench;
+                ~Hooks() {
+                    for (std::size_t i = 0; i < bench.moduleCount(); ++i) bench.module(i).onPicture({});
+                }
+            } hooks{bench_};
+            for (std::size_t i = 0; i < bench_.moduleCount(); ++i)
+                bench_.module(i).onPicture([&, i](IsolatedModule& module) {
+                    const host::Canvas* canvas = module.picture();
+                    if (1LL * canvas->width() * canvas->height() * form.scale * form.scale > largestPicture)
+                        return;
+                    sent.push_back({i, module.serial(), form.scale, &module.png(form.scale, PngSpeed::fast)});
+                    write(picturePart(sent.back()));
+                });
+            try {
+                change();
+                std::vector<AnswerPicture> pictures = picturesSince(form, known, sent);
+                for (const AnswerPicture& picture : pictures) write(picturePart(picture));
+                // Each module draws once a change: a picture sent early is
+                // the one the state shows.
+                sent.insert(sent.end(), pictures.begin(), pictures.end());
+                auto [head, state] = changesSince(form, json::object());
+                write(lastPart(std::move(head), sent));
+                keepAnswered(std::move(state));
+            } catch (const std::exception& error) {
+                write(lastPart({{"error", std::string("the bench failed: ") + error.what()}}, {}));
+            }
+            if (open) sink.done();
+            return open;
+        });
     };
 
     for (const PageFile& file : pageFiles()) {
@@ -399,11 +471,15 @@ void BenchServer::addRoutes() {
                      response.set_content(defaultScenarioText(), "text/plain; charset=utf-8");
                  }));
 
-    server_->Post("/api/value", guarded([this, sendState](const Request& request, Response& response) {
+    server_->Post("/api/value",
+                  guarded([this, sendState, streamChange](const Request& request, Response& response) {
                       const json body = parseBody(request, longestRequest);
                       const AnswerForm form = answerFormOf(body);
                       const TokenTarget target = tokenField(body, bench_);
-                      bench_.set(valueField(body, target));
+                      const BenchValue value = valueField(body, target);
+                      if (form.since)
+                          return streamChange(response, form, [this, value] { bench_.set(value); });
+                      bench_.set(value);
                       sendState(response, form);
                   }));
 

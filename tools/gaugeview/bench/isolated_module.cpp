@@ -141,8 +141,13 @@ bool IsolatedModule::call(json command) {
     pending_.clear();
     std::vector<std::uint8_t> bytes;
     if (writeMessage(socket_, command) && receive(bytes)) {
-        take(messageFrom(bytes));
-        return true;
+        const bool drawn = takePicture(messageFrom(bytes));
+        if (process_ <= 0) return false;  // sent a picture it did not describe
+        if (drawn && pictureReady_) pictureReady_(*this);
+        if (receive(bytes)) {
+            take(messageFrom(bytes));
+            return true;
+        }
     }
     if (process_ <= 0) return false;  // ended for running too long
     // The process has gone: read what it said last, and how it ended.
@@ -190,26 +195,33 @@ void IsolatedModule::take(const json& state) {
     values_ = std::make_unique<host::VariableStore>();
     storeFromMessage(state.at("values"), *values_);
     hasValues_ = state.at("hasValues").get<bool>();
-    if (!state.at("pixels").get<bool>()) return;
+}
+
+bool IsolatedModule::takePicture(const json& message) {
+    serial_ = message.at("serial").get<int>();
+    if (!message.at("pixels").get<bool>()) return false;
     // The rows of the picture that changed since the last; all of them for
     // a picture of another size or place.
     std::vector<std::uint8_t> pixels;
-    const json& place = state.at("picture");
+    const json& place = message.at("picture");
     const int width = place.at("width").get<int>(), height = place.at("height").get<int>();
     const int x = place.at("x").get<int>(), y = place.at("y").get<int>();
-    const int first = state.at("rows").at(0).get<int>(), count = state.at("rows").at(1).get<int>();
+    const int first = message.at("rows").at(0).get<int>(), count = message.at("rows").at(1).get<int>();
     const bool whole = first == 0 && count == height;
     const bool samePlace = picture_ && picture_->width() == width && picture_->height() == height &&
                            picture_->originX() == x && picture_->originY() == y;
     if (width <= 0 || height <= 0 || first < 0 || count < 0 || first > height - count ||
         (!whole && !samePlace) || !readMessage(socket_, pixels) ||
-        pixels.size() != static_cast<std::size_t>(width) * count * sizeof(std::uint32_t))
-        return ended("the module's process sent a picture it did not describe");
+        pixels.size() != static_cast<std::size_t>(width) * count * sizeof(std::uint32_t)) {
+        ended("the module's process sent a picture it did not describe");
+        return false;
+    }
     if (!samePlace) picture_.emplace(width, height, x, y);
     for (int row = 0; row < count; ++row)
         std::memcpy(picture_->row(first + row),
                     pixels.data() + static_cast<std::size_t>(row) * width * sizeof(std::uint32_t),
                     static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+    return true;
 }
 
 void IsolatedModule::start(const std::vector<BenchValue>& values) {

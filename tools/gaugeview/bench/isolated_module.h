@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -77,6 +78,10 @@ public:
 
     const std::vector<std::uint8_t>& png(int scale, PngSpeed speed = PngSpeed::fast);
 
+    // Called with each new picture as soon as it has come, before the rest
+    // of the module's answer; none when empty.
+    void onPicture(std::function<void(IsolatedModule&)> ready) { pictureReady_ = std::move(ready); }
+
 private:
     bool call(nlohmann::json command);
     void spawn();
@@ -84,6 +89,8 @@ private:
     void ended(const std::string& problem);
     bool receive(std::vector<std::uint8_t>& bytes);
     void take(const nlohmann::json& state);
+    // Whether the message brought a new picture.
+    bool takePicture(const nlohmann::json& message);
 
     std::string path_;
     bool outside_;
@@ -94,6 +101,7 @@ private:
     std::unique_ptr<SharedTrace> trace_;
     ErrorLines errorLines_;
     std::vector<BenchValue> pending_;  // set since the last command
+    std::function<void(IsolatedModule&)> pictureReady_;
 
     std::string gaugeName_;
     std::string error_;

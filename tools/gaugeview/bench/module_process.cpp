@@ -140,17 +140,18 @@ int runModuleProcess() {
         } else {
             return 2;
         }
-        json state = stateOf(*module, hit, given);
-        describeElements(*module, sent, state);
+        // The picture goes first, so that the bench can pass it on while
+        // this process describes the rest of the state.
         const host::Canvas* canvas = module->picture();
         const bool newPicture = canvas != nullptr && module->serial() != sent.serial;
-        state["pixels"] = newPicture;
+        json picture = {{"pixels", newPicture}, {"serial", module->serial()}};
         std::pair<int, int> rows{0, 0};
         if (newPicture) {
             rows = changedRows(*canvas, sent);
-            state["rows"] = json::array({rows.first, rows.second});
+            picture["picture"] = pictureOf(canvas);
+            picture["rows"] = json::array({rows.first, rows.second});
         }
-        if (!writeMessage(moduleSocketFd, state)) return 0;
+        if (!writeMessage(moduleSocketFd, picture)) return 0;
         if (newPicture) {
             const int width = canvas->width();
             if (width != sent.width || canvas->height() != sent.height) {
@@ -169,6 +170,9 @@ int runModuleProcess() {
                 return 0;
             sent.serial = module->serial();
         }
+        json state = stateOf(*module, hit, given);
+        describeElements(*module, sent, state);
+        if (!writeMessage(moduleSocketFd, state)) return 0;
     }
     return 0;
 }

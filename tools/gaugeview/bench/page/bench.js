@@ -16,6 +16,7 @@ const bench = {
     inspected: 0,
     playing: false,
     busy: 0,              // requests on their way and pictures loading
+    pictureShown: false,  // whether the answer on its way has shown a picture yet
     builtinText: null,
 };
 
@@ -48,9 +49,10 @@ class RequestFailure extends Error {
     }
 }
 
-// A change answered in one piece: a 32-bit big-endian length, that much
-// JSON (what changed since the version the page holds, and which pictures
-// follow), then each new picture's PNG.
+// A change answered as it happens: parts, each a 32-bit big-endian length,
+// that much JSON (the part's head), then as many bytes as the head's
+// "bytes" says. A new picture's part comes the moment its module has drawn
+// it; the last part says what changed since the version the page holds.
 const changeAnswerType = 'application/vnd.gaugeview.changes';
 
 async function call(method, path, body) {
@@ -63,7 +65,7 @@ async function call(method, path, body) {
     try {
         const response = await fetch(path, options);
         const type = response.headers.get('Content-Type') || '';
-        if (response.ok && type.startsWith(changeAnswerType)) return takeChanges(await response.arrayBuffer());
+        if (response.ok && type.startsWith(changeAnswerType)) return await takeChanges(response);
         const data = type.startsWith('application/json') ? await response.json() : await response.text();
         if (!response.ok) {
             const message = data && data.error ? data.error : `${response.status} ${response.statusText}`;
@@ -84,31 +86,63 @@ function pngAddress(png) {
     return `data:image/png;base64,${btoa(text)}`;
 }
 
-// The pictures go to their cards first, to be decoded while the rest of the
-// page follows the state; each change puts a value in place along its path
-// into the state held, a path of none the whole state.
-function takeChanges(buffer) {
-    const length = new DataView(buffer).getUint32(0);
-    const head = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
-    let at = 4 + length;
-    for (const picture of head.pictures) {
-        const card = bench.cards.get(picture.module);
-        const png = new Uint8Array(buffer, at, picture.bytes);
-        at += picture.bytes;
-        if (card && picture.scale === 1) showPicture(card, pngAddress(png), picture.serial);
-    }
-    let state = bench.state;
-    for (const change of head.changes) {
-        if (change.at.length === 0) {
-            state = change.value;
+// Each picture goes to its card as soon as its part has come, to be on the
+// screen while the rest of the answer is on its way; then each change puts
+// a value in place along its path into the state held, a path of none the
+// whole state.
+async function takeChanges(response) {
+    const reader = response.body.getReader();
+    let held = new Uint8Array(0);
+    const take = async (size) => {
+        while (held.length < size) {
+            const {done, value} = await reader.read();
+            if (done) throw new RequestFailure('the bench\'s answer ended before its last part', 0);
+            const joined = new Uint8Array(held.length + value.length);
+            joined.set(held);
+            joined.set(value, held.length);
+            held = joined;
+        }
+        const bytes = held.subarray(0, size);
+        held = held.subarray(size);
+        return bytes;
+    };
+    for (;;) {
+        const size = await take(4);
+        const length = new DataView(size.buffer, size.byteOffset, 4).getUint32(0);
+        const head = JSON.parse(new TextDecoder().decode(await take(length)));
+        const bytes = await take(head.bytes);
+        if (head.picture) {
+            const card = bench.cards.get(head.picture.module);
+            if (card && head.picture.scale === 1) {
+                showPicture(card, pngAddress(bytes), head.picture.serial);
+                bench.pictureShown = true;
+            }
             continue;
         }
-        let place = state;
-        for (const step of change.at.slice(0, -1)) place = place[step];
-        place[change.at[change.at.length - 1]] = change.value;
+        if (head.error) throw new RequestFailure(head.error, 500);
+        let state = bench.state;
+        for (const change of head.changes) {
+            if (change.at.length === 0) {
+                state = change.value;
+                continue;
+            }
+            let place = state;
+            for (const step of change.at.slice(0, -1)) place = place[step];
+            place[change.at[change.at.length - 1]] = change.value;
+        }
+        if ('hit' in head) state.hit = head.hit;
+        return state;
     }
-    if ('hit' in head) state.hit = head.hit;
-    return state;
+}
+
+// Resolves once the frame being made now has been painted, and the tasks
+// queued while it was made have run.
+function afterPaint() {
+    return new Promise((resolve) => requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => setTimeout(resolve, 0);
+        channel.port2.postMessage(null);
+    }));
 }
 
 // Requests one after another, so that their answers come in order. The
@@ -156,7 +190,11 @@ async function runLane(queue) {
         const job = queue.next;
         queue.next = null;
         try {
+            bench.pictureShown = false;
             const state = await inTurn(() => call('POST', job.path, job.body));
+            // The new picture has the next frame to itself; the rest of the
+            // page follows.
+            if (bench.pictureShown) await afterPaint();
             show(state);
             job.resolve(state);
         } catch (error) {
@@ -837,8 +875,10 @@ function show(state) {
 }
 
 // What the pictures do not wait for: the controls, the flight, the
-// inspector and the line follow once the frame with the new pictures is on
-// the screen. The page counts as busy until they have.
+// inspector and the line follow once the changes have settled for a moment,
+// so that while a hand moves a value every frame goes to the new pictures
+// (the table of elements alone takes several milliseconds to lay out and
+// paint). The page counts as busy until they have.
 function showTheRest() {
     const state = bench.state;
     showControls(state);
@@ -847,14 +887,19 @@ function showTheRest() {
     $('line').textContent = state.line;
 }
 
+// The rest waits until no new state has come for a moment, but never
+// longer than a quarter second, so that it follows a flight as it plays.
+const settleMilliseconds = 50;
+const longestWait = 250;
 let idleWork = null;
 function whenIdle(work) {
-    if (idleWork) {
-        idleWork.work = work;
-        return;
+    if (!idleWork) {
+        idleWork = {work, asked: performance.now(), timer: 0, waiting: false};
+        setBusy(1);
     }
-    idleWork = {work};
-    setBusy(1);
+    idleWork.work = work;
+    // Its idle callback is on its way, or it has waited long enough.
+    if (idleWork.waiting || (idleWork.timer && performance.now() - idleWork.asked > longestWait)) return;
     const run = () => {
         const {work: due} = idleWork;
         idleWork = null;
@@ -864,8 +909,12 @@ function whenIdle(work) {
             setBusy(-1);
         }
     };
-    if (window.requestIdleCallback) requestIdleCallback(run, {timeout: 100});
-    else setTimeout(run, 20);
+    clearTimeout(idleWork.timer);
+    idleWork.timer = setTimeout(() => {
+        idleWork.waiting = true;
+        if (window.requestIdleCallback) requestIdleCallback(run, {timeout: 100});
+        else run();
+    }, settleMilliseconds);
 }
 
 function showScales() {
