@@ -195,6 +195,10 @@ BenchServer::BenchServer(Bench& bench, int startScale)
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     server_->set_keep_alive_timeout(2);
+    // A page keeps its connection for its changes rather than making a new
+    // one every fifth, the library's default; an idle one still closes
+    // after two seconds, and every request keeps its own deadlines.
+    server_->set_keep_alive_max_count(1000);
     server_->set_read_timeout(5);
     server_->set_write_timeout(5);
     server_->set_default_headers({

@@ -372,14 +372,21 @@ function showPicture(card, source, serial) {
     card.img.dataset.serial = String(serial);
 }
 
+// Sets a property only when it differs.
+function changeTo(target, name, value) {
+    if (target[name] !== value) target[name] = value;
+}
+
 function updateCard(card, module) {
-    card.title.textContent = module.name;
-    card.title.title = module.path;
-    card.details.textContent = module.gauge ? `gauge ${module.gauge}` : '';
+    // Only what differs is written: a write of the same text still lays
+    // the page out again.
+    changeTo(card.title, 'textContent', module.name);
+    changeTo(card.title, 'title', module.path);
+    changeTo(card.details, 'textContent', module.gauge ? `gauge ${module.gauge}` : '');
     card.root.classList.toggle('failed', !module.running);
-    card.error.hidden = !module.error;
-    card.error.textContent = module.error ? `Stopped: ${module.error}` : '';
-    card.restart.textContent = module.running ? 'Restart' : 'Try again';
+    changeTo(card.error, 'hidden', !module.error);
+    changeTo(card.error, 'textContent', module.error ? `Stopped: ${module.error}` : '');
+    changeTo(card.restart, 'textContent', module.running ? 'Restart' : 'Try again');
     if (module.reloads !== card.shownReloads) {
         card.shownReloads = module.reloads;
         const time = new Date().toLocaleTimeString();
@@ -392,20 +399,20 @@ function updateCard(card, module) {
     }
 
     const picture = module.picture;
-    card.frame.hidden = !picture;
-    card.save.hidden = !picture;
+    changeTo(card.frame, 'hidden', !picture);
+    changeTo(card.save, 'hidden', !picture);
     if (picture) {
         // The picture comes pixel for pixel; the browser enlarges it, each
         // pixel a crisp square, which costs the bench nothing at any scale.
-        card.img.width = picture.width * bench.scale;
-        card.img.height = picture.height * bench.scale;
+        changeTo(card.img, 'width', picture.width * bench.scale);
+        changeTo(card.img, 'height', picture.height * bench.scale);
         // Picture pixel (0,0) shows this gauge point.
-        card.img.dataset.originX = String(picture.x);
-        card.img.dataset.originY = String(picture.y);
+        changeTo(card.img.dataset, 'originX', String(picture.x));
+        changeTo(card.img.dataset, 'originY', String(picture.y));
         if (card.shownSerial !== module.serial)
             showPicture(card, `/api/picture?module=${module.index}&serial=${module.serial}`, module.serial);
-        card.save.href = `/api/picture?module=${module.index}&scale=${bench.scale}&download=1`;
-        card.save.download = `${module.name}.png`;
+        changeTo(card.save, 'href', new URL(`/api/picture?module=${module.index}&scale=${bench.scale}&download=1`, location.href).href);
+        changeTo(card.save, 'download', `${module.name}.png`);
     }
 
     // Buttons for the mouse areas, for the keyboard and for areas off the picture.
@@ -422,13 +429,17 @@ function updateCard(card, module) {
             card.areas.append(button);
         });
     }
-    card.areas.querySelectorAll('button').forEach((button) => (button.disabled = !module.running));
+    card.areas.querySelectorAll('button').forEach((button) => changeTo(button, 'disabled', !module.running));
 
-    card.warnings.replaceChildren(...module.warnings.map((warning) =>
-        element('li', {
-            className: warning.serial === module.serial ? 'fresh' : '',
-            text: warning.count > 1 ? `${warning.text} (${warning.count} times)` : warning.text,
-        })));
+    const warnings = module.warnings.map((warning) => ({
+        className: warning.serial === module.serial ? 'fresh' : '',
+        text: warning.count > 1 ? `${warning.text} (${warning.count} times)` : warning.text,
+    }));
+    const warningsKey = JSON.stringify(warnings);
+    if (card.warningsKey !== warningsKey) {
+        card.warningsKey = warningsKey;
+        card.warnings.replaceChildren(...warnings.map((warning) => element('li', warning)));
+    }
 }
 
 function showGauges(state) {
@@ -477,8 +488,8 @@ function resetValue(control) {
 function showProblem(control, message) {
     const row = bench.controls.get(control.token);
     if (!row) return;
-    row.problem.textContent = message;
-    row.problem.hidden = !message;
+    changeTo(row.problem, 'textContent', message);
+    changeTo(row.problem, 'hidden', !message);
     for (const field of row.fields) field.classList.toggle('invalid', Boolean(message));
 }
 
