@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -82,7 +83,18 @@ void stateThenPicture(benchmark::State& state, const std::string& path, int scal
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// What changed and the picture in one answer, as the page asks.
+// Whether the answer's first part has come whole.
+bool firstPartWhole(const std::string& bytes) {
+    if (bytes.size() < 4) return false;
+    std::size_t length = 0;
+    for (int i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(bytes[i]);
+    if (bytes.size() < 4 + length) return false;
+    const auto head = nlohmann::json::parse(bytes.substr(4, length));
+    return bytes.size() >= 4 + length + head.at("bytes").get<std::size_t>();
+}
+
+// What changed and the picture in one answer, as the page asks: the
+// picture's part first, then the rest.
 void oneAnswer(benchmark::State& state, const std::string& path, int scale, bool outside) {
     ServedBench served(path, outside);
     if (served.token == 0) {
@@ -96,25 +108,56 @@ void oneAnswer(benchmark::State& state, const std::string& path, int scale, bool
         return;
     }
     std::size_t answerBytes = 0, pictureBytes = 0;
+    double toPicture = 0;  // ms
     int step = 0;
     for (auto _ : state) {
         const std::string body = valueBody(served, step++) + ",\"since\":" + std::to_string(version) +
                                  ",\"scale\":" + std::to_string(scale) + "}";
-        const auto answer = served.client->Post("/api/value", body, "application/json");
-        if (!answer || answer->status != 200 || answer->body.size() < 4) {
+        // The answer's bytes as they come, and when the first part (the
+        // picture's) is whole: what the page waits for before it shows it.
+        httplib::Request request;
+        request.method = "POST";
+        request.path = "/api/value";
+        request.headers = {{"Content-Type", "application/json"}};
+        request.body = body;
+        std::string bytes;
+        const auto sent = std::chrono::steady_clock::now();
+        bool pictureCame = false;
+        request.content_receiver = [&](const char* data, std::size_t size, std::uint64_t, std::uint64_t) {
+            bytes.append(data, size);
+            if (!pictureCame && firstPartWhole(bytes)) {
+                pictureCame = true;
+                toPicture +=
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
+                        .count();
+            }
+            return true;
+        };
+        httplib::Response answer;
+        httplib::Error error = httplib::Error::Success;
+        if (!served.client->send(request, answer, error) || answer.status != 200 || bytes.size() < 4) {
             state.SkipWithError("the bench did not answer");
             return;
         }
-        const std::string& bytes = answer->body;
-        std::size_t length = 0;
-        for (int i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(bytes[i]);
-        const auto head = nlohmann::json::parse(bytes.substr(4, length));
-        version = head.at("version").get<std::uint64_t>();
+        // Part by part: each picture's, then the last with the version.
+        for (std::size_t at = 0; at + 4 <= bytes.size();) {
+            std::size_t length = 0;
+            for (int i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(bytes[at + i]);
+            const auto head = nlohmann::json::parse(bytes.substr(at + 4, length));
+            const auto size = head.at("bytes").get<std::size_t>();
+            at += 4 + length + size;
+            if (head.contains("picture")) {
+                pictureBytes += size;
+            } else {
+                version = head.at("version").get<std::uint64_t>();
+                break;
+            }
+        }
         answerBytes += bytes.size();
-        pictureBytes += bytes.size() - 4 - length;
     }
     const double count = std::max<double>(1, static_cast<double>(state.iterations()));
     state.counters["answer bytes"] = static_cast<double>(answerBytes) / count;
+    state.counters["ms to the picture"] = toPicture / count;
     state.counters["PNG bytes"] = static_cast<double>(pictureBytes) / count;
     state.counters["round trips/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

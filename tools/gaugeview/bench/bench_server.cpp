@@ -411,11 +411,13 @@ void BenchServer::addRoutes() {
                 sent.insert(sent.end(), pictures.begin(), pictures.end());
                 auto [head, state] = changesSince(form, json::object());
                 write(lastPart(std::move(head), sent));
+                // The answer ends before the state it replaces is freed.
+                if (open) sink.done();
                 keepAnswered(std::move(state));
             } catch (const std::exception& error) {
                 write(lastPart({{"error", std::string("the bench failed: ") + error.what()}}, {}));
+                if (open) sink.done();
             }
-            if (open) sink.done();
             return open;
         });
     };
