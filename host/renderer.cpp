@@ -136,10 +136,10 @@ void Renderer::invalidate() {
 }
 
 void Renderer::drawTree(Panel& panel) {
-    if (imagesOf_ != &panel) {
+    if (imagesOf_ != panel.serial()) {
         images_.clear();  // cached by picture address, which belongs to one panel
         fonts_.clear();
-        imagesOf_ = &panel;
+        imagesOf_ = panel.serial();
         invalidate();
     }
     const Bounds all = options_.outside ? outsideBounds(panel) : backgroundBounds(panel);

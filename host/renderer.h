@@ -80,7 +80,7 @@ private:
 
     RenderOptions options_;
     PictureImages images_;
-    const Panel* imagesOf_ = nullptr;
+    std::uint64_t imagesOf_ = 0;  // the serial of the panel they belong to
     std::set<std::string> warned_;
     // Each string element's font as last looked up: its face, weight and
     // height rarely change, and the lookup warns only the first time.
