@@ -69,10 +69,27 @@ struct DrawnItems {
     const DrawnItem* end() const { return items.data() + count; }
 };
 
-// Widens `damage` by every pixel where the drawing of `before` and that of
-// `after` can differ: the areas of the items that either has and the other
+// Calls `changed` with every item whose pixels the drawing of `before` and
+// that of `after` may not share: the items that either has and the other
 // has not the same. Both lists are in drawing order.
-void addDifferences(RowSpans& damage, const DrawnItems& before, const DrawnItems& after);
-void addArea(RowSpans& damage, const DrawnItem& item);
+template <typename Changed>
+void forEachDifference(const DrawnItems& before, const DrawnItems& after, Changed changed) {
+    const DrawnItem* old = before.begin();
+    const DrawnItem* now = after.begin();
+    while (old != before.end() || now != after.end()) {
+        if (now == after.end() || (old != before.end() && old->element < now->element)) {
+            changed(*old++);  // no longer drawn
+        } else if (old == before.end() || now->element < old->element) {
+            changed(*now++);  // drawn anew
+        } else {
+            if (!old->sameAs(*now)) {
+                changed(*old);
+                changed(*now);
+            }
+            ++old;
+            ++now;
+        }
+    }
+}
 
 }  // namespace host

@@ -164,8 +164,9 @@ void Renderer::drawTree(Panel& panel) {
     if (whole)
         damage_.addWhole();
     else
-        addDifferences(damage_, target.items, next_);
-    paint(canvas, panel, damage_, firstFillsCanvas(panel));
+        forEachDifference(target.items, next_, [this](const DrawnItem& item) { damage_.add(item); });
+    const PictureRuns* first = firstFillsCanvas(panel);
+    for (std::size_t i = 0; i < damage_.partCount(); ++i) paint(canvas, panel, damage_.part(i), first);
 
     ++counts_.drawings;
     if (whole) ++counts_.wholeDrawings;
@@ -346,7 +347,7 @@ void Renderer::addOutlines(const Panel& panel, const Canvas& canvas) {
     }
 }
 
-// The damaged pixels cleared as a new canvas is, then every item that
+// The part's pixels cleared as a new canvas is, then every item that
 // reaches them drawn over them in order, within them.
 void Renderer::paint(Canvas& canvas, const Panel& panel, const RowSpans& damage, const PictureRuns* first) {
     if (damage.empty()) return;

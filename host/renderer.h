@@ -17,6 +17,7 @@
 #include <string>
 
 #include "canvas.h"
+#include "damage.h"
 #include "drawn_item.h"
 #include "element_drawing.h"
 #include "font_library.h"
@@ -67,7 +68,7 @@ private:
     bool addElement(Panel& panel, std::size_t index, const Canvas& canvas, DrawnItem& item);
     bool addString(Panel& panel, std::size_t index, const Canvas& canvas, DrawnItem& item);
     void addOutlines(const Panel& panel, const Canvas& canvas);
-    void paint(Canvas& canvas, const Panel& panel, const RowSpans& damage, const PictureRuns* first);
+    void paint(Canvas& canvas, const Panel& panel, const RowSpans& part, const PictureRuns* first);
     void warnOnce(Panel& panel, const std::string& warning);
     const PictureRuns* firstFillsCanvas(const Panel& panel);
     struct FontChoice {
@@ -90,7 +91,7 @@ private:
     Drawing last_;
     Drawing spare_;
     DrawnItems next_;  // the items of the drawing under way
-    RowSpans damage_;
+    Damage damage_;
     PaintCounts counts_;
 };
 

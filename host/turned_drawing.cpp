@@ -22,11 +22,14 @@ std::int64_t mapped(const pixman_transform& t, int row, std::int64_t x, std::int
 
 bool mapsNear(const pixman_transform& inverse, Bounds region) {
     // Affine, so the corners of the region (one pixel wider all round, as
-    // pixman checks it) bound every sample.
+    // pixman checks it) bound every sample. At a whole pixel (x, y) the
+    // mapped coordinate is m0 x + m1 y + m2 exactly: the rounding term
+    // lies below one unit of the 16.16 form.
     for (const int x : {region.x0 - 1, region.x1 + 1})
         for (const int y : {region.y0 - 1, region.y1 + 1})
             for (const int row : {0, 1}) {
-                const std::int64_t c = mapped(inverse, row, pixman_int_to_fixed(x), pixman_int_to_fixed(y));
+                const std::int64_t c = std::int64_t{inverse.matrix[row][0]} * x +
+                                       std::int64_t{inverse.matrix[row][1]} * y + inverse.matrix[row][2];
                 if (c <= -(safeReach << 16) || c >= (safeReach << 16)) return false;
             }
     return true;
@@ -135,7 +138,7 @@ void paintTurned(Canvas& canvas, const TurnedPlacement& placement, const RowSpan
     const PictureRuns& source = *placement.source;
     const pixman_transform& inverse = placement.inverse;
     const std::int32_t stepX = inverse.matrix[0][0], stepY = inverse.matrix[1][0];
-    const std::int64_t rowStepX = inverse.matrix[0][1], rowStepY = inverse.matrix[1][1];
+    const std::int32_t rowStepX = inverse.matrix[0][1], rowStepY = inverse.matrix[1][1];
     const std::int64_t centreX = pixman_int_to_fixed(reach.x0) + pixman_fixed_1 / 2;
     const std::int64_t centreY = pixman_int_to_fixed(reach.y0) + pixman_fixed_1 / 2;
     const std::int64_t startX = mapped(inverse, 0, centreX, centreY) - pixman_fixed_e;
@@ -152,8 +155,11 @@ void paintTurned(Canvas& canvas, const TurnedPlacement& placement, const RowSpan
         std::uint32_t* out = canvas.row(y);
         const int first = span.x0 - reach.x0;
         // Within the safe reach these sums fit 32 bits, as pixman's do.
-        auto sampleX = static_cast<std::int32_t>(startX + row * rowStepX + std::int64_t{first} * stepX);
-        auto sampleY = static_cast<std::int32_t>(startY + row * rowStepY + std::int64_t{first} * stepY);
+        auto sampleX =
+            static_cast<std::int32_t>(startX + std::int64_t{row} * rowStepX + std::int64_t{first} * stepX);
+        auto sampleY =
+            static_cast<std::int32_t>(startY + std::int64_t{row} * rowStepY + std::int64_t{first} * stepY);
+        const std::uint32_t* colours = source.colours.data();
         for (int x = span.x0; x < span.x1; ++x, sampleX += stepX, sampleY += stepY) {
             // Negative samples shift to negative columns, which wrap past
             // the width as unsigned numbers.
@@ -161,7 +167,7 @@ void paintTurned(Canvas& canvas, const TurnedPlacement& placement, const RowSpan
             const auto line = static_cast<std::uint32_t>(sampleY >> 16);
             if (column >= width || line >= height) continue;
             if (maskRow != nullptr && maskRow[x - mask.at.x] == 0) continue;
-            const std::uint32_t colour = source.colours[line * width + column];
+            const std::uint32_t colour = colours[line * width + column];
             out[x] = colour != 0 ? colour : out[x];  // no branch on the picture's holes
         }
     }
