@@ -79,16 +79,18 @@ std::optional<pixman_transform> fixedForm(const Affine& inverse) {
     return fixedTransform(matrix);
 }
 
-// Composites `source` over the canvas in `region` (canvas pixels), sampling
-// it nearest-neighbour through `inverse`, which maps canvas points to source
+// Places `source` over the canvas in `region` (canvas pixels), sampled
+// nearest-neighbour through `inverse`, which maps canvas points to source
 // points; the optional mask is untransformed, its pixel (0,0) on canvas
 // pixel `maskAt`. pixman samples at pixel centres. The host's own drawing
 // takes every region but those mapped to the edge of pixman's range, and
 // only the part of it that the picture's covering pixels can reach, a
 // pixel wider all round for the rounding of pixman's fixed point.
-void compositeTransformed(Canvas& canvas, PictureImages& images, const Picture& source, const Affine& forward,
-                          const Affine& inverse, Bounds region, const Picture* mask = nullptr,
-                          Point maskAt = {}) {
+void placeTransformed(PlacedPicture& placed, const Canvas& canvas, PictureImages& images,
+                      const Picture& source, const Affine& forward, const Affine& inverse, Bounds region,
+                      const Picture* mask = nullptr, Point maskAt = {}) {
+    placed.way = PlacedPicture::Way::nothing;
+    placed.area = Bounds{};
     if (region.empty()) return;
     const std::optional<pixman_transform> fixed = fixedForm(inverse);
     if (!fixed) return;
@@ -98,12 +100,29 @@ void compositeTransformed(Canvas& canvas, PictureImages& images, const Picture& 
     Bounds reach =
         reachOnCanvas(canvas, forward, runs.coveredX0, runs.coveredY0, runs.coveredX1, runs.coveredY1);
     reach = intersect(region, Bounds{reach.x0 - 1, reach.y0 - 1, reach.x1 + 1, reach.y1 + 1});
-    if (drawTurned(canvas, runs, *fixed, region, reach, turnedMask)) return;
-    pixman_image_t* image = images.colour(source);
-    pixman_image_set_transform(image, &*fixed);
+    if (placeTurned(placed.turned, runs, *fixed, region, reach, turnedMask)) {
+        if (placed.turned.reach.empty()) return;
+        placed.way = PlacedPicture::Way::turned;
+        placed.area = placed.turned.reach;
+        return;
+    }
+    placed.way = PlacedPicture::Way::pixman;
+    placed.source = &source;
+    placed.mask = mask;
+    placed.maskAt = maskAt;
+    placed.inverse = *fixed;
+    placed.region = region;
+    placed.area = region;
+}
+
+void compositeByPixman(Canvas& canvas, PictureImages& images, const PlacedPicture& placed) {
+    const Bounds region = placed.region;
+    pixman_image_t* image = images.colour(*placed.source);
+    pixman_image_set_transform(image, &placed.inverse);
     pixman_image_set_filter(image, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    pixman_image_composite32(PIXMAN_OP_OVER, image, mask != nullptr ? images.mask(*mask) : nullptr,
-                             canvas.image(), region.x0, region.y0, region.x0 - maskAt.x, region.y0 - maskAt.y,
+    pixman_image_composite32(PIXMAN_OP_OVER, image,
+                             placed.mask != nullptr ? images.mask(*placed.mask) : nullptr, canvas.image(),
+                             region.x0, region.y0, region.x0 - placed.maskAt.x, region.y0 - placed.maskAt.y,
                              region.x0, region.y0, region.x1 - region.x0, region.y1 - region.y0);
     pixman_image_set_transform(image, nullptr);  // the image is shared by later drawings
 }
@@ -117,40 +136,103 @@ void overlay(const std::uint32_t* __restrict from, std::uint32_t* __restrict to,
 // Runs shorter than this on average are overlaid rather than copied.
 constexpr long shortRun = 24;
 
+RowSpans wholeOf(const Canvas& canvas) {
+    RowSpans whole;
+    whole.reset(canvas.width(), canvas.height());
+    whole.addWhole();
+    return whole;
+}
+
 }  // namespace
 
-void drawPicture(Canvas& canvas, PictureImages& images, const Picture& picture, Point at) {
+void placePicture(PlacedPicture& placed, const Canvas& canvas, PictureImages& images, const Picture& picture,
+                  Point at) {
+    placed.way = PlacedPicture::Way::nothing;
+    placed.area = Bounds{};
     const long left = static_cast<long>(at.x) - canvas.originX();
     const long top = static_cast<long>(at.y) - canvas.originY();
-    const long x0 = std::max(0L, left), y0 = std::max(0L, top);
-    const long x1 = std::min<long>(canvas.width(), left + picture.width);
-    const long y1 = std::min<long>(canvas.height(), top + picture.height);
+    const PictureRuns& runs = images.runs(picture);
+    if (runs.coveredX1 <= runs.coveredX0) return;
+    // Only the rectangle of its covering pixels changes the canvas.
+    const long x0 = std::max(0L, left + runs.coveredX0), y0 = std::max(0L, top + runs.coveredY0);
+    const long x1 = std::min<long>(canvas.width(), left + runs.coveredX1);
+    const long y1 = std::min<long>(canvas.height(), top + runs.coveredY1);
     if (x1 <= x0 || y1 <= y0) return;
+    placed.way = PlacedPicture::Way::copy;
+    placed.runs = &runs;
+    placed.left = left;
+    placed.top = top;
+    placed.area =
+        Bounds{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+}
+
+void paintPlaced(Canvas& canvas, PictureImages& images, const PlacedPicture& placed, const RowSpans& clip) {
+    switch (placed.way) {
+        case PlacedPicture::Way::nothing:
+            return;
+        case PlacedPicture::Way::turned:
+            paintTurned(canvas, placed.turned, clip);
+            return;
+        case PlacedPicture::Way::pixman:
+            compositeByPixman(canvas, images, placed);
+            return;
+        case PlacedPicture::Way::copy:
+            break;
+    }
     // Pure black covers nothing and every other colour covers wholly, so
     // drawing over is copying the covering runs.
-    const PictureRuns& runs = images.runs(picture);
-    for (long y = y0; y < y1; ++y) {
+    const PictureRuns& runs = *placed.runs;
+    const long left = placed.left, top = placed.top;
+    const int y0 = std::max(placed.area.y0, clip.firstRow()), y1 = std::min(placed.area.y1, clip.endRow());
+    for (int y = y0; y < y1; ++y) {
+        const Span span = intersect(Span{placed.area.x0, placed.area.x1}, clip.at(y));
+        if (span.empty()) continue;
         const long pictureY = y - top;
-        const std::uint32_t* from = runs.row(static_cast<int>(pictureY));
-        std::uint32_t* to = canvas.row(static_cast<int>(y));
         const std::size_t firstRun = runs.rowStarts[pictureY], endRun = runs.rowStarts[pictureY + 1];
         if (firstRun == endRun) continue;
-        const long from0 = std::max<long>(runs.runs[firstRun].x0, x0 - left);
-        const long from1 = std::min<long>(runs.runs[endRun - 1].x1, x1 - left);
+        const std::uint32_t* from = runs.row(static_cast<int>(pictureY));
+        std::uint32_t* to = canvas.row(y);
+        const long from0 = std::max<long>(runs.runs[firstRun].x0, span.x0 - left);
+        const long from1 = std::min<long>(runs.runs[endRun - 1].x1, span.x1 - left);
+        if (from0 >= from1) continue;
         if (from1 - from0 < shortRun * static_cast<long>(endRun - firstRun)) {
-            if (from0 < from1) overlay(from + from0, to + (left + from0), from1 - from0);
+            overlay(from + from0, to + (left + from0), from1 - from0);
             continue;
         }
         for (std::size_t r = firstRun; r < endRun; ++r) {
-            const long start = std::max<long>(runs.runs[r].x0, x0 - left);
-            const long end = std::min<long>(runs.runs[r].x1, x1 - left);
+            const long start = std::max<long>(runs.runs[r].x0, from0);
+            const long end = std::min<long>(runs.runs[r].x1, from1);
             if (start < end) std::copy(from + start, from + end, to + (left + start));
         }
     }
 }
 
+void drawPicture(Canvas& canvas, PictureImages& images, const Picture& picture, Point at) {
+    PlacedPicture placed;
+    placePicture(placed, canvas, images, picture, at);
+    paintPlaced(canvas, images, placed, wholeOf(canvas));
+}
+
 bool drawNeedle(Canvas& canvas, PictureImages& images, const Picture& picture, Point position, Point pivot,
                 double degrees) {
+    PlacedPicture placed;
+    if (!placeNeedle(placed, canvas, images, picture, position, pivot, degrees)) return false;
+    paintPlaced(canvas, images, placed, wholeOf(canvas));
+    return true;
+}
+
+bool drawSprite(Canvas& canvas, PictureImages& images, const Picture& texture, const Picture& windowPicture,
+                Point window, const SpriteMotion& motion) {
+    PlacedPicture placed;
+    if (!placeSprite(placed, canvas, images, texture, windowPicture, window, motion)) return false;
+    paintPlaced(canvas, images, placed, wholeOf(canvas));
+    return true;
+}
+
+bool placeNeedle(PlacedPicture& placed, const Canvas& canvas, PictureImages& images, const Picture& picture,
+                 Point position, Point pivot, double degrees) {
+    placed.way = PlacedPicture::Way::nothing;
+    placed.area = Bounds{};
     if (!std::isfinite(degrees)) return false;
     const Turn turn = clockwise(degrees);
     // The pivot pixel's centre goes to the centre of the position's pixel.
@@ -161,13 +243,15 @@ bool drawNeedle(Canvas& canvas, PictureImages& images, const Picture& picture, P
                          turn.sin, turn.cos,  onCanvas.y - (turn.sin * inPicture.x + turn.cos * inPicture.y)};
     const Affine inverse{turn.cos,  turn.sin, inPicture.x - (turn.cos * onCanvas.x + turn.sin * onCanvas.y),
                          -turn.sin, turn.cos, inPicture.y - (-turn.sin * onCanvas.x + turn.cos * onCanvas.y)};
-    compositeTransformed(canvas, images, picture, forward, inverse,
-                         reachOnCanvas(canvas, forward, picture.width, picture.height));
+    placeTransformed(placed, canvas, images, picture, forward, inverse,
+                     reachOnCanvas(canvas, forward, picture.width, picture.height));
     return true;
 }
 
-bool drawSprite(Canvas& canvas, PictureImages& images, const Picture& texture, const Picture& windowPicture,
-                Point window, const SpriteMotion& motion) {
+bool placeSprite(PlacedPicture& placed, const Canvas& canvas, PictureImages& images, const Picture& texture,
+                 const Picture& windowPicture, Point window, const SpriteMotion& motion) {
+    placed.way = PlacedPicture::Way::nothing;
+    placed.area = Bounds{};
     for (const double v :
          {motion.shiftX, motion.shiftY, motion.turnDegrees, motion.textureScaleX, motion.textureScaleY})
         if (!std::isfinite(v)) return false;
@@ -204,7 +288,8 @@ bool drawSprite(Canvas& canvas, PictureImages& images, const Picture& texture, c
                   Bounds{0, 0, canvas.width(), canvas.height()});
     const Bounds region =
         intersect(windowArea, reachOnCanvas(canvas, forward, texture.width, texture.height));
-    compositeTransformed(canvas, images, texture, forward, inverse, region, &windowPicture, windowOnCanvas);
+    placeTransformed(placed, canvas, images, texture, forward, inverse, region, &windowPicture,
+                     windowOnCanvas);
     return true;
 }
 

@@ -7,13 +7,11 @@
 #include "canvas.h"
 #include "picture.h"
 #include "picture_images.h"
+#include "pixel_geometry.h"
+#include "row_spans.h"
+#include "turned_drawing.h"
 
 namespace host {
-
-struct Point {
-    int x = 0;
-    int y = 0;
-};
 
 // A picture with its top-left corner at a gauge point.
 void drawPicture(Canvas& canvas, PictureImages& images, const Picture& picture, Point at);
@@ -44,14 +42,46 @@ struct SpriteMotion {
 bool drawSprite(Canvas& canvas, PictureImages& images, const Picture& texture, const Picture& windowPicture,
                 Point window, const SpriteMotion& motion);
 
-// The gauge rectangle a needle can cover at any angle.
-struct Bounds {
-    int x0 = 0;
-    int y0 = 0;
-    int x1 = 0;  // exclusive
-    int y1 = 0;
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
+// A picture element worked out for one drawing on a canvas: how it is put
+// there and which canvas pixels it can change, so that a frame can paint
+// it whole or repaint any part of it with the same pixels.
+struct PlacedPicture {
+    enum class Way {
+        nothing,
+        copy,    // the covering runs, top-left corner on canvas pixel (left, top)
+        turned,  // sampled by the host
+        pixman,  // mapped so far out that pixman draws it, over the whole region only
+    };
+    Way way = Way::nothing;
+    const PictureRuns* runs = nullptr;
+    long left = 0;
+    long top = 0;
+    TurnedPlacement turned;
+    const Picture* source = nullptr;
+    const Picture* mask = nullptr;
+    Point maskAt;
+    pixman_transform inverse{};
+    Bounds region;
+    // The canvas pixels it can change lie in these rows, each in at(y).
+    Bounds area;
+    Span at(int y) const {
+        return way == Way::turned ? turned.rows[static_cast<std::size_t>(y - area.y0)]
+                                  : Span{area.x0, area.x1};
+    }
 };
+
+void placePicture(PlacedPicture& placed, const Canvas& canvas, PictureImages& images, const Picture& picture,
+                  Point at);
+// As drawNeedle and drawSprite; false, placing nothing, where they draw nothing.
+bool placeNeedle(PlacedPicture& placed, const Canvas& canvas, PictureImages& images, const Picture& picture,
+                 Point position, Point pivot, double degrees);
+bool placeSprite(PlacedPicture& placed, const Canvas& canvas, PictureImages& images, const Picture& texture,
+                 const Picture& windowPicture, Point window, const SpriteMotion& motion);
+// The placed picture over the canvas where `clip` allows; a picture that
+// pixman draws is drawn over its whole region, whatever the clip.
+void paintPlaced(Canvas& canvas, PictureImages& images, const PlacedPicture& placed, const RowSpans& clip);
+
+// The gauge rectangle a needle can cover at any angle.
 Bounds needleReach(const Picture& picture, Point position, Point pivot);
 
 }  // namespace host

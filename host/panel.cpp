@@ -1,6 +1,7 @@
 #include "panel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -106,6 +107,11 @@ const Picture* InstalledElement::shownPicture() const {
 
 namespace {
 
+std::uint64_t nextPanelSerial() {
+    static std::atomic<std::uint64_t> made{0};
+    return ++made;
+}
+
 // Marks the trace as loading for as long as the library's constructor runs.
 CallTrace* startLoading(CallTrace* trace) {
     if (trace != nullptr) {
@@ -129,7 +135,7 @@ struct LoadingDone {
 // A load that fails is no call that goes on: the trace says so for a
 // failure in the library's loading too, before the body runs.
 Panel::Panel(const std::string& path, CallTrace* trace) try
-    : trace_(startLoading(trace)), library_(path), pointers_(library_.image()) {
+    : serial_(nextPanelSerial()), trace_(startLoading(trace)), library_(path), pointers_(library_.image()) {
     const LoadingDone loaded{trace_};
     const auto problem = [&](const std::string& what) { return HostError(path + ": " + what); };
     // Each record is checked before the host reads a field of it.

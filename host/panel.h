@@ -101,6 +101,10 @@ public:
     Panel& operator=(const Panel&) = delete;
 
     const std::string& path() const { return library_.path(); }
+    // A number no other panel of this process has had, even one made
+    // where this one lies after it is gone: what a drawer keeps of a panel
+    // belongs to this number.
+    std::uint64_t serial() const { return serial_; }
     gauge::GaugeHeader& header() const { return *header_; }
     const std::string& gaugeName() const { return gaugeName_; }
     gauge::ElementHeader* root() const { return *header_->elementCell; }
@@ -200,6 +204,7 @@ private:
     void checkTextGuard(InstalledElement& element, std::size_t index);
     void releaseElements();
 
+    const std::uint64_t serial_;
     CallTrace* trace_;  // before the library, whose loading it follows
     ModuleLibrary library_;
     RecordPointers pointers_;

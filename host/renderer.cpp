@@ -1,6 +1,7 @@
 #include "renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -48,6 +49,10 @@ Bounds boxAt(long long x, long long y, long long width, long long height) {
         return static_cast<int>(std::clamp<long long>(v, -(1 << 28), 1 << 28));
     };
     return Bounds{clamped(x), clamped(y), clamped(x + width), clamped(y + height)};
+}
+
+Bounds intersectBounds(Bounds a, Bounds b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
 Bounds backgroundBounds(const Panel& panel) {
@@ -102,8 +107,8 @@ Bounds outsideBounds(const Panel& panel) {
 }
 
 const Canvas& Renderer::canvas() const {
-    if (!canvas_) throw std::logic_error("the renderer has not drawn yet");
-    return *canvas_;
+    if (!last_.canvas) throw std::logic_error("the renderer has not drawn yet");
+    return *last_.canvas;
 }
 
 // The picture of the element drawn first when it lies exactly on a canvas
@@ -121,109 +126,298 @@ const PictureRuns* Renderer::firstFillsCanvas(const Panel& panel) {
     return &images_.runs(*picture);
 }
 
-Canvas Renderer::blankCanvas(const Panel& panel, bool coveredAfter) {
-    const Bounds background = backgroundBounds(panel);
-    const Bounds all = options_.outside ? outsideBounds(panel) : background;
-    const Colour around = options_.outside ? panelColour : Colour{};
-    std::optional<Canvas> reused = std::exchange(spare_, std::nullopt);
-    if (reused && reused->width() == all.x1 - all.x0 && reused->height() == all.y1 - all.y0 &&
-        reused->originX() == all.x0 && reused->originY() == all.y0) {
-        if (!coveredAfter) reused->fill(around);
-    } else {
-        reused.emplace(all.x1 - all.x0, all.y1 - all.y0, all.x0, all.y0, around);
-    }
-    if (options_.outside) reused->fillRect(0, 0, background.x1, background.y1, Colour{});
-    return std::move(*reused);
-}
-
 void Renderer::warnOnce(Panel& panel, const std::string& warning) {
     if (warned_.insert(warning).second) panel.warn(panel.path() + ": " + warning);
 }
 
+void Renderer::invalidate() {
+    last_.known = false;
+    spare_.known = false;
+}
+
 void Renderer::drawTree(Panel& panel) {
-    if (imagesOf_ != &panel) {
+    if (imagesOf_ != panel.serial()) {
         images_.clear();  // cached by picture address, which belongs to one panel
         fonts_.clear();
-        imagesOf_ = &panel;
+        imagesOf_ = panel.serial();
+        invalidate();
     }
-    const std::vector<std::size_t>& drawn = panel.drawn();
+    const Bounds all = options_.outside ? outsideBounds(panel) : backgroundBounds(panel);
+    const int width = all.x1 - all.x0, height = all.y1 - all.y0;
+    // The canvas before the last becomes the next; one of another size or
+    // place is made anew.
+    Drawing& target = spare_;
+    bool whole = !options_.repaintChanges || !target.known;
+    if (!target.canvas || target.canvas->width() != width || target.canvas->height() != height ||
+        target.canvas->originX() != all.x0 || target.canvas->originY() != all.y0) {
+        target.canvas.reset();
+        target.canvas.emplace(width, height, all.x0, all.y0);
+        whole = true;
+    }
+    target.known = false;  // until it has been drawn
+    Canvas& canvas = *target.canvas;
+    collectItems(panel, canvas);
+
+    damage_.reset(width, height);
+    for (const DrawnItem& item : next_)
+        if (item.wholeOnly()) whole = true;
+    if (whole)
+        damage_.addWhole();
+    else
+        forEachDifference(target.items, next_, [this](const DrawnItem& item) { damage_.add(item); });
     const PictureRuns* first = firstFillsCanvas(panel);
-    Canvas canvas = blankCanvas(panel, first != nullptr);
-    if (first != nullptr) std::copy(first->colours.begin(), first->colours.end(), canvas.row(0));
-    for (std::size_t i = first != nullptr ? 1 : 0; i < drawn.size(); ++i)
-        drawElement(panel, drawn[i], canvas);
-    if (options_.outside) {
-        if (const gauge::MouseArea* area = panel.mouseAreas())
-            for (; area->type != gauge::mouseListEnd; ++area) {
-                if (area->type != gauge::mouseChild || area->boxWidth <= 0 || area->boxHeight <= 0) continue;
-                canvas.fillRect(area->boxX, area->boxY, area->boxWidth, 1, mouseAreaColour);
-                canvas.fillRect(area->boxX, area->boxY + area->boxHeight - 1, area->boxWidth, 1,
-                                mouseAreaColour);
-                canvas.fillRect(area->boxX, area->boxY, 1, area->boxHeight, mouseAreaColour);
-                canvas.fillRect(area->boxX + area->boxWidth - 1, area->boxY, 1, area->boxHeight,
-                                mouseAreaColour);
-            }
-    }
-    if (canvas_) spare_ = std::move(canvas_);
-    canvas_ = std::move(canvas);
+    for (std::size_t i = 0; i < damage_.partCount(); ++i) paint(canvas, panel, damage_.part(i), first);
+
+    ++counts_.drawings;
+    if (whole) ++counts_.wholeDrawings;
+    counts_.paintedPixels += damage_.pixels();
+    counts_.canvasPixels += static_cast<long long>(width) * height;
+    std::swap(target.items, next_);
+    target.known = true;
+    std::swap(last_, spare_);
 }
 
-void Renderer::drawElement(Panel& panel, std::size_t index, Canvas& canvas) {
+// The items of this drawing in next_. An item whose key is the same as the
+// last drawing's for that element takes its placement from there.
+void Renderer::collectItems(Panel& panel, const Canvas& canvas) {
+    next_.clear();
+    const bool reuse = last_.known && last_.canvas && last_.canvas->width() == canvas.width() &&
+                       last_.canvas->height() == canvas.height() &&
+                       last_.canvas->originX() == canvas.originX() &&
+                       last_.canvas->originY() == canvas.originY();
+    const DrawnItem* before = last_.items.begin();
+    for (const std::size_t index : panel.drawn()) {
+        DrawnItem& item = next_.add();
+        item.element = index;
+        const DrawnItem* same = nullptr;
+        if (reuse) {
+            while (before != last_.items.end() && before->element < index) ++before;
+            if (before != last_.items.end() && before->element == index) same = before;
+        }
+        if (!addElement(panel, index, canvas, item)) {
+            --next_.count;  // draws nothing
+            continue;
+        }
+        if (same != nullptr && same->sameAs(item)) {
+            item.placed = same->placed;
+            item.box = same->box;
+            continue;
+        }
+        if (!item.isPicture()) continue;
+        const InstalledElement& element = panel.element(index);
+        const gauge::ElementHeader& record = *element.record;
+        switch (item.kind()) {
+            case DrawnItem::Kind::picture:
+                placePicture(item.placed, canvas, images_, *element.shownPicture(), positionOf(record));
+                break;
+            case DrawnItem::Kind::needle:
+                placeNeedle(item.placed, canvas, images_, *element.pictures[0], positionOf(record),
+                            {record.offsetX, record.offsetY}, std::bit_cast<double>(item.key.numbers[0]));
+                break;
+            case DrawnItem::Kind::sprite: {
+                const SpriteMotion motion{
+                    std::bit_cast<double>(item.key.numbers[0]), std::bit_cast<double>(item.key.numbers[1]),
+                    std::bit_cast<double>(item.key.numbers[2]), std::bit_cast<double>(item.key.numbers[3]),
+                    std::bit_cast<double>(item.key.numbers[4]), {item.key.words[3], item.key.words[4]}};
+                if (!placeSprite(item.placed, canvas, images_, *element.pictures[0], *element.pictures[1],
+                                 positionOf(record), motion)) {
+                    warnOnce(panel, describe(element, index) +
+                                        " has a shift, turn or texture scale that is no usable number; it is "
+                                        "not drawn");
+                    --next_.count;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (options_.outside) addOutlines(panel, canvas);
+}
+
+// The key of the element's item; false when it draws nothing.
+bool Renderer::addElement(Panel& panel, std::size_t index, const Canvas& canvas, DrawnItem& item) {
     const InstalledElement& element = panel.element(index);
     const gauge::ElementHeader& record = *element.record;
+    DrawnItem::Key& key = item.key;
+    key = {};
+    item.text.clear();
     switch (element.kind()) {
         case gauge::staticImageKind:
-        case gauge::iconKind:
-            if (const Picture* picture = element.shownPicture())
-                drawPicture(canvas, images_, *picture, positionOf(record));
-            break;
+        case gauge::iconKind: {
+            const Picture* picture = element.shownPicture();
+            if (picture == nullptr) return false;
+            key.words[0] = static_cast<std::int32_t>(DrawnItem::Kind::picture);
+            key.words[1] = record.positionX;
+            key.words[2] = record.positionY;
+            key.things[0] = picture;
+            return true;
+        }
         case gauge::needleKind: {
-            if (element.pictures.empty()) break;
+            if (element.pictures.empty()) return false;
             const double angle = element.results[0].value_or(0.0);
-            if (!drawNeedle(canvas, images_, *element.pictures[0], positionOf(record),
-                            {record.offsetX, record.offsetY}, angle))
+            if (!std::isfinite(angle)) {
                 warnOnce(panel, describe(element, index) + " returned an angle that is no number (" +
                                     std::to_string(angle) + "); it is not drawn");
-            break;
+                return false;
+            }
+            key.words[0] = static_cast<std::int32_t>(DrawnItem::Kind::needle);
+            key.words[1] = record.positionX;
+            key.words[2] = record.positionY;
+            key.words[3] = record.offsetX;
+            key.words[4] = record.offsetY;
+            key.numbers[0] = bitsOf(angle);
+            key.things[0] = element.pictures[0];
+            return true;
         }
         case gauge::spriteKind: {
-            if (element.pictures.size() != 2) break;
+            if (element.pictures.size() != 2) return false;
             const auto& sprite = reinterpret_cast<const gauge::SpriteElement&>(record);
-            const SpriteMotion motion{sourceValue(element.results[0], sprite.x),
-                                      sourceValue(element.results[1], sprite.y),
-                                      sourceValue(element.results[2], sprite.rotation),
-                                      sprite.textureScaleX,
-                                      sprite.textureScaleY,
-                                      {sprite.textureCentreX, sprite.textureCentreY}};
-            if (!drawSprite(canvas, images_, *element.pictures[0], *element.pictures[1], positionOf(record),
-                            motion))
-                warnOnce(panel,
-                         describe(element, index) +
-                             " has a shift, turn or texture scale that is no usable number; it is not drawn");
-            break;
+            key.words[0] = static_cast<std::int32_t>(DrawnItem::Kind::sprite);
+            key.words[1] = record.positionX;
+            key.words[2] = record.positionY;
+            key.words[3] = sprite.textureCentreX;
+            key.words[4] = sprite.textureCentreY;
+            key.numbers[0] = bitsOf(sourceValue(element.results[0], sprite.x));
+            key.numbers[1] = bitsOf(sourceValue(element.results[1], sprite.y));
+            key.numbers[2] = bitsOf(sourceValue(element.results[2], sprite.rotation));
+            key.numbers[3] = bitsOf(sprite.textureScaleX);
+            key.numbers[4] = bitsOf(sprite.textureScaleY);
+            key.things[0] = element.pictures[0];
+            key.things[1] = element.pictures[1];
+            return true;
         }
         case gauge::stringKind:
-            drawString(panel, index, canvas);
-            break;
+            return addString(panel, index, canvas, item);
         default:
-            break;
+            return false;
     }
 }
 
-void Renderer::drawString(Panel& panel, std::size_t index, Canvas& canvas) {
+bool Renderer::addString(Panel& panel, std::size_t index, const Canvas& canvas, DrawnItem& item) {
     const InstalledElement& element = panel.element(index);
     const auto& string = reinterpret_cast<const gauge::StringElement&>(*element.record);
-    if (string.boxWidth <= 0 || string.boxHeight <= 0) return;
+    if (string.boxWidth <= 0 || string.boxHeight <= 0) return false;
     if (string.boxHeight > largestTextBox) {
         warnOnce(panel, describe(element, index) + " has a text box " + std::to_string(string.boxHeight) +
                             " pixels high; it is not drawn");
-        return;
+        return false;
     }
     const FontLibrary::Lookup& lookup = fontFor(panel, index);
-    if (lookup.font == nullptr) return;
-    drawText(canvas, *lookup.font, element.text(),
-             TextBox{string.header.positionX, string.header.positionY, string.boxWidth, string.boxHeight},
-             fromColourRef(string.foregroundColour), string.formatFlags);
+    if (lookup.font == nullptr) return false;
+    item.text = element.text();
+    if (item.text.empty()) return false;
+    const TextBox box{string.header.positionX, string.header.positionY, string.boxWidth, string.boxHeight};
+    item.box = textArea(canvas, box, string.formatFlags);
+    if (item.box.empty()) return false;
+    DrawnItem::Key& key = item.key;
+    key.words[0] = static_cast<std::int32_t>(DrawnItem::Kind::text);
+    key.words[1] = box.x;
+    key.words[2] = box.y;
+    key.words[3] = box.width;
+    key.words[4] = box.height;
+    key.words[5] = static_cast<std::int32_t>(string.foregroundColour);
+    key.words[6] = static_cast<std::int32_t>(string.formatFlags);
+    key.things[0] = lookup.font;
+    return true;
+}
+
+// The outlines of the child mouse areas, over everything else.
+void Renderer::addOutlines(const Panel& panel, const Canvas& canvas) {
+    const gauge::MouseArea* area = panel.mouseAreas();
+    if (area == nullptr) return;
+    std::size_t index = panel.elements().size();
+    for (; area->type != gauge::mouseListEnd; ++area, ++index) {
+        if (area->type != gauge::mouseChild || area->boxWidth <= 0 || area->boxHeight <= 0) continue;
+        const Bounds box = intersectBounds(
+            boxAt(static_cast<long long>(area->boxX) - canvas.originX(),
+                  static_cast<long long>(area->boxY) - canvas.originY(), area->boxWidth, area->boxHeight),
+            Bounds{0, 0, canvas.width(), canvas.height()});
+        if (box.empty()) continue;
+        DrawnItem& item = next_.add();
+        item.element = index;
+        item.key = {};
+        item.text.clear();
+        item.key.words[0] = static_cast<std::int32_t>(DrawnItem::Kind::outline);
+        item.key.words[1] = area->boxX;
+        item.key.words[2] = area->boxY;
+        item.key.words[3] = area->boxWidth;
+        item.key.words[4] = area->boxHeight;
+        item.box = box;
+    }
+}
+
+// The part's pixels cleared as a new canvas is, then every item that
+// reaches them drawn over them in order, within them.
+void Renderer::paint(Canvas& canvas, const Panel& panel, const RowSpans& damage, const PictureRuns* first) {
+    if (damage.empty()) return;
+    const std::uint32_t around = options_.outside ? packColour(panelColour) : 0;
+    const Bounds background = backgroundBounds(panel);
+    const Span inside{background.x0 - canvas.originX(), background.x1 - canvas.originX()};
+    const int insideY0 = background.y0 - canvas.originY(), insideY1 = background.y1 - canvas.originY();
+    for (int y = damage.firstRow(); y < damage.endRow(); ++y) {
+        const Span span = damage.at(y);
+        if (span.empty()) continue;
+        std::uint32_t* row = canvas.row(y);
+        if (first != nullptr) {
+            // Drawn over black, the first picture is its own colours.
+            const std::uint32_t* colours = first->row(y);
+            std::copy(colours + span.x0, colours + span.x1, row + span.x0);
+            continue;
+        }
+        std::fill(row + span.x0, row + span.x1, around);
+        if (options_.outside && y >= insideY0 && y < insideY1) {
+            const Span black = intersect(span, inside);
+            if (!black.empty()) std::fill(row + black.x0, row + black.x1, 0u);
+        }
+    }
+    const DrawnItem* item = next_.begin();
+    if (first != nullptr && item != next_.end()) ++item;
+    for (; item != next_.end(); ++item) {
+        const Bounds area = item->area();
+        if (area.empty() || area.y1 <= damage.firstRow() || area.y0 >= damage.endRow()) continue;
+        switch (item->kind()) {
+            case DrawnItem::Kind::picture:
+            case DrawnItem::Kind::needle:
+            case DrawnItem::Kind::sprite:
+                paintPlaced(canvas, images_, item->placed, damage);
+                break;
+            case DrawnItem::Kind::text: {
+                const DrawnItem::Key& key = item->key;
+                drawText(canvas, *static_cast<Font*>(const_cast<void*>(key.things[0])), item->text,
+                         TextBox{key.words[1], key.words[2], key.words[3], key.words[4]},
+                         fromColourRef(static_cast<std::uint32_t>(key.words[5])),
+                         static_cast<std::uint32_t>(key.words[6]), &damage);
+                break;
+            }
+            case DrawnItem::Kind::outline: {
+                const Bounds box = item->box;
+                const std::uint32_t colour = packColour(mouseAreaColour);
+                const auto edge = [&](int x0, int y0, int x1, int y1) {
+                    for (int y = std::max(y0, damage.firstRow()); y < std::min(y1, damage.endRow()); ++y) {
+                        const Span span = intersect(Span{x0, x1}, damage.at(y));
+                        if (!span.empty())
+                            std::fill(canvas.row(y) + span.x0, canvas.row(y) + span.x1, colour);
+                    }
+                };
+                // The edges of the whole box, as far as they lie on the canvas.
+                const long long boxX0 = static_cast<long long>(item->key.words[1]) - canvas.originX();
+                const long long boxY0 = static_cast<long long>(item->key.words[2]) - canvas.originY();
+                const long long boxX1 = boxX0 + item->key.words[3], boxY1 = boxY0 + item->key.words[4];
+                const auto clipX = [&](long long x) {
+                    return static_cast<int>(std::clamp<long long>(x, box.x0, box.x1));
+                };
+                const auto clipY = [&](long long y) {
+                    return static_cast<int>(std::clamp<long long>(y, box.y0, box.y1));
+                };
+                edge(clipX(boxX0), clipY(boxY0), clipX(boxX1), clipY(boxY0 + 1));
+                edge(clipX(boxX0), clipY(boxY1 - 1), clipX(boxX1), clipY(boxY1));
+                edge(clipX(boxX0), clipY(boxY0), clipX(boxX0 + 1), clipY(boxY1));
+                edge(clipX(boxX1 - 1), clipY(boxY0), clipX(boxX1), clipY(boxY1));
+                break;
+            }
+        }
+    }
 }
 
 const FontLibrary::Lookup& Renderer::fontFor(Panel& panel, std::size_t index) {

@@ -3,6 +3,12 @@
 // came before, onto a canvas of the background's size; on request a larger
 // canvas also shows what lies outside the background and outlines the
 // mouse areas.
+//
+// Two canvases take turns: the last picture stays whole while the next is
+// drawn into the other. Each canvas keeps the items that it shows, and a
+// drawing repaints only the rows and columns where those differ from the
+// new items: there it paints everything that reaches them, in tree order,
+// so the canvas ends as a whole drawing would leave it, pixel for pixel.
 #pragma once
 
 #include <map>
@@ -11,6 +17,8 @@
 #include <string>
 
 #include "canvas.h"
+#include "damage.h"
+#include "drawn_item.h"
 #include "element_drawing.h"
 #include "font_library.h"
 #include "panel.h"
@@ -19,7 +27,16 @@
 namespace host {
 
 struct RenderOptions {
-    bool outside = false;  // a canvas that holds every element and mouse area
+    bool outside = false;        // a canvas that holds every element and mouse area
+    bool repaintChanges = true;  // false: every drawing paints the whole canvas
+};
+
+// What the drawings so far have painted.
+struct PaintCounts {
+    long long drawings = 0;
+    long long wholeDrawings = 0;  // painted in full
+    long long paintedPixels = 0;
+    long long canvasPixels = 0;  // the canvases' pixels, drawing by drawing
 };
 
 // Outside the background, where the panel around the gauge would be.
@@ -33,13 +50,26 @@ public:
     void drawTree(Panel& panel) override;
     // The picture of the last drawing; throws std::logic_error before the first.
     const Canvas& canvas() const;
-    bool hasDrawn() const { return canvas_.has_value(); }
+    bool hasDrawn() const { return last_.canvas.has_value(); }
+    // The next drawing paints the whole canvas, as when the canvas may no
+    // longer hold what it was drawn with.
+    void invalidate();
+    const PaintCounts& paintCounts() const { return counts_; }
 
 private:
-    void drawElement(Panel& panel, std::size_t index, Canvas& canvas);
-    void drawString(Panel& panel, std::size_t index, Canvas& canvas);
+    // A canvas and the items it shows; `known` is false while they may
+    // not be what it shows.
+    struct Drawing {
+        std::optional<Canvas> canvas;
+        DrawnItems items;
+        bool known = false;
+    };
+    void collectItems(Panel& panel, const Canvas& canvas);
+    bool addElement(Panel& panel, std::size_t index, const Canvas& canvas, DrawnItem& item);
+    bool addString(Panel& panel, std::size_t index, const Canvas& canvas, DrawnItem& item);
+    void addOutlines(const Panel& panel, const Canvas& canvas);
+    void paint(Canvas& canvas, const Panel& panel, const RowSpans& part, const PictureRuns* first);
     void warnOnce(Panel& panel, const std::string& warning);
-    Canvas blankCanvas(const Panel& panel, bool coveredAfter);
     const PictureRuns* firstFillsCanvas(const Panel& panel);
     struct FontChoice {
         std::string face;
@@ -51,15 +81,18 @@ private:
 
     RenderOptions options_;
     PictureImages images_;
-    const Panel* imagesOf_ = nullptr;
+    std::uint64_t imagesOf_ = 0;  // the serial of the panel they belong to
     std::set<std::string> warned_;
     // Each string element's font as last looked up: its face, weight and
     // height rarely change, and the lookup warns only the first time.
     std::map<std::size_t, FontChoice> fonts_;
-    std::optional<Canvas> canvas_;
-    // The picture before the last, whose pixels the next drawing reuses;
-    // the last stays whole until a drawing has finished.
-    std::optional<Canvas> spare_;
+    // The last picture, and the one before it, which the next drawing
+    // repaints where its items differ.
+    Drawing last_;
+    Drawing spare_;
+    DrawnItems next_;  // the items of the drawing under way
+    Damage damage_;
+    PaintCounts counts_;
 };
 
 // The gauge rectangle that a canvas with the outside shown covers: the

@@ -8,6 +8,8 @@
 
 #include "canvas.h"
 #include "font_library.h"
+#include "pixel_geometry.h"
+#include "row_spans.h"
 
 namespace host {
 
@@ -33,7 +35,12 @@ struct TextPlacement {
 };
 TextPlacement placeText(const TextBox& box, int textWidth, int cellHeight, std::uint32_t formatFlags);
 
+// Only where `clip` allows, if given: each pixel as the whole drawing puts it.
 void drawText(Canvas& canvas, Font& font, const std::string& text, const TextBox& box, Colour colour,
-              std::uint32_t formatFlags);
+              std::uint32_t formatFlags, const RowSpans* clip = nullptr);
+
+// The canvas pixels that a text in the box can change: the box, or the
+// whole canvas when the flags lift the clip.
+Bounds textArea(const Canvas& canvas, const TextBox& box, std::uint32_t formatFlags);
 
 }  // namespace host

@@ -22,28 +22,48 @@ std::int64_t mapped(const pixman_transform& t, int row, std::int64_t x, std::int
 
 bool mapsNear(const pixman_transform& inverse, Bounds region) {
     // Affine, so the corners of the region (one pixel wider all round, as
-    // pixman checks it) bound every sample.
+    // pixman checks it) bound every sample. At a whole pixel (x, y) the
+    // mapped coordinate is m0 x + m1 y + m2 exactly: the rounding term
+    // lies below one unit of the 16.16 form.
     for (const int x : {region.x0 - 1, region.x1 + 1})
         for (const int y : {region.y0 - 1, region.y1 + 1})
             for (const int row : {0, 1}) {
-                const std::int64_t c = mapped(inverse, row, pixman_int_to_fixed(x), pixman_int_to_fixed(y));
+                const std::int64_t c = std::int64_t{inverse.matrix[row][0]} * x +
+                                       std::int64_t{inverse.matrix[row][1]} * y + inverse.matrix[row][2];
                 if (c <= -(safeReach << 16) || c >= (safeReach << 16)) return false;
             }
     return true;
 }
 
-// The steps of a row, a few either side, at which start + i * step can lie
-// in [low, high), with `inverse` 1 / step (0 for no step); the exact test
-// is made per pixel, so this only saves work.
-void narrow(double start, double inverse, double low, double high, int& first, int& last) {
-    if (inverse == 0) return;
-    double from = (low - start) * inverse, to = (high - start) * inverse;
-    if (from > to) std::swap(from, to);
-    from = std::clamp(from, -2.0, last + 2.0);
-    to = std::clamp(to, -2.0, last + 2.0);
-    first = std::max(first, static_cast<int>(from) - 2);
-    last = std::min(last, static_cast<int>(to) + 2);
-}
+// The steps of a row at which start + i * step can lie in [low, high) lie
+// between (low - start) / step and (high - start) / step; along the rows
+// both ends move by the same amount each row. A few steps either side
+// cover the rounding: the exact test is made per pixel, so this only
+// saves work.
+struct Narrowing {
+    double from = 0;  // at the first row
+    double to = 0;
+    double perRow = 0;
+    bool active = false;
+
+    Narrowing(double start, double rowStep, double step, double low, double high) {
+        if (step == 0) return;
+        const double inverse = 1.0 / step;
+        from = (low - start) * inverse;
+        to = (high - start) * inverse;
+        if (from > to) std::swap(from, to);
+        perRow = -rowStep * inverse;
+        active = true;
+    }
+    void apply(int row, int& first, int& last) const {
+        if (!active) return;
+        const double shift = row * perRow;
+        const double low = std::clamp(from + shift, -4.0, last + 4.0);
+        const double high = std::clamp(to + shift, -4.0, last + 4.0);
+        first = std::max(first, static_cast<int>(low) - 2);
+        last = std::min(last, static_cast<int>(high) + 2);
+    }
+};
 
 }  // namespace
 
@@ -64,61 +84,103 @@ std::optional<pixman_transform> fixedTransform(const double (&m)[3][3]) {
     return fixed;
 }
 
-bool drawTurned(Canvas& canvas, const PictureRuns& source, const pixman_transform& inverse, Bounds region,
-                Bounds reach, TurnedMask mask) {
+bool placeTurned(TurnedPlacement& placement, const PictureRuns& source, const pixman_transform& inverse,
+                 Bounds region, Bounds reach, TurnedMask mask) {
+    placement.source = &source;
+    placement.inverse = inverse;
+    placement.mask = mask;
+    placement.reach = Bounds{};
+    placement.rows.clear();
     if (region.empty()) return true;
     if (inverse.matrix[2][0] != 0 || inverse.matrix[2][1] != 0 || inverse.matrix[2][2] != pixman_fixed_1 ||
         !mapsNear(inverse, region))
         return false;
-    region = reach;
-    if (region.empty()) return true;
+    if (reach.empty()) return true;
+    placement.reach = reach;
     // pixman's fetcher maps each row's first pixel centre and steps by the
     // first column along it; the next row's first sample is the second
     // column further, exactly. A pixel's sample is
     // pixman_fixed_to_int(c - pixman_fixed_e).
-    const std::int32_t stepX = inverse.matrix[0][0], stepY = inverse.matrix[1][0];
-    const std::int32_t rowStepX = inverse.matrix[0][1], rowStepY = inverse.matrix[1][1];
-    const std::int64_t centreX = pixman_int_to_fixed(region.x0) + pixman_fixed_1 / 2;
-    const std::int64_t centreY = pixman_int_to_fixed(region.y0) + pixman_fixed_1 / 2;
-    auto startX = static_cast<std::int32_t>(mapped(inverse, 0, centreX, centreY) - pixman_fixed_e);
-    auto startY = static_cast<std::int32_t>(mapped(inverse, 1, centreX, centreY) - pixman_fixed_e);
-    const auto width = static_cast<std::uint32_t>(source.width);
-    const auto height = static_cast<std::uint32_t>(source.height);
+    const std::int64_t centreX = pixman_int_to_fixed(reach.x0) + pixman_fixed_1 / 2;
+    const std::int64_t centreY = pixman_int_to_fixed(reach.y0) + pixman_fixed_1 / 2;
+    const double startX = double(mapped(inverse, 0, centreX, centreY) - pixman_fixed_e);
+    const double startY = double(mapped(inverse, 1, centreX, centreY) - pixman_fixed_e);
     // Outside the covered rectangle every sample is transparent.
-    const double fromX = double(source.coveredX0) * pixman_fixed_1,
-                 toX = double(source.coveredX1) * pixman_fixed_1;
-    const double fromY = double(source.coveredY0) * pixman_fixed_1,
-                 toY = double(source.coveredY1) * pixman_fixed_1;
-    const double inverseX = stepX != 0 ? 1.0 / stepX : 0, inverseY = stepY != 0 ? 1.0 / stepY : 0;
-    const int lastStep = region.x1 - region.x0 - 1;
-    const int maskShift = region.x0 - mask.at.x;  // step i is mask column i + maskShift
-
-    for (int y = region.y0; y < region.y1; ++y, startX += rowStepX, startY += rowStepY) {
+    const Narrowing alongX(startX, inverse.matrix[0][1], inverse.matrix[0][0],
+                           double(source.coveredX0) * pixman_fixed_1,
+                           double(source.coveredX1) * pixman_fixed_1);
+    const Narrowing alongY(startY, inverse.matrix[1][1], inverse.matrix[1][0],
+                           double(source.coveredY0) * pixman_fixed_1,
+                           double(source.coveredY1) * pixman_fixed_1);
+    const int lastStep = reach.x1 - reach.x0 - 1;
+    const int maskShift = reach.x0 - mask.at.x;  // step i is mask column i + maskShift
+    placement.rows.resize(static_cast<std::size_t>(reach.y1 - reach.y0));
+    for (int y = reach.y0; y < reach.y1; ++y) {
+        const int row = y - reach.y0;
         int first = 0, last = lastStep;
-        const std::uint32_t* maskRow = nullptr;
         if (mask.picture != nullptr) {
             const int maskY = y - mask.at.y;
-            if (maskY < 0 || maskY >= mask.picture->height) continue;
-            maskRow = mask.picture->row(maskY);
+            if (maskY < 0 || maskY >= mask.picture->height) last = -1;
             first = std::max(first, -maskShift);
             last = std::min(last, mask.picture->width - 1 - maskShift);
         }
-        narrow(startX, inverseX, fromX, toX, first, last);
-        narrow(startY, inverseY, fromY, toY, first, last);
-        if (first > last) continue;
-        std::uint32_t* out = canvas.row(y) + region.x0;
-        std::int32_t sampleX = startX + first * stepX, sampleY = startY + first * stepY;
-        for (int i = first; i <= last; ++i, sampleX += stepX, sampleY += stepY) {
+        alongX.apply(row, first, last);
+        alongY.apply(row, first, last);
+        placement.rows[static_cast<std::size_t>(row)] =
+            first <= last ? Span{reach.x0 + first, reach.x0 + last + 1} : Span{};
+    }
+    return true;
+}
+
+void paintTurned(Canvas& canvas, const TurnedPlacement& placement, const RowSpans& clip) {
+    const Bounds reach = placement.reach;
+    if (reach.empty() || placement.source == nullptr) return;
+    const PictureRuns& source = *placement.source;
+    const pixman_transform& inverse = placement.inverse;
+    const std::int32_t stepX = inverse.matrix[0][0], stepY = inverse.matrix[1][0];
+    const std::int32_t rowStepX = inverse.matrix[0][1], rowStepY = inverse.matrix[1][1];
+    const std::int64_t centreX = pixman_int_to_fixed(reach.x0) + pixman_fixed_1 / 2;
+    const std::int64_t centreY = pixman_int_to_fixed(reach.y0) + pixman_fixed_1 / 2;
+    const std::int64_t startX = mapped(inverse, 0, centreX, centreY) - pixman_fixed_e;
+    const std::int64_t startY = mapped(inverse, 1, centreX, centreY) - pixman_fixed_e;
+    const auto width = static_cast<std::uint32_t>(source.width);
+    const auto height = static_cast<std::uint32_t>(source.height);
+    const TurnedMask& mask = placement.mask;
+    const int y0 = std::max(reach.y0, clip.firstRow()), y1 = std::min(reach.y1, clip.endRow());
+    for (int y = y0; y < y1; ++y) {
+        const int row = y - reach.y0;
+        const Span span = intersect(placement.rows[static_cast<std::size_t>(row)], clip.at(y));
+        if (span.empty()) continue;
+        const std::uint32_t* maskRow = mask.picture != nullptr ? mask.picture->row(y - mask.at.y) : nullptr;
+        std::uint32_t* out = canvas.row(y);
+        const int first = span.x0 - reach.x0;
+        // Within the safe reach these sums fit 32 bits, as pixman's do.
+        auto sampleX =
+            static_cast<std::int32_t>(startX + std::int64_t{row} * rowStepX + std::int64_t{first} * stepX);
+        auto sampleY =
+            static_cast<std::int32_t>(startY + std::int64_t{row} * rowStepY + std::int64_t{first} * stepY);
+        const std::uint32_t* colours = source.colours.data();
+        for (int x = span.x0; x < span.x1; ++x, sampleX += stepX, sampleY += stepY) {
             // Negative samples shift to negative columns, which wrap past
             // the width as unsigned numbers.
             const auto column = static_cast<std::uint32_t>(sampleX >> 16);
             const auto line = static_cast<std::uint32_t>(sampleY >> 16);
             if (column >= width || line >= height) continue;
-            if (maskRow != nullptr && maskRow[i + maskShift] == 0) continue;
-            const std::uint32_t colour = source.colours[line * width + column];
-            out[i] = colour != 0 ? colour : out[i];  // no branch on the picture's holes
+            if (maskRow != nullptr && maskRow[x - mask.at.x] == 0) continue;
+            const std::uint32_t colour = colours[line * width + column];
+            out[x] = colour != 0 ? colour : out[x];  // no branch on the picture's holes
         }
     }
+}
+
+bool drawTurned(Canvas& canvas, const PictureRuns& source, const pixman_transform& inverse, Bounds region,
+                Bounds reach, TurnedMask mask) {
+    TurnedPlacement placement;
+    if (!placeTurned(placement, source, inverse, region, reach, mask)) return false;
+    RowSpans whole;
+    whole.reset(canvas.width(), canvas.height());
+    whole.addWhole();
+    paintTurned(canvas, placement, whole);
     return true;
 }
 

@@ -8,10 +8,12 @@
 #include <pixman.h>
 
 #include <optional>
+#include <vector>
 
 #include "canvas.h"
-#include "element_drawing.h"
 #include "picture_runs.h"
+#include "pixel_geometry.h"
+#include "row_spans.h"
 
 namespace host {
 
@@ -27,13 +29,33 @@ struct TurnedMask {
 // beyond its range.
 std::optional<pixman_transform> fixedTransform(const double (&matrix)[3][3]);
 
-// Draws `source` over the canvas as pixman would composite it over
-// `region` (canvas pixels), each canvas pixel centre mapped to the source
-// by `inverse`, visiting only the pixels of `reach`, a part of the region
-// outside which every sample is transparent. Returns false, drawing
-// nothing, where the region maps so far out that pixman's own arithmetic
-// (which then draws nothing or wraps) would have to be followed; the
-// caller lets pixman draw those.
+// A turned picture worked out for one drawing: the rows of `reach` and, per
+// row, the canvas columns whose samples can fall on its covering pixels,
+// so that it can be painted, or repainted in part, without working it out
+// again.
+struct TurnedPlacement {
+    const PictureRuns* source = nullptr;
+    pixman_transform inverse{};
+    Bounds reach;
+    TurnedMask mask;
+    std::vector<Span> rows;  // row reach.y0 + k is rows[k]; empty spans for rows it misses
+};
+
+// Works out how `source` is drawn over `region` (canvas pixels) as pixman
+// would composite it, each canvas pixel centre mapped to the source by
+// `inverse`, visiting only the pixels of `reach`, a part of the region
+// outside which every sample is transparent. Returns false where the
+// region maps so far out that pixman's own arithmetic (which then draws
+// nothing or wraps) would have to be followed; the caller lets pixman draw
+// those.
+bool placeTurned(TurnedPlacement& placement, const PictureRuns& source, const pixman_transform& inverse,
+                 Bounds region, Bounds reach, TurnedMask mask = {});
+
+// The placed picture over the canvas, only where `clip` allows; each pixel
+// as the whole drawing would put it.
+void paintTurned(Canvas& canvas, const TurnedPlacement& placement, const RowSpans& clip);
+
+// placeTurned, then paintTurned over the whole canvas.
 bool drawTurned(Canvas& canvas, const PictureRuns& source, const pixman_transform& inverse, Bounds region,
                 Bounds reach, TurnedMask mask = {});
 

@@ -2,7 +2,10 @@
 // scenario's values and the element callbacks), the drawing, and encoding
 // the picture as PNG. Every iteration is one frame of the built-in flight.
 // The floor is a plain copy of a frame-sized buffer, measured in the same
-// run, so that the drawing's cost reads as a multiple of it.
+// run, so that the drawing's cost reads as a multiple of it. The drawing
+// repaints what changed from frame to frame; the whole redraw paints every
+// frame in full, and the painted share says how much of the canvas the
+// drawing painted over the flight.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -27,8 +30,9 @@
 namespace {
 
 struct GaugeRun {
-    explicit GaugeRun(const std::string& path)
+    explicit GaugeRun(const std::string& path, host::RenderOptions options = {})
         : panel(path),
+          renderer(options),
           scenario(gaugeview::parseScenario(gaugeview::defaultScenarioText(), "default")),
           timeline(scenario, gaugeview::moduleNameOf(path), panel.gaugeName()) {
         panel.attachDrawer(&renderer);
@@ -59,8 +63,9 @@ void update(benchmark::State& state, const std::string& path) {
 
 // Timed by hand around the drawing alone: pausing the benchmark's own
 // clocks costs system calls that would weigh on a frame of a few microseconds.
-void draw(benchmark::State& state, const std::string& path) {
-    GaugeRun run(path);
+void draw(benchmark::State& state, const std::string& path, bool repaintChanges) {
+    GaugeRun run(path, {.repaintChanges = repaintChanges});
+    const host::PaintCounts before = run.renderer.paintCounts();
     for (auto _ : state) {
         run.nextValues();
         run.panel.update();
@@ -73,6 +78,10 @@ void draw(benchmark::State& state, const std::string& path) {
     }
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    const host::PaintCounts& after = run.renderer.paintCounts();
+    if (after.canvasPixels > before.canvasPixels)
+        state.counters["painted"] = static_cast<double>(after.paintedPixels - before.paintedPixels) /
+                                    static_cast<double>(after.canvasPixels - before.canvasPixels);
 }
 
 // Four bytes a pixel, from one frame-sized buffer into another.
@@ -113,20 +122,34 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         benchmark::ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                nanoseconds_[withoutSuffix(run.benchmark_name())] =
-                    run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                    benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Iteration) {
+                const std::string name = withoutSuffix(run.benchmark_name());
+                nanoseconds_[name] = run.GetAdjustedRealTime() *
+                                     benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                                     benchmark::GetTimeUnitMultiplier(run.time_unit);
+                if (const auto painted = run.counters.find("painted"); painted != run.counters.end())
+                    painted_[name] = painted->second.value;
+            }
     }
-    // Per module: the drawing, the floor and how many floors the drawing takes.
+    // Per module: the drawing, the floor and how many floors the drawing
+    // takes; the whole redraw and its floors beside it, and the share of
+    // the canvas that the drawing painted.
     void printDrawingOverFloor(const std::vector<std::string>& names) const {
-        std::printf("\n%-10s %12s %12s %8s\n", "module", "draw (us)", "floor (us)", "ratio");
+        std::printf("\n%-10s %12s %12s %8s %12s %8s %8s\n", "module", "draw (us)", "floor (us)", "ratio",
+                    "whole (us)", "ratio", "painted");
         for (const std::string& name : names) {
             const auto draw = nanoseconds_.find(name + "/draw");
             const auto floor = nanoseconds_.find(name + "/floor");
             if (draw == nanoseconds_.end() || floor == nanoseconds_.end() || floor->second <= 0) continue;
-            std::printf("%-10s %12.2f %12.2f %7.1fx\n", name.c_str(), draw->second / 1000,
-                        floor->second / 1000, draw->second / floor->second);
+            std::printf("%-10s %12.2f %12.2f %7.1fx", name.c_str(), draw->second / 1000, floor->second / 1000,
+                        draw->second / floor->second);
+            if (const auto whole = nanoseconds_.find(name + "/whole_redraw"); whole != nanoseconds_.end())
+                std::printf(" %12.2f %7.1fx", whole->second / 1000, whole->second / floor->second);
+            else
+                std::printf(" %12s %8s", "-", "-");
+            if (const auto painted = painted_.find(name + "/draw"); painted != painted_.end())
+                std::printf(" %7.1f%%", 100 * painted->second);
+            std::printf("\n");
         }
     }
 
@@ -138,6 +161,7 @@ private:
         return name;
     }
     std::map<std::string, double> nanoseconds_;
+    std::map<std::string, double> painted_;  // the share of the canvas painted
 };
 
 }  // namespace
@@ -152,7 +176,8 @@ int main(int argc, char** argv) {
         names.push_back(name);
         benchmark::RegisterBenchmark((name + "/update").c_str(), update, path);
         benchmark::RegisterBenchmark((name + "/floor").c_str(), copyFloor, path);
-        benchmark::RegisterBenchmark((name + "/draw").c_str(), draw, path)->UseManualTime();
+        benchmark::RegisterBenchmark((name + "/draw").c_str(), draw, path, true)->UseManualTime();
+        benchmark::RegisterBenchmark((name + "/whole_redraw").c_str(), draw, path, false)->UseManualTime();
         benchmark::RegisterBenchmark((name + "/png").c_str(), encodePng, path, 1)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((name + "/png_scale_3").c_str(), encodePng, path, 3)

@@ -3,7 +3,8 @@
 // each, tokens that its elements and registered variables name take nasty
 // values, now and then all of them at once, and clicks land on and around
 // its mouse areas. After every frame and click the module's records and
-// texts are checked; a sanitizer report ends the run.
+// texts are checked, and the frame's picture, repainted where it changed,
+// against the same frame drawn whole; a sanitizer report ends the run.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -107,6 +108,19 @@ void setEverything(host::VariableStore& store, const std::vector<std::int32_t>& 
 }
 
 // Ends the run, which saves the input, when the module wrote where it may not.
+bool sameCanvas(const host::Renderer& repainted, const host::Renderer& whole) {
+    if (repainted.hasDrawn() != whole.hasDrawn()) return false;
+    if (!whole.hasDrawn()) return true;
+    const host::Canvas& a = repainted.canvas();
+    const host::Canvas& b = whole.canvas();
+    if (a.width() != b.width() || a.height() != b.height() || a.originX() != b.originX() ||
+        a.originY() != b.originY())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (!std::equal(a.row(y), a.row(y) + a.width(), b.row(y))) return false;
+    return true;
+}
+
 class Checker {
 public:
     explicit Checker(host::Panel& panel) : panel_(panel), watch_(panel) {}
@@ -126,6 +140,10 @@ public:
             textFaultsSeen_ = panel_.textBufferFaults();
         }
         if (!problems.empty()) fail(what, problems);
+    }
+
+    void require(bool holds, const std::string& what, const std::string& problem) const {
+        if (!holds) fail(what, {problem});
     }
 
     // The kill routine releases what the host owns: only its own failures count.
@@ -169,7 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++totals.inputs;
 
     host::Panel panel(fuzz::instrumentedModulePaths[module]);
-    host::Renderer renderer(host::RenderOptions{.outside = choose.flag()});
+    const bool outside = choose.flag();
+    host::Renderer renderer(host::RenderOptions{.outside = outside});
+    host::Renderer whole(host::RenderOptions{.outside = outside, .repaintChanges = false});
     panel.attachDrawer(&renderer);
     panel.start();
     Checker checker(panel);
@@ -189,6 +209,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++totals.clicks;
         }
         checker.run("frame " + std::to_string(frame), [&] { panel.runFrame(); });
+        whole.drawTree(panel);
+        checker.require(sameCanvas(renderer, whole), "frame " + std::to_string(frame),
+                        "the picture repainted where it changed is not the picture drawn whole");
         ++totals.frames;
     }
     checker.kill();
