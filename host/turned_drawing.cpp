@@ -1,6 +1,7 @@
 #include "turned_drawing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -35,33 +36,44 @@ bool mapsNear(const pixman_transform& inverse, Bounds region) {
     return true;
 }
 
-// The steps of a row at which start + i * step can lie in [low, high) lie
-// between (low - start) / step and (high - start) / step; along the rows
-// both ends move by the same amount each row. A few steps either side
-// cover the rounding: the exact test is made per pixel, so this only
-// saves work.
+// Along one axis, the steps i of a row at which the sample start + i * step
+// can lie in [low, high), the covered rows or columns of the picture in
+// 16.16: between (low - start) / step and (high - start) / step. Those
+// quotients err by far less than a step, so the floor of the first and one
+// past the floor of the second hold every step inside; the exact test is
+// made per pixel, so this only saves work.
 struct Narrowing {
-    double from = 0;  // at the first row
-    double to = 0;
-    double perRow = 0;
-    bool active = false;
+    std::int32_t step = 0;
+    std::int32_t low = 0;
+    std::int32_t high = 0;
+    double inverse = 0;
 
-    Narrowing(double start, double rowStep, double step, double low, double high) {
-        if (step == 0) return;
-        const double inverse = 1.0 / step;
-        from = (low - start) * inverse;
-        to = (high - start) * inverse;
-        if (from > to) std::swap(from, to);
-        perRow = -rowStep * inverse;
-        active = true;
-    }
-    void apply(int row, int& first, int& last) const {
-        if (!active) return;
-        const double shift = row * perRow;
-        const double low = std::clamp(from + shift, -4.0, last + 4.0);
-        const double high = std::clamp(to + shift, -4.0, last + 4.0);
-        first = std::max(first, static_cast<int>(low) - 2);
-        last = std::min(last, static_cast<int>(high) + 2);
+    // Samples lie within the safe reach, so ends beyond 32 bits clamp
+    // without changing a test.
+    Narrowing(std::int32_t perStep, std::int64_t from, std::int64_t to)
+        : step(perStep),
+          low(static_cast<std::int32_t>(std::clamp<std::int64_t>(from, INT32_MIN, INT32_MAX))),
+          high(static_cast<std::int32_t>(std::clamp<std::int64_t>(to, INT32_MIN, INT32_MAX))),
+          inverse(perStep != 0 ? 1.0 / double(perStep) : 0.0) {}
+
+    // Narrows [first, last] (first never negative); last < first when no
+    // step can be inside. `start` is the row's sample at step 0.
+    void apply(std::int32_t start, int& first, int& last) const {
+        if (first > last) return;
+        if (step == 0) {
+            if (start < low || start >= high) last = first - 1;
+            return;
+        }
+        const double atLow = (double(low) - double(start)) * inverse;
+        const double atHigh = (double(high) - double(start)) * inverse;
+        const double from = std::min(atLow, atHigh), to = std::max(atLow, atHigh);
+        if (!(to >= first - 2.0 && from <= last + 2.0)) {
+            last = first - 1;
+            return;
+        }
+        // Where they matter the quotients are not negative, so truncation is the floor.
+        if (from > first) first = static_cast<int>(from);
+        if (to < last) last = std::max(first - 1, static_cast<int>(to) + 1);
     }
 };
 
@@ -103,15 +115,13 @@ bool placeTurned(TurnedPlacement& placement, const PictureRuns& source, const pi
     // pixman_fixed_to_int(c - pixman_fixed_e).
     const std::int64_t centreX = pixman_int_to_fixed(reach.x0) + pixman_fixed_1 / 2;
     const std::int64_t centreY = pixman_int_to_fixed(reach.y0) + pixman_fixed_1 / 2;
-    const double startX = double(mapped(inverse, 0, centreX, centreY) - pixman_fixed_e);
-    const double startY = double(mapped(inverse, 1, centreX, centreY) - pixman_fixed_e);
+    const std::int64_t startX = mapped(inverse, 0, centreX, centreY) - pixman_fixed_e;
+    const std::int64_t startY = mapped(inverse, 1, centreX, centreY) - pixman_fixed_e;
     // Outside the covered rectangle every sample is transparent.
-    const Narrowing alongX(startX, inverse.matrix[0][1], inverse.matrix[0][0],
-                           double(source.coveredX0) * pixman_fixed_1,
-                           double(source.coveredX1) * pixman_fixed_1);
-    const Narrowing alongY(startY, inverse.matrix[1][1], inverse.matrix[1][0],
-                           double(source.coveredY0) * pixman_fixed_1,
-                           double(source.coveredY1) * pixman_fixed_1);
+    const Narrowing alongX(inverse.matrix[0][0], std::int64_t{source.coveredX0} * pixman_fixed_1,
+                           std::int64_t{source.coveredX1} * pixman_fixed_1);
+    const Narrowing alongY(inverse.matrix[1][0], std::int64_t{source.coveredY0} * pixman_fixed_1,
+                           std::int64_t{source.coveredY1} * pixman_fixed_1);
     const int lastStep = reach.x1 - reach.x0 - 1;
     const int maskShift = reach.x0 - mask.at.x;  // step i is mask column i + maskShift
     placement.rows.resize(static_cast<std::size_t>(reach.y1 - reach.y0));
@@ -124,8 +134,10 @@ bool placeTurned(TurnedPlacement& placement, const PictureRuns& source, const pi
             first = std::max(first, -maskShift);
             last = std::min(last, mask.picture->width - 1 - maskShift);
         }
-        alongX.apply(row, first, last);
-        alongY.apply(row, first, last);
+        alongX.apply(static_cast<std::int32_t>(startX + std::int64_t{row} * inverse.matrix[0][1]), first,
+                     last);
+        alongY.apply(static_cast<std::int32_t>(startY + std::int64_t{row} * inverse.matrix[1][1]), first,
+                     last);
         placement.rows[static_cast<std::size_t>(row)] =
             first <= last ? Span{reach.x0 + first, reach.x0 + last + 1} : Span{};
     }
