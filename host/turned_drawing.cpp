@@ -1,7 +1,6 @@
 #include "turned_drawing.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -38,42 +37,50 @@ bool mapsNear(const pixman_transform& inverse, Bounds region) {
 
 // Along one axis, the steps i of a row at which the sample start + i * step
 // can lie in [low, high), the covered rows or columns of the picture in
-// 16.16: between (low - start) / step and (high - start) / step. Those
-// quotients err by far less than a step, so the floor of the first and one
-// past the floor of the second hold every step inside; the exact test is
-// made per pixel, so this only saves work.
+// 16.16: between (low - start) / step and (high - start) / step, where
+// start moves by the same amount each row. Those quotients err by far less
+// than a step, so the floor of the first and one past the floor of the
+// second hold every step inside; the exact test is made per pixel, so this
+// only saves work.
 struct Narrowing {
-    std::int32_t step = 0;
-    std::int32_t low = 0;
-    std::int32_t high = 0;
-    double inverse = 0;
+    std::int64_t start = 0;  // at the first row
+    std::int64_t rowStep = 0;
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    bool still = false;  // no step along the row
+    double from = 0;     // the quotients at the first row, the lesser first
+    double to = 0;
+    double perRow = 0;
 
-    // Samples lie within the safe reach, so ends beyond 32 bits clamp
-    // without changing a test.
-    Narrowing(std::int32_t perStep, std::int64_t from, std::int64_t to)
-        : step(perStep),
-          low(static_cast<std::int32_t>(std::clamp<std::int64_t>(from, INT32_MIN, INT32_MAX))),
-          high(static_cast<std::int32_t>(std::clamp<std::int64_t>(to, INT32_MIN, INT32_MAX))),
-          inverse(perStep != 0 ? 1.0 / double(perStep) : 0.0) {}
+    Narrowing(std::int64_t firstStart, std::int32_t perRowStep, std::int32_t step, std::int64_t lowEnd,
+              std::int64_t highEnd)
+        : start(firstStart), rowStep(perRowStep), low(lowEnd), high(highEnd), still(step == 0) {
+        if (still) return;
+        const double inverse = 1.0 / double(step);
+        const double atLow = double(low - start) * inverse, atHigh = double(high - start) * inverse;
+        from = std::min(atLow, atHigh);
+        to = std::max(atLow, atHigh);
+        perRow = -double(rowStep) * inverse;
+    }
 
-    // Narrows [first, last] (first never negative); last < first when no
-    // step can be inside. `start` is the row's sample at step 0.
-    void apply(std::int32_t start, int& first, int& last) const {
+    // Narrows [first, last] (first never negative) for the row; last <
+    // first when no step can be inside.
+    void apply(int row, int& first, int& last) const {
         if (first > last) return;
-        if (step == 0) {
-            if (start < low || start >= high) last = first - 1;
+        if (still) {
+            const std::int64_t sample = start + row * rowStep;
+            if (sample < low || sample >= high) last = first - 1;
             return;
         }
-        const double atLow = (double(low) - double(start)) * inverse;
-        const double atHigh = (double(high) - double(start)) * inverse;
-        const double from = std::min(atLow, atHigh), to = std::max(atLow, atHigh);
-        if (!(to >= first - 2.0 && from <= last + 2.0)) {
+        const double shift = row * perRow;
+        const double lower = from + shift, upper = to + shift;
+        if (!(upper >= first - 2.0 && lower <= last + 2.0)) {
             last = first - 1;
             return;
         }
         // Where they matter the quotients are not negative, so truncation is the floor.
-        if (from > first) first = static_cast<int>(from);
-        if (to < last) last = std::max(first - 1, static_cast<int>(to) + 1);
+        if (lower > first) first = static_cast<int>(lower);
+        if (upper < last) last = std::max(first - 1, static_cast<int>(upper) + 1);
     }
 };
 
@@ -118,9 +125,11 @@ bool placeTurned(TurnedPlacement& placement, const PictureRuns& source, const pi
     const std::int64_t startX = mapped(inverse, 0, centreX, centreY) - pixman_fixed_e;
     const std::int64_t startY = mapped(inverse, 1, centreX, centreY) - pixman_fixed_e;
     // Outside the covered rectangle every sample is transparent.
-    const Narrowing alongX(inverse.matrix[0][0], std::int64_t{source.coveredX0} * pixman_fixed_1,
+    const Narrowing alongX(startX, inverse.matrix[0][1], inverse.matrix[0][0],
+                           std::int64_t{source.coveredX0} * pixman_fixed_1,
                            std::int64_t{source.coveredX1} * pixman_fixed_1);
-    const Narrowing alongY(inverse.matrix[1][0], std::int64_t{source.coveredY0} * pixman_fixed_1,
+    const Narrowing alongY(startY, inverse.matrix[1][1], inverse.matrix[1][0],
+                           std::int64_t{source.coveredY0} * pixman_fixed_1,
                            std::int64_t{source.coveredY1} * pixman_fixed_1);
     const int lastStep = reach.x1 - reach.x0 - 1;
     const int maskShift = reach.x0 - mask.at.x;  // step i is mask column i + maskShift
@@ -134,10 +143,8 @@ bool placeTurned(TurnedPlacement& placement, const PictureRuns& source, const pi
             first = std::max(first, -maskShift);
             last = std::min(last, mask.picture->width - 1 - maskShift);
         }
-        alongX.apply(static_cast<std::int32_t>(startX + std::int64_t{row} * inverse.matrix[0][1]), first,
-                     last);
-        alongY.apply(static_cast<std::int32_t>(startY + std::int64_t{row} * inverse.matrix[1][1]), first,
-                     last);
+        alongX.apply(row, first, last);
+        alongY.apply(row, first, last);
         placement.rows[static_cast<std::size_t>(row)] =
             first <= last ? Span{reach.x0 + first, reach.x0 + last + 1} : Span{};
     }
