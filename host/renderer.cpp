@@ -137,20 +137,20 @@ void Renderer::invalidate() {
     layers_.steady = 0;
 }
 
-// Drawings in a row that begin with the same plain pictures before their
-// layers are painted apart: a gauge whose pictures change often does not
-// pay for painting them twice.
-constexpr int layersAfter = 4;
-
 // How many leading items of this drawing the layers canvas holds, made
-// anew where they have changed and stayed so; 0 for none.
-std::size_t Renderer::layered(const Panel& panel, const Canvas& canvas, const PictureRuns* first) {
+// anew where they have changed and stayed so; 0 for none. Painting them
+// apart costs a canvas of pixels, so they are painted apart only once the
+// repaints since they last changed have painted as many, and only where
+// items follow them: a gauge whose pictures change often, or that has
+// nothing over them, does not pay for painting them twice.
+std::size_t Renderer::layered(const Panel& panel, const Canvas& canvas, const PictureRuns* first,
+                              long long damaged) {
     std::size_t lead = 0;
     while (lead < next_.count && next_.items[lead].kind() == DrawnItem::Kind::picture &&
            next_.items[lead].placed.way == PlacedPicture::Way::copy)
         ++lead;
     // A lone first picture is copied from its own colours already.
-    if (lead < 2) {
+    if (lead < 2 || lead == next_.count) {
         layers_.items.clear();
         layers_.steady = 0;
         return 0;
@@ -168,8 +168,8 @@ std::size_t Renderer::layered(const Panel& panel, const Canvas& canvas, const Pi
                       layers.canvas->originY() == canvas.originY();
     if (fits && layers.items.count == lead && sameLead(layers.items)) return lead;
     layers.items.clear();
-    layers.steady = last_.known && sameLead(last_.items) ? layers.steady + 1 : 0;
-    if (layers.steady < layersAfter) return 0;
+    layers.steady = last_.known && sameLead(last_.items) ? layers.steady + damaged : 0;
+    if (layers.steady < static_cast<long long>(canvas.width()) * canvas.height()) return 0;
     if (!fits) {
         layers.canvas.reset();
         layers.canvas.emplace(canvas.width(), canvas.height(), canvas.originX(), canvas.originY());
@@ -213,14 +213,15 @@ void Renderer::drawTree(Panel& panel) {
     else
         forEachDifference(target.items, next_, [this](const DrawnItem& item) { damage_.add(item); });
     const PictureRuns* first = firstFillsCanvas(panel);
-    const std::size_t layers = layered(panel, canvas, first);
+    const long long damaged = damage_.pixels();
+    const std::size_t layers = layered(panel, canvas, first, damaged);
     const Canvas* base = layers > 0 ? &*layers_.canvas : nullptr;
     for (std::size_t i = 0; i < damage_.partCount(); ++i)
         paint(canvas, panel, damage_.part(i), first, base, next_.begin() + layers, next_.end());
 
     ++counts_.drawings;
     if (whole) ++counts_.wholeDrawings;
-    counts_.paintedPixels += damage_.pixels();
+    counts_.paintedPixels += damaged;
     counts_.canvasPixels += static_cast<long long>(width) * height;
     std::swap(target.items, next_);
     target.known = true;

@@ -71,7 +71,8 @@ private:
     void paint(Canvas& canvas, const Panel& panel, const RowSpans& part, const PictureRuns* first,
                const Canvas* base, const DrawnItem* from, const DrawnItem* to);
     void paintItems(Canvas& canvas, const RowSpans& part, const DrawnItem* from, const DrawnItem* to);
-    std::size_t layered(const Panel& panel, const Canvas& canvas, const PictureRuns* first);
+    std::size_t layered(const Panel& panel, const Canvas& canvas, const PictureRuns* first,
+                        long long damaged);
     void warnOnce(Panel& panel, const std::string& warning);
     const PictureRuns* firstFillsCanvas(const Panel& panel);
     struct FontChoice {
@@ -101,7 +102,8 @@ private:
     struct Layers {
         std::optional<Canvas> canvas;
         DrawnItems items;  // those it holds; none while it holds nothing
-        int steady = 0;    // drawings in a row that began with the same pictures
+        // The pixels repainted since the drawings began with these pictures.
+        long long steady = 0;
     };
     Layers layers_;
     Damage damage_;
