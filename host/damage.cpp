@@ -64,7 +64,10 @@ void Damage::add(const DrawnItem& item) {
     const Bounds area = item.area();
     if (area.empty()) return;
     RowSpans& part = partFor(area);
-    for (int y = area.y0; y < area.y1; ++y) part.add(y, item.at(y));
+    if (item.isPicture() && item.placed.way == PlacedPicture::Way::turned)
+        part.addRows(area.y0, area.y1, item.placed.turned.rows.data());
+    else
+        part.addBlock(area.y0, area.y1, Span{area.x0, area.x1});
 }
 
 long long Damage::pixels() const {

@@ -35,8 +35,11 @@ struct Turn {
 // A clockwise turn on the screen, where y points down. Reducing first keeps
 // large angles exact; whole quarter turns get exact values.
 Turn clockwise(double degrees) {
-    const double reduced = std::fmod(degrees, 360.0);
-    if (std::fmod(reduced, 90.0) == 0.0) {
+    // fmod is exact and leaves an angle within a turn as it is; within a
+    // turn the quarters are the multiples of 90 there are.
+    const double reduced = std::fabs(degrees) < 360.0 ? degrees : std::fmod(degrees, 360.0);
+    if (reduced == 0.0 || reduced == 90.0 || reduced == -90.0 || reduced == 180.0 || reduced == -180.0 ||
+        reduced == 270.0 || reduced == -270.0) {
         static constexpr std::array<Turn, 4> quarters{{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
         return quarters[static_cast<std::size_t>((static_cast<int>(reduced / 90.0) + 4) % 4)];
     }
@@ -56,11 +59,18 @@ Bounds reachOnCanvas(const Canvas& canvas, const Affine& forward, double x0, dou
         maxX = std::max(maxX, v.x);
         maxY = std::max(maxY, v.y);
     }
-    const auto clampTo = [](double v, int limit) {
+    // Clamped first, then rounded: the same, since the limits are whole,
+    // and within them truncation makes the floor and ceiling cheaply.
+    const auto floorTo = [](double v, int limit) {
         return static_cast<int>(std::clamp(v, 0.0, double(limit)));
     };
-    return Bounds{clampTo(std::floor(minX), canvas.width()), clampTo(std::floor(minY), canvas.height()),
-                  clampTo(std::ceil(maxX), canvas.width()), clampTo(std::ceil(maxY), canvas.height())};
+    const auto ceilTo = [](double v, int limit) {
+        const double clamped = std::clamp(v, 0.0, double(limit));
+        const int whole = static_cast<int>(clamped);
+        return whole < clamped ? whole + 1 : whole;
+    };
+    return Bounds{floorTo(minX, canvas.width()), floorTo(minY, canvas.height()), ceilTo(maxX, canvas.width()),
+                  ceilTo(maxY, canvas.height())};
 }
 
 Bounds reachOnCanvas(const Canvas& canvas, const Affine& forward, int width, int height) {

@@ -84,8 +84,11 @@ Font::Font(FT_Face face, int cellHeight) : face_(face) {
 Font::~Font() { FT_Done_Face(face_); }
 
 const Font::Glyph& Font::glyph(std::uint32_t codePoint) {
+    const bool first = codePoint < firstGlyphs_.size();
+    if (first && firstGlyphs_[codePoint] != nullptr) return *firstGlyphs_[codePoint];
     if (const auto found = glyphs_.find(codePoint); found != glyphs_.end()) return found->second;
-    Glyph& glyph = glyphs_[codePoint];
+    Glyph& glyph = glyphs_[codePoint];  // the map's elements stay where they are
+    if (first) firstGlyphs_[codePoint] = &glyph;
     const FT_UInt index = FT_Get_Char_Index(face_, codePoint);
     if (FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return glyph;
     const FT_GlyphSlot slot = face_->glyph;

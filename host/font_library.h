@@ -5,6 +5,7 @@
 // falls back to fontconfig's best match, which the lookup reports.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -48,6 +49,9 @@ private:
     int ascent_ = 0;
     int descent_ = 0;
     std::map<std::uint32_t, Glyph> glyphs_;
+    // The glyphs of the first 256 code points once loaded, without a search:
+    // nearly every text is made of them.
+    std::array<const Glyph*, 256> firstGlyphs_{};
 };
 
 // Bytes of the Windows default character set (code page 1252) as Unicode.

@@ -4,8 +4,8 @@
 // and as covering runs, which the host's own drawing copies.
 #pragma once
 
-#include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "canvas.h"
 #include "picture.h"
@@ -33,7 +33,7 @@ public:
 
 private:
     PictureImage& entry(const Picture& picture);
-    std::map<const Picture*, PictureImage> images_;
+    std::unordered_map<const Picture*, PictureImage> images_;
 };
 
 }  // namespace host

@@ -133,6 +133,53 @@ void Renderer::warnOnce(Panel& panel, const std::string& warning) {
 void Renderer::invalidate() {
     last_.known = false;
     spare_.known = false;
+    layers_.items.clear();
+    layers_.steady = 0;
+}
+
+// How many leading items of this drawing the layers canvas holds, made
+// anew where they have changed and stayed so; 0 for none. Painting them
+// apart costs a canvas of pixels, so they are painted apart only once the
+// repaints since they last changed have painted as many, and only where
+// items follow them: a gauge whose pictures change often, or that has
+// nothing over them, does not pay for painting them twice.
+std::size_t Renderer::layered(const Panel& panel, const Canvas& canvas, const PictureRuns* first,
+                              long long damaged) {
+    std::size_t lead = 0;
+    while (lead < next_.count && next_.items[lead].kind() == DrawnItem::Kind::picture &&
+           next_.items[lead].placed.way == PlacedPicture::Way::copy)
+        ++lead;
+    // A lone first picture is copied from its own colours already.
+    if (lead < 2 || lead == next_.count) {
+        layers_.items.clear();
+        layers_.steady = 0;
+        return 0;
+    }
+    const auto sameLead = [&](const DrawnItems& items) {
+        if (items.count < lead) return false;
+        for (std::size_t i = 0; i < lead; ++i)
+            if (!items.items[i].sameAs(next_.items[i])) return false;
+        return true;
+    };
+    Layers& layers = layers_;
+    const bool fits = layers.canvas && layers.canvas->width() == canvas.width() &&
+                      layers.canvas->height() == canvas.height() &&
+                      layers.canvas->originX() == canvas.originX() &&
+                      layers.canvas->originY() == canvas.originY();
+    if (fits && layers.items.count == lead && sameLead(layers.items)) return lead;
+    layers.items.clear();
+    layers.steady = last_.known && sameLead(last_.items) ? layers.steady + damaged : 0;
+    if (layers.steady < static_cast<long long>(canvas.width()) * canvas.height()) return 0;
+    if (!fits) {
+        layers.canvas.reset();
+        layers.canvas.emplace(canvas.width(), canvas.height(), canvas.originX(), canvas.originY());
+    }
+    RowSpans whole;
+    whole.reset(canvas.width(), canvas.height());
+    whole.addWhole();
+    paint(*layers.canvas, panel, whole, first, nullptr, next_.begin(), next_.begin() + lead);
+    for (std::size_t i = 0; i < lead; ++i) layers.items.add() = next_.items[i];
+    return lead;
 }
 
 void Renderer::drawTree(Panel& panel) {
@@ -166,11 +213,15 @@ void Renderer::drawTree(Panel& panel) {
     else
         forEachDifference(target.items, next_, [this](const DrawnItem& item) { damage_.add(item); });
     const PictureRuns* first = firstFillsCanvas(panel);
-    for (std::size_t i = 0; i < damage_.partCount(); ++i) paint(canvas, panel, damage_.part(i), first);
+    const long long damaged = damage_.pixels();
+    const std::size_t layers = layered(panel, canvas, first, damaged);
+    const Canvas* base = layers > 0 ? &*layers_.canvas : nullptr;
+    for (std::size_t i = 0; i < damage_.partCount(); ++i)
+        paint(canvas, panel, damage_.part(i), first, base, next_.begin() + layers, next_.end());
 
     ++counts_.drawings;
     if (whole) ++counts_.wholeDrawings;
-    counts_.paintedPixels += damage_.pixels();
+    counts_.paintedPixels += damaged;
     counts_.canvasPixels += static_cast<long long>(width) * height;
     std::swap(target.items, next_);
     target.known = true;
@@ -347,9 +398,11 @@ void Renderer::addOutlines(const Panel& panel, const Canvas& canvas) {
     }
 }
 
-// The part's pixels cleared as a new canvas is, then every item that
-// reaches them drawn over them in order, within them.
-void Renderer::paint(Canvas& canvas, const Panel& panel, const RowSpans& damage, const PictureRuns* first) {
+// The part's pixels cleared as a new canvas is, or copied from `base`,
+// then every item of [from, to) that reaches them drawn over them in order,
+// within them.
+void Renderer::paint(Canvas& canvas, const Panel& panel, const RowSpans& damage, const PictureRuns* first,
+                     const Canvas* base, const DrawnItem* from, const DrawnItem* to) {
     if (damage.empty()) return;
     const std::uint32_t around = options_.outside ? packColour(panelColour) : 0;
     const Bounds background = backgroundBounds(panel);
@@ -359,6 +412,12 @@ void Renderer::paint(Canvas& canvas, const Panel& panel, const RowSpans& damage,
         const Span span = damage.at(y);
         if (span.empty()) continue;
         std::uint32_t* row = canvas.row(y);
+        if (base != nullptr) {
+            // What the items before `from` leave there.
+            const std::uint32_t* colours = base->row(y);
+            std::copy(colours + span.x0, colours + span.x1, row + span.x0);
+            continue;
+        }
         if (first != nullptr) {
             // Drawn over black, the first picture is its own colours.
             const std::uint32_t* colours = first->row(y);
@@ -371,9 +430,13 @@ void Renderer::paint(Canvas& canvas, const Panel& panel, const RowSpans& damage,
             if (!black.empty()) std::fill(row + black.x0, row + black.x1, 0u);
         }
     }
-    const DrawnItem* item = next_.begin();
-    if (first != nullptr && item != next_.end()) ++item;
-    for (; item != next_.end(); ++item) {
+    if (base == nullptr && first != nullptr && from == next_.begin() && from != to) ++from;
+    paintItems(canvas, damage, from, to);
+}
+
+void Renderer::paintItems(Canvas& canvas, const RowSpans& damage, const DrawnItem* from,
+                          const DrawnItem* to) {
+    for (const DrawnItem* item = from; item != to; ++item) {
         const Bounds area = item->area();
         if (area.empty() || area.y1 <= damage.firstRow() || area.y0 >= damage.endRow()) continue;
         switch (item->kind()) {

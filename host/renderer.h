@@ -68,7 +68,11 @@ private:
     bool addElement(Panel& panel, std::size_t index, const Canvas& canvas, DrawnItem& item);
     bool addString(Panel& panel, std::size_t index, const Canvas& canvas, DrawnItem& item);
     void addOutlines(const Panel& panel, const Canvas& canvas);
-    void paint(Canvas& canvas, const Panel& panel, const RowSpans& part, const PictureRuns* first);
+    void paint(Canvas& canvas, const Panel& panel, const RowSpans& part, const PictureRuns* first,
+               const Canvas* base, const DrawnItem* from, const DrawnItem* to);
+    void paintItems(Canvas& canvas, const RowSpans& part, const DrawnItem* from, const DrawnItem* to);
+    std::size_t layered(const Panel& panel, const Canvas& canvas, const PictureRuns* first,
+                        long long damaged);
     void warnOnce(Panel& panel, const std::string& warning);
     const PictureRuns* firstFillsCanvas(const Panel& panel);
     struct FontChoice {
@@ -91,6 +95,17 @@ private:
     Drawing last_;
     Drawing spare_;
     DrawnItems next_;  // the items of the drawing under way
+    // The leading items that are plain pictures (the background and the
+    // layers over it), painted once onto a canvas of their own while they
+    // stay the same: a repaint copies them from there instead of painting
+    // them again.
+    struct Layers {
+        std::optional<Canvas> canvas;
+        DrawnItems items;  // those it holds; none while it holds nothing
+        // The pixels repainted since the drawings began with these pictures.
+        long long steady = 0;
+    };
+    Layers layers_;
     Damage damage_;
     PaintCounts counts_;
 };

@@ -33,6 +33,11 @@ public:
         end_ = std::max(end_, y + 1);
     }
 
+    // The same span in every row of [y0, y1), or each row's own span,
+    // rows[y - y0]: as add() row by row.
+    void addBlock(int y0, int y1, Span span);
+    void addRows(int y0, int y1, const Span* rows);
+
     int width() const { return width_; }
     int height() const { return height_; }
     // The rows that hold anything: [firstRow, endRow).

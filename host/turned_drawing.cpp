@@ -35,33 +35,52 @@ bool mapsNear(const pixman_transform& inverse, Bounds region) {
     return true;
 }
 
-// The steps of a row at which start + i * step can lie in [low, high) lie
-// between (low - start) / step and (high - start) / step; along the rows
-// both ends move by the same amount each row. A few steps either side
-// cover the rounding: the exact test is made per pixel, so this only
-// saves work.
+// Along one axis, the steps i of a row at which the sample start + i * step
+// can lie in [low, high), the covered rows or columns of the picture in
+// 16.16: between (low - start) / step and (high - start) / step, where
+// start moves by the same amount each row. Those quotients err by far less
+// than a step, so the floor of the first and one past the floor of the
+// second hold every step inside; the exact test is made per pixel, so this
+// only saves work.
 struct Narrowing {
-    double from = 0;  // at the first row
+    std::int64_t start = 0;  // at the first row
+    std::int64_t rowStep = 0;
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    bool still = false;  // no step along the row
+    double from = 0;     // the quotients at the first row, the lesser first
     double to = 0;
     double perRow = 0;
-    bool active = false;
 
-    Narrowing(double start, double rowStep, double step, double low, double high) {
-        if (step == 0) return;
-        const double inverse = 1.0 / step;
-        from = (low - start) * inverse;
-        to = (high - start) * inverse;
-        if (from > to) std::swap(from, to);
-        perRow = -rowStep * inverse;
-        active = true;
+    Narrowing(std::int64_t firstStart, std::int32_t perRowStep, std::int32_t step, std::int64_t lowEnd,
+              std::int64_t highEnd)
+        : start(firstStart), rowStep(perRowStep), low(lowEnd), high(highEnd), still(step == 0) {
+        if (still) return;
+        const double inverse = 1.0 / double(step);
+        const double atLow = double(low - start) * inverse, atHigh = double(high - start) * inverse;
+        from = std::min(atLow, atHigh);
+        to = std::max(atLow, atHigh);
+        perRow = -double(rowStep) * inverse;
     }
+
+    // Narrows [first, last] (first never negative) for the row; last <
+    // first when no step can be inside.
     void apply(int row, int& first, int& last) const {
-        if (!active) return;
+        if (first > last) return;
+        if (still) {
+            const std::int64_t sample = start + row * rowStep;
+            if (sample < low || sample >= high) last = first - 1;
+            return;
+        }
         const double shift = row * perRow;
-        const double low = std::clamp(from + shift, -4.0, last + 4.0);
-        const double high = std::clamp(to + shift, -4.0, last + 4.0);
-        first = std::max(first, static_cast<int>(low) - 2);
-        last = std::min(last, static_cast<int>(high) + 2);
+        const double lower = from + shift, upper = to + shift;
+        if (!(upper >= first - 2.0 && lower <= last + 2.0)) {
+            last = first - 1;
+            return;
+        }
+        // Where they matter the quotients are not negative, so truncation is the floor.
+        if (lower > first) first = static_cast<int>(lower);
+        if (upper < last) last = std::max(first - 1, static_cast<int>(upper) + 1);
     }
 };
 
@@ -103,15 +122,15 @@ bool placeTurned(TurnedPlacement& placement, const PictureRuns& source, const pi
     // pixman_fixed_to_int(c - pixman_fixed_e).
     const std::int64_t centreX = pixman_int_to_fixed(reach.x0) + pixman_fixed_1 / 2;
     const std::int64_t centreY = pixman_int_to_fixed(reach.y0) + pixman_fixed_1 / 2;
-    const double startX = double(mapped(inverse, 0, centreX, centreY) - pixman_fixed_e);
-    const double startY = double(mapped(inverse, 1, centreX, centreY) - pixman_fixed_e);
+    const std::int64_t startX = mapped(inverse, 0, centreX, centreY) - pixman_fixed_e;
+    const std::int64_t startY = mapped(inverse, 1, centreX, centreY) - pixman_fixed_e;
     // Outside the covered rectangle every sample is transparent.
     const Narrowing alongX(startX, inverse.matrix[0][1], inverse.matrix[0][0],
-                           double(source.coveredX0) * pixman_fixed_1,
-                           double(source.coveredX1) * pixman_fixed_1);
+                           std::int64_t{source.coveredX0} * pixman_fixed_1,
+                           std::int64_t{source.coveredX1} * pixman_fixed_1);
     const Narrowing alongY(startY, inverse.matrix[1][1], inverse.matrix[1][0],
-                           double(source.coveredY0) * pixman_fixed_1,
-                           double(source.coveredY1) * pixman_fixed_1);
+                           std::int64_t{source.coveredY0} * pixman_fixed_1,
+                           std::int64_t{source.coveredY1} * pixman_fixed_1);
     const int lastStep = reach.x1 - reach.x0 - 1;
     const int maskShift = reach.x0 - mask.at.x;  // step i is mask column i + maskShift
     placement.rows.resize(static_cast<std::size_t>(reach.y1 - reach.y0));
