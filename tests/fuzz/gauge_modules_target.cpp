@@ -107,7 +107,8 @@ void setEverything(host::VariableStore& store, const std::vector<std::int32_t>& 
     }
 }
 
-// Ends the run, which saves the input, when the module wrote where it may not.
+// Whether the picture repainted where the frame changed is the one the
+// frame drawn whole gives.
 bool sameCanvas(const host::Renderer& repainted, const host::Renderer& whole) {
     if (repainted.hasDrawn() != whole.hasDrawn()) return false;
     if (!whole.hasDrawn()) return true;
@@ -121,6 +122,7 @@ bool sameCanvas(const host::Renderer& repainted, const host::Renderer& whole) {
     return true;
 }
 
+// Ends the run, which saves the input, when the module wrote where it may not.
 class Checker {
 public:
     explicit Checker(host::Panel& panel) : panel_(panel), watch_(panel) {}
