@@ -30,6 +30,10 @@ using nlohmann::json;
 constexpr long long largestPicture = 32LL << 20;
 constexpr int largestScale = 16;
 constexpr std::size_t longestValueText = 64;
+
+bool tooLargeAt(const host::Canvas& canvas, int scale) {
+    return 1LL * canvas.width() * canvas.height() * scale * scale > largestPicture;
+}
 constexpr std::size_t longestSourceName = 100;
 
 const char* defaultMessage(int status) {
@@ -328,18 +332,26 @@ void BenchServer::addRoutes() {
                 return picture.module == i && picture.serial == module.serial();
             });
             if (gone) continue;
-            if (1LL * canvas->width() * canvas->height() * form.scale * form.scale > largestPicture) continue;
+            if (tooLargeAt(*canvas, form.scale)) continue;
             pictures.push_back({i, module.serial(), form.scale, &module.png(form.scale, PngSpeed::fast)});
         }
         return pictures;
     };
     // What changed since the version the page holds, and the state kept as
     // the one answered last.
-    const auto changesSince = [this](const AnswerForm& form, json extra) {
+    const auto stateNow = [this] {
         json state = benchState(bench_);
         state["scale"] = startScale_;
+        return state;
+    };
+    // Whether the state last answered is the one the page holds.
+    const auto holds = [this](const AnswerForm& form) {
+        return answered_ && answeredVersion_ == *form.since;
+    };
+    const auto changesSince = [this, stateNow, holds](const AnswerForm& form, json extra) {
+        json state = stateNow();
         const std::uint64_t version = bench_.version();
-        const bool known = answered_ && answeredVersion_ == *form.since;
+        const bool known = holds(form);
         json head = std::move(extra);
         head["since"] = *form.since;
         head["version"] = version;
@@ -354,19 +366,17 @@ void BenchServer::addRoutes() {
     };
     // The state after a change: whole, or what changed since the version the
     // page holds together with the pictures drawn since, in one answer.
-    const auto sendState = [this, picturesSince, changesSince, keepAnswered](
+    const auto sendState = [picturesSince, changesSince, keepAnswered, stateNow, holds](
                                Response& response, const AnswerForm& form, json extra = json::object()) {
         if (!form.since) {
-            json state = benchState(bench_);
-            state["scale"] = startScale_;
+            json state = stateNow();
             json whole = state;
             whole.update(extra);
             sendJson(response, whole);
             keepAnswered(std::move(state));
             return;
         }
-        const bool known = answered_ && answeredVersion_ == *form.since;
-        const std::vector<AnswerPicture> pictures = picturesSince(form, known, {});
+        const std::vector<AnswerPicture> pictures = picturesSince(form, holds(form), {});
         auto [head, state] = changesSince(form, std::move(extra));
         response.set_content(changeAnswer(std::move(head), pictures), changeAnswerType);
         keepAnswered(std::move(state));
@@ -376,17 +386,17 @@ void BenchServer::addRoutes() {
     // moment it has come from the module's process, then what changed. The
     // request was read and checked before; a failure from here on is the
     // last part's "error".
-    const auto streamChange = [this, picturesSince, changesSince, keepAnswered](
+    const auto streamChange = [this, picturesSince, changesSince, keepAnswered, holds](
                                   Response& response, const AnswerForm& form, std::function<void()> change) {
         response.set_chunked_content_provider(changeAnswerType, [this, form, change, picturesSince,
-                                                                 changesSince, keepAnswered](
+                                                                 changesSince, keepAnswered, holds](
                                                                     std::size_t, httplib::DataSink& sink) {
             std::lock_guard<std::mutex> lock(benchMutex_);
             bool open = true;
             const auto write = [&](const std::string& part) {
                 if (open && !sink.write(part.data(), part.size())) open = false;
             };
-            const bool known = answered_ && answeredVersion_ == *form.since;
+            const bool known = holds(form);
             std::vector<AnswerPicture> sent;
             struct Hooks {
                 Bench& bench;
@@ -396,9 +406,7 @@ void BenchServer::addRoutes() {
             } hooks{bench_};
             for (std::size_t i = 0; i < bench_.moduleCount(); ++i)
                 bench_.module(i).onPicture([&, i](IsolatedModule& module) {
-                    const host::Canvas* canvas = module.picture();
-                    if (1LL * canvas->width() * canvas->height() * form.scale * form.scale > largestPicture)
-                        return;
+                    if (tooLargeAt(*module.picture(), form.scale)) return;
                     sent.push_back({i, module.serial(), form.scale, &module.png(form.scale, PngSpeed::fast)});
                     write(picturePart(sent.back()));
                 });
@@ -453,8 +461,7 @@ void BenchServer::addRoutes() {
             if (canvas == nullptr)
                 throw RequestError(404, module.name() + " has drawn nothing" +
                                             (module.error().empty() ? std::string() : ": " + module.error()));
-            const long long pixels = 1LL * canvas->width() * canvas->height() * scale * scale;
-            if (pixels > largestPicture)
+            if (tooLargeAt(*canvas, scale))
                 throw RequestError(422, "at scale " + std::to_string(scale) + " the picture would be " +
                                             std::to_string(1LL * canvas->width() * scale) + " x " +
                                             std::to_string(1LL * canvas->height() * scale) +

@@ -38,8 +38,7 @@ json stateOf(const BenchModule& module, bool hit, const std::set<std::int32_t>& 
                   {"mouseAreas", module.panel() ? mouseAreasOf(*module.panel()) : json::array()},
                   {"values", module.values() ? storeMessage(*module.values(), {shown.begin(), shown.end()})
                                              : json::array()},
-                  {"hasValues", module.values() != nullptr},
-                  {"picture", pictureOf(module.picture())}};
+                  {"hasValues", module.values() != nullptr}};
     return state;
 }
 
