@@ -216,8 +216,7 @@ void Renderer::drawTree(Panel& panel) {
     const long long damaged = damage_.pixels();
     const std::size_t layers = layered(panel, canvas, first, damaged);
     const Canvas* base = layers > 0 ? &*layers_.canvas : nullptr;
-    for (std::size_t i = 0; i < damage_.partCount(); ++i)
-        paint(canvas, panel, damage_.part(i), first, base, next_.begin() + layers, next_.end());
+    paint(canvas, panel, damage_.spans(), first, base, next_.begin() + layers, next_.end());
 
     ++counts_.drawings;
     if (whole) ++counts_.wholeDrawings;
