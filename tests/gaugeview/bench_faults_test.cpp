@@ -3,7 +3,6 @@
 // its card saying what happened and where; the sound one goes on, and its
 // picture is served.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "bench_client.h"
 #include "bench_server.h"
 #include "fixture.h"
 #include "loader_damage.h"
@@ -81,10 +81,9 @@ TEST(BenchFaults, TheServerShowsTheErrorsAndServesTheSoundModulesPicture) {
     gaugeview::BenchServer server(faulty.bench, 3);
     server.bind("127.0.0.1", 0);
     std::thread serving([&] { server.run(); });
-    httplib::Client client("127.0.0.1", server.port());
-    client.set_read_timeout(10);
+    bench_client::Client client(server.port());
 
-    const auto state = client.Get("/api/state");
+    const auto state = client.get("/api/state");
     ASSERT_TRUE(state);
     ASSERT_EQ(state->status, 200);
     const json modules = json::parse(state->body).at("modules");
@@ -93,10 +92,10 @@ TEST(BenchFaults, TheServerShowsTheErrorsAndServesTheSoundModulesPicture) {
         EXPECT_FALSE(modules.at(stopped).at("running").get<bool>());
         EXPECT_EQ(modules.at(stopped).at("error").get<std::string>(), faulty.bench.module(stopped).error());
     }
-    const auto picture = client.Get("/api/picture?module=1");
+    const auto picture = client.get("/api/picture?module=1");
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->status, 200);
-    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(picture->header("Content-Type"), "image/png");
 
     server.stop();
     serving.join();

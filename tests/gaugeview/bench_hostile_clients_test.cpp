@@ -4,7 +4,6 @@
 // host or body length can be read in two ways.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -17,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_client.h"
 #include "bench_server.h"
 
 namespace {
@@ -77,11 +77,8 @@ protected:
         serving.join();
     }
     std::string host() const { return "127.0.0.1:" + std::to_string(server.port()); }
-    std::unique_ptr<httplib::Client> client(int seconds = 10) const {
-        auto made = std::make_unique<httplib::Client>("127.0.0.1", server.port());
-        made->set_connection_timeout(seconds);
-        made->set_read_timeout(seconds);
-        return made;
+    std::unique_ptr<bench_client::Client> client(int seconds = 10) const {
+        return std::make_unique<bench_client::Client>(server.port(), std::chrono::seconds(seconds));
     }
 
     gaugeview::Bench bench{gaugeview::BenchSetup{.modules = {MODULE_FIXTURE}, .process = {GAUGEVIEW}}};
@@ -93,7 +90,7 @@ TEST_F(BenchHostileClients, ManyRangesGetTheResourceOnceAndTheBenchStaysUp) {
     const std::vector<std::string> paths = {"/bench.js", "/api/picture?module=0&scale=16"};
     std::vector<std::size_t> sizes;
     for (const std::string& path : paths) {
-        const auto whole = client()->Get(path.c_str());
+        const auto whole = client()->get(path);
         ASSERT_TRUE(whole) << path;
         ASSERT_EQ(whole->status, 200) << path;
         sizes.push_back(whole->body.size());
@@ -105,7 +102,7 @@ TEST_F(BenchHostileClients, ManyRangesGetTheResourceOnceAndTheBenchStaysUp) {
     for (int i = 0; i < 4; ++i)
         askers.push_back(std::async(std::launch::async, [&, i] {
             const std::string& path = paths[static_cast<std::size_t>(i) % paths.size()];
-            const auto answer = client()->Get(path.c_str(), {{"Range", ranges}});
+            const auto answer = client()->get(path, {{"Range", ranges}});
             ASSERT_TRUE(answer) << path;
             EXPECT_EQ(answer->status, 200) << path;
             EXPECT_EQ(answer->body.size(), sizes[static_cast<std::size_t>(i) % paths.size()]) << path;
@@ -125,12 +122,12 @@ TEST_F(BenchHostileClients, ManyRangesGetTheResourceOnceAndTheBenchStaysUp) {
         {"bytes=0-99999999999", 206, 0},
     };
     for (const auto& c : cases) {
-        const auto answer = client()->Get("/bench.js", {{"Range", c.range}});
+        const auto answer = client()->get("/bench.js", {{"Range", c.range}});
         ASSERT_TRUE(answer) << c.range;
         EXPECT_EQ(answer->status, c.status) << c.range;
         EXPECT_EQ(answer->body.size(), c.size != 0 ? c.size : sizes[0]) << c.range;
     }
-    const auto state = client()->Get("/api/state");
+    const auto state = client()->get("/api/state");
     ASSERT_TRUE(state);
     EXPECT_EQ(state->status, 200);
 }
@@ -167,10 +164,11 @@ TEST_F(BenchHostileClients, SlowClientsDoNotHoldUpAnother) {
     for (const int after : {200, 3300}) {
         std::this_thread::sleep_for(std::chrono::milliseconds(after == 200 ? 200 : 3100));
         const auto start = Clock::now();
-        const auto answer = client(2)->Get("/api/state");
+        const auto answer = client(2)->get("/api/state");
         const auto took = Clock::now() - start;
         if (!answer) {  // no ASSERT: the trickle thread is still to be joined
-            ADD_FAILURE() << "at " << after << " ms: " << httplib::to_string(answer.error());
+            ADD_FAILURE() << "at " << after << " ms: "
+                          << "no answer";
             continue;
         }
         EXPECT_EQ(answer->status, 200);
@@ -196,7 +194,7 @@ TEST_F(BenchHostileClients, RequestsForOtherSitesAreRefusedOnEveryRoute) {
         {"POST", "/api/view"},
     };
     const struct {
-        httplib::Headers headers;
+        bench_client::Headers headers;
         bool refused;
     } senders[] = {
         {{{"Sec-Fetch-Site", "cross-site"}}, true},
@@ -212,9 +210,9 @@ TEST_F(BenchHostileClients, RequestsForOtherSitesAreRefusedOnEveryRoute) {
     };
     for (const auto& [method, path] : routes) {
         for (const auto& sender : senders) {
-            const auto answer = method == "GET" ? client()->Get(path.c_str(), sender.headers)
-                                                : client()->Post(path.c_str(), sender.headers,
-                                                                 R"({"outside":false})", "application/json");
+            const auto answer = method == "GET" ? client()->get(path, sender.headers)
+                                                : client()->post(path, R"({"outside":false})",
+                                                                 "application/json", sender.headers);
             const std::string said = method + " " + path + " from " +
                                      (sender.headers.empty() ? std::string("curl")
                                                              : sender.headers.begin()->first + ": " +
@@ -227,6 +225,17 @@ TEST_F(BenchHostileClients, RequestsForOtherSitesAreRefusedOnEveryRoute) {
             } else {
                 EXPECT_EQ(answer->status, 200) << said << ": " << answer->body.substr(0, 200);
             }
+        }
+    }
+    // The same rules at the live socket's upgrade.
+    for (const auto& sender : senders) {
+        const bench_client::LivePage page(server.port(), sender.headers);
+        const std::string said = sender.headers.empty()
+                                     ? std::string("curl")
+                                     : sender.headers.begin()->first + ": " + sender.headers.begin()->second;
+        EXPECT_EQ(page.open(), !sender.refused) << said << ": " << page.error();
+        if (sender.refused) {
+            EXPECT_EQ(page.refusedWith(), 403) << said;
         }
     }
 }

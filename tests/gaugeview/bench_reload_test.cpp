@@ -3,7 +3,6 @@
 // the last write; a file that fails to load shows its error and is reloaded
 // again at its next change.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <thread>
 
 #include "bench.h"
+#include "bench_client.h"
 #include "bench_server.h"
 #include "module_copies.h"
 
@@ -41,21 +41,19 @@ struct ServedCopy {
         server.bind("127.0.0.1", 0);
         serving = std::thread([this] { server.run(); });
         server.watchModules();
-        client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
-        client->set_read_timeout(10);
+        client = std::make_unique<bench_client::Client>(server.port());
     }
     ~ServedCopy() {
         server.stop();
         serving.join();
     }
     json state() {
-        const auto answer = client->Get("/api/state");
+        const auto answer = client->get("/api/state");
         return answer && answer->status == 200 ? json::parse(answer->body) : json();
     }
     std::uint64_t version() {
-        const auto answer = client->Get("/api/version");
-        return answer && answer->status == 200 ? json::parse(answer->body).at("version").get<std::uint64_t>()
-                                               : 0;
+        const json now = state();
+        return now.is_null() ? 0 : now.at("version").get<std::uint64_t>();
     }
     // The module's state once the bench has reloaded it `reloads` times, and
     // how long after `changed` that was; null after two seconds.
@@ -76,13 +74,35 @@ struct ServedCopy {
     gaugeview::Bench bench;
     gaugeview::BenchServer server;
     std::thread serving;
-    std::unique_ptr<httplib::Client> client;
+    std::unique_ptr<bench_client::Client> client;
 };
+
+// The module as a page's live socket shows it once the bench has reloaded
+// it `reloads` times, put together from what the socket sent without being
+// asked; `pictures` counts the pictures that came for it.
+json pushedModule(bench_client::LivePage& page, json& held, int reloads, int& pictures) {
+    while (held.is_null() || held.at("modules").at(0).at("reloads") != reloads) {
+        const auto message = page.next(std::chrono::seconds(3));
+        if (!message) return nullptr;
+        if (message->binary) {
+            ++pictures;
+            continue;
+        }
+        bench_client::applyChanges(held, message->json().at("changes"));
+    }
+    return held.at("modules").at(0);
+}
 
 TEST(BenchReload, ARebuiltModuleIsReloadedByItself) {
     ServedCopy served;
     ASSERT_EQ(served.state().at("modules").at(0).at("gauge"), "Fixture");
     const std::uint64_t before = served.version();
+    bench_client::LivePage page(served.server.port());
+    ASSERT_TRUE(page.open()) << page.error();
+    json held;
+    int pictures = 0;
+    ASSERT_FALSE(pushedModule(page, held, 0, pictures).is_null()) << page.error();
+    pictures = 0;
 
     // Another gauge built into the same file: its picture, without a click.
     rebuild(served.copy.path(), module_copies::readFile(MODULE_PELMAR));
@@ -95,6 +115,9 @@ TEST(BenchReload, ARebuiltModuleIsReloadedByItself) {
     EXPECT_TRUE(module.at("running").get<bool>()) << module.at("error");
     EXPECT_EQ(module.at("picture").at("width"), 11);
     EXPECT_GT(served.version(), before);
+    // The page was sent the new picture and the state.
+    EXPECT_EQ(pushedModule(page, held, 1, pictures), module);
+    EXPECT_EQ(pictures, 1);
 
     // A build that does not load shows its error, and the next one loads again.
     rebuild(served.copy.path(), module_copies::readFile(MODULE_FIXTURE_UPDATE_FAULT));
@@ -102,6 +125,7 @@ TEST(BenchReload, ARebuiltModuleIsReloadedByItself) {
     ASSERT_FALSE(module.is_null());
     EXPECT_FALSE(module.at("running").get<bool>());
     EXPECT_NE(module.at("error").get<std::string>().find("the module crashed"), std::string::npos);
+    EXPECT_EQ(pushedModule(page, held, 2, pictures), module);
     rebuild(served.copy.path(), module_copies::readFile(MODULE_FIXTURE));
     module = served.reloaded(3, Clock::now(), seconds);
     ASSERT_FALSE(module.is_null());

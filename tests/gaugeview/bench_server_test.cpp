@@ -4,12 +4,12 @@
 #include "bench_server.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
+#include "bench_client.h"
 #include "png_file.h"
 
 namespace {
@@ -21,27 +21,27 @@ protected:
     void SetUp() override {
         server.bind("127.0.0.1", 0);
         serving = std::thread([this] { server.run(); });
-        client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
-        client->set_read_timeout(10);
+        client = std::make_unique<bench_client::Client>(server.port());
     }
     void TearDown() override {
         server.stop();
         serving.join();
     }
     std::string host() const { return "127.0.0.1:" + std::to_string(server.port()); }
-    httplib::Result get(const std::string& path, const httplib::Headers& headers = {}) {
-        return client->Get(path.c_str(), headers);
+    std::optional<bench_client::Reply> get(const std::string& path,
+                                           const bench_client::Headers& headers = {}) {
+        return client->get(path, headers);
     }
-    httplib::Result post(const std::string& path, const std::string& body,
-                         const std::string& type = "application/json") {
-        return client->Post(path.c_str(), body, type.c_str());
+    std::optional<bench_client::Reply> post(const std::string& path, const std::string& body,
+                                            const std::string& type = "application/json") {
+        return client->post(path, body, type);
     }
 
     gaugeview::Bench bench{
         gaugeview::BenchSetup{.modules = {MODULE_FIXTURE, "/no/such/Module.so"}, .process = {GAUGEVIEW}}};
     gaugeview::BenchServer server{bench, 3};
     std::thread serving;
-    std::unique_ptr<httplib::Client> client;
+    std::unique_ptr<bench_client::Client> client;
 };
 
 TEST(BenchHosts, AnswerOnlyForTheAddressListenedOn) {
@@ -70,7 +70,7 @@ TEST(BenchListen, TakesOneAddressOfThisMachine) {
 
 TEST_F(BenchServerTest, RefusesForeignHostsAndOtherPages) {
     struct Case {
-        httplib::Headers headers;
+        bench_client::Headers headers;
         int status;
         const char* says;
     };
@@ -143,7 +143,7 @@ TEST_F(BenchServerTest, AnswersEveryBadRequestWithAStatusAndAMessage) {
         {"GET", "/../../etc/passwd", "", "", 404, "no such page"},
     };
     for (const Case& c : cases) {
-        const httplib::Result result =
+        const std::optional<bench_client::Reply> result =
             std::string(c.method) == "GET" ? get(c.path) : post(c.path, c.body, c.type);
         ASSERT_TRUE(result) << c.path;
         EXPECT_EQ(result->status, c.status) << c.path << " " << c.body.substr(0, 80) << "\n" << result->body;
@@ -188,7 +188,7 @@ TEST_F(BenchServerTest, AChangeAnswersWithTheStateAndThePictureIsTheHosts) {
     const auto picture = get("/api/picture?module=0&scale=2");
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->status, 200);
-    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(picture->header("Content-Type"), "image/png");
     const auto encoded =
         gaugeview::encodePng(bench.module(0).picture()->scaled(2), gaugeview::PngSpeed::fast);
     EXPECT_EQ(picture->body, std::string(encoded.begin(), encoded.end()));
@@ -200,7 +200,7 @@ TEST_F(BenchServerTest, AChangeAnswersWithTheStateAndThePictureIsTheHosts) {
     const auto line = get("/api/scenario-line");
     ASSERT_TRUE(line);
     EXPECT_NE(line->body.find("vertical_speed=90"), std::string::npos) << line->body;
-    EXPECT_NE(line->get_header_value("Content-Disposition").find("attachment"), std::string::npos);
+    EXPECT_NE(line->header("Content-Disposition").find("attachment"), std::string::npos);
 }
 
 TEST_F(BenchServerTest, ServesThePageWithItsScriptAndStyle) {
@@ -209,10 +209,9 @@ TEST_F(BenchServerTest, ServesThePageWithItsScriptAndStyle) {
         ASSERT_TRUE(result) << path;
         EXPECT_EQ(result->status, 200) << path;
         EXPECT_FALSE(result->body.empty()) << path;
-        EXPECT_NE(result->get_header_value("Content-Security-Policy").find("default-src 'self'"),
-                  std::string::npos);
+        EXPECT_NE(result->header("Content-Security-Policy").find("default-src 'self'"), std::string::npos);
     }
-    EXPECT_EQ(get("/")->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ(get("/")->header("Content-Type"), "text/html; charset=utf-8");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // gaugeview --serve as a program: the address line, serving, stopping on
 // SIGTERM, and the command lines it refuses.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_client.h"
 #include "program_run.h"
 
 namespace {
@@ -66,8 +66,8 @@ TEST(ServeProgram, PrintsItsAddressServesAndStopsOnSigterm) {
     ASSERT_FALSE(port.empty());
     ASSERT_EQ(port.find_first_not_of("0123456789"), std::string::npos) << bench.address;
     ASSERT_EQ(bench.address, prefix + port + "/\n");
-    httplib::Client client("127.0.0.1", std::stoi(port));
-    const auto state = client.Get("/api/state");
+    bench_client::Client client(std::stoi(port));
+    const auto state = client.get("/api/state");
     ASSERT_TRUE(state);
     EXPECT_EQ(state->status, 200);
     EXPECT_NE(state->body.find(R"("value":"90")"), std::string::npos);  // --set reaches the page

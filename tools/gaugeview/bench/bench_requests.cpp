@@ -16,14 +16,11 @@ const char* const jsonType = "application/json; charset=utf-8";
 
 }  // namespace
 
-void sendJson(httplib::Response& response, const json& body, int status) {
-    response.status = status;
-    response.set_content(jsonText(body), jsonType);
-}
+Answer jsonAnswer(const json& body, int status) { return Answer{status, jsonType, jsonText(body)}; }
 
-void sendError(httplib::Response& response, int status, const std::string& message, json details) {
+Answer errorAnswer(int status, const std::string& message, json details) {
     details["error"] = message;
-    sendJson(response, details, status);
+    return jsonAnswer(details, status);
 }
 
 bool sameLetters(const std::string& a, const std::string& b) {
@@ -38,22 +35,27 @@ std::string quoted(const std::string& text) {
     return out;
 }
 
-json parseBody(const httplib::Request& request, std::size_t limit) {
-    const std::string type = request.get_header_value("Content-Type");
-    const std::string essence = type.substr(0, type.find(';'));
+json parseBody(const Request& request, std::size_t limit) {
+    const std::string& type = request.contentType;
+    std::string essence = type.substr(0, type.find(';'));
+    essence.erase(essence.find_last_not_of(" \t") + 1);
     // Only JSON: a form on another site cannot send it without the browser asking first.
     if (!sameLetters(essence, "application/json"))
         throw RequestError(415, "the bench takes changes as JSON (Content-Type: application/json)");
-    if (request.body.size() > limit)
-        throw RequestError(413, "the request is " + std::to_string(request.body.size()) +
+    return parseObject(request.body, limit);
+}
+
+json parseObject(const std::string& text, std::size_t limit) {
+    if (text.size() > limit)
+        throw RequestError(413, "the request is " + std::to_string(text.size()) +
                                     " bytes; the bench takes at most " + std::to_string(limit));
     json body;
     try {
-        body = json::parse(request.body);
+        body = json::parse(text);
     } catch (const json::parse_error& error) {
         throw RequestError(400, std::string("the body is no JSON: ") + error.what());
     } catch (const json::out_of_range&) {
-        const std::string field = fieldBeyondDoubleRange(request.body);
+        const std::string field = fieldBeyondDoubleRange(text);
         throw RequestError(400, (field.empty() ? std::string("a number") : "\"" + field + "\" is a number") +
                                     " beyond the range of a double (about 1.8e308)");
     } catch (const json::exception& error) {
@@ -100,13 +102,14 @@ std::string textField(const json& body, const char* name, std::size_t limit) {
     return text;
 }
 
-long long queryNumber(const httplib::Request& request, const char* name, long long least, long long most,
+long long queryNumber(const Request& request, const char* name, long long least, long long most,
                       std::optional<long long> absent) {
-    if (!request.has_param(name)) {
+    const auto found = request.query.find(name);
+    if (found == request.query.end()) {
         if (absent) return *absent;
         throw RequestError(400, std::string("the address lacks ") + name + "=");
     }
-    const std::string text = request.get_param_value(name);
+    const std::string& text = found->second;
     const bool digits = !text.empty() && text.size() <= 9 &&
                         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     const long long value = digits ? std::stoll(text) : -1;
@@ -114,6 +117,53 @@ long long queryNumber(const httplib::Request& request, const char* name, long lo
         throw RequestError(400, std::string(name) + "= takes a whole number from " + std::to_string(least) +
                                     " to " + std::to_string(most) + ", not " + quoted(text));
     return value;
+}
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// %XX as its byte and + as a space; a % without two hex digits stays.
+std::string decoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
+                   hexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> queryOf(const std::string& query) {
+    std::map<std::string, std::string> parameters;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        const std::string pair = query.substr(start, end - start);
+        if (!pair.empty()) {
+            const std::size_t equals = pair.find('=');
+            // The first of a name given twice counts.
+            parameters.emplace(decoded(pair.substr(0, equals)), equals == std::string::npos
+                                                                    ? std::string()
+                                                                    : decoded(pair.substr(equals + 1)));
+        }
+        start = end + 1;
+    }
+    return parameters;
 }
 
 }  // namespace gaugeview

@@ -1,23 +1,34 @@
-// The bench's HTTP server: the page, its script and style, and a fixed set
-// of routes that read and change the bench. It answers only requests sent
+// The bench's server: the page, its script and style, a fixed table of
+// routes that read and change the bench, and each page's live socket, on
+// which every change goes out as it happens. It answers only requests sent
 // to the address it listens on (so that no page elsewhere reaches it
 // through the browser), takes changes only as JSON, limits what a request
 // may send and answers every bad request with a status and a message.
+//
+// A few threads serve every connection; the bench itself is changed on one
+// thread alone, the one that runs the server, so that no connection waits
+// on another's change and no module's process outlives the thread that
+// started it.
 #pragma once
 
-#include <cstdint>
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <memory>
-#include <mutex>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench.h"
+#include "bench_admission.h"
+#include "bench_routes.h"
+#include "http_session.h"
+#include "live_socket.h"
+#include "server_limits.h"
 
 namespace gaugeview {
 
-class GuardedServer;
 class ModuleWatcher;
 
 // An address or port the bench cannot listen on.
@@ -26,21 +37,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr std::size_t longestBody = 1 << 20;            // a scenario, as JSON
-inline constexpr std::size_t longestScenarioText = 256 << 10;  // its text
-inline constexpr std::size_t longestRequest = 16 << 10;        // every other change
-
-// The Host header values under which the bench answers for an address and
-// port: the address itself and, on a loopback address, localhost.
-std::vector<std::string> hostNamesFor(const std::string& address, int port);
-// Whether a Host header names the bench; letter case aside.
-bool hostAllowed(const std::string& host, const std::vector<std::string>& allowed);
-
-class BenchServer {
+class BenchServer : private HttpSite {
 public:
     // The page starts with pictures at this scale.
     BenchServer(Bench& bench, int startScale);
-    ~BenchServer();
+    ~BenchServer() override;
     BenchServer(const BenchServer&) = delete;
     BenchServer& operator=(const BenchServer&) = delete;
 
@@ -49,28 +50,49 @@ public:
     void bind(const std::string& address, int port);
     int port() const { return port_; }
     std::string url() const;  // http://ADDRESS:PORT/
-    // Serves until stop().
+    // Serves until stop(). The calling thread carries out every change to
+    // the bench; the modules' processes it starts end with it.
     void run();
+    // From any thread.
     void stop();
     // From now on a module whose file changes is reloaded by itself, with
     // the values set so far.
     void watchModules();
 
 private:
-    void addRoutes();
+    // HttpSite
+    const std::vector<std::string>& hostNames() const override { return hostNames_; }
+    const std::string& ownUrl() const override { return url_; }
+    const Route* find(const std::string& path) const override { return routes_.find(path); }
+    void answer(const Route& route, Request request, std::function<void(Answer)> done) override;
+    void goLive(boost::asio::ip::tcp::socket socket, ConnectionSlot slot,
+                boost::beast::http::request<boost::beast::http::string_body> upgrade) override;
+
+    void accept();
+    void refuseBusy(boost::asio::ip::tcp::socket socket);
+    // On the bench's thread.
+    void opened(const std::shared_ptr<LiveSocket>& page);
+    void acted(const std::shared_ptr<LiveSocket>& page, const std::string& text, bool isText);
+    void pictureDrawn(std::size_t index, IsolatedModule& module);
+    void publish();
+    std::vector<std::shared_ptr<LiveSocket>> livePages();
 
     Bench& bench_;
-    int startScale_;
-    std::mutex benchMutex_;  // one request at a time in the bench and the modules
-    std::unique_ptr<GuardedServer> server_;
+    BenchRoutes routes_;
     std::string address_;
     int port_ = 0;
     std::vector<std::string> hostNames_;
-    // The state last answered, so that a change can be answered with only
-    // what changed since; each page says which version it holds.
-    nlohmann::json answeredState_;
-    std::uint64_t answeredVersion_ = 0;
-    bool answered_ = false;
+    std::string url_;
+    std::atomic<std::size_t> open_{0};  // connections
+    // The pages' sockets and the state last sent to them, on the bench's thread.
+    std::vector<std::weak_ptr<LiveSocket>> pages_;
+    std::shared_ptr<const nlohmann::json> published_;
+
+    // Last but the watcher: what their handlers hold goes before the rest.
+    boost::asio::io_context network_;
+    boost::asio::io_context benchThread_;
+    boost::asio::ip::tcp::acceptor acceptor_{network_};
+    boost::asio::steady_timer acceptPause_{network_};
     std::unique_ptr<ModuleWatcher> watcher_;  // last: it stops before the rest goes
 };
 

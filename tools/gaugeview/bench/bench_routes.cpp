@@ -1,0 +1,256 @@
+#include "bench_routes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "bench_json.h"
+#include "bench_page.h"
+#include "default_scenario.h"
+#include "server_limits.h"
+
+namespace gaugeview {
+namespace {
+
+using boost::beast::http::verb;
+using nlohmann::json;
+
+constexpr long long largestPicture = 32LL << 20;
+constexpr int largestScale = 16;
+constexpr std::size_t longestValueText = 64;
+constexpr std::size_t longestSourceName = 100;
+
+std::size_t moduleField(const json& body, const Bench& bench) {
+    const long long index = wholeField(body, "module", 0, 1 << 20);
+    if (static_cast<std::size_t>(index) >= bench.moduleCount())
+        throw RequestError(404, "no module " + std::to_string(index) + ": the bench has " +
+                                    std::to_string(bench.moduleCount()) + ", counted from 0");
+    return static_cast<std::size_t>(index);
+}
+
+int statusFor(BenchError::Reason reason) {
+    static const std::map<BenchError::Reason, int> statuses = {
+        {BenchError::Reason::noSuchModule, 404},
+        {BenchError::Reason::stopped, 409},
+        {BenchError::Reason::noScenario, 409},
+        {BenchError::Reason::tooLong, 422},
+    };
+    return statuses.at(reason);
+}
+
+// "SOURCE:LINE: what" names the line of a scenario error.
+json scenarioErrorDetails(const std::string& message, const std::string& source) {
+    json details = json::object();
+    if (message.compare(0, source.size() + 1, source + ":") != 0) return details;
+    const std::size_t start = source.size() + 1;
+    std::size_t end = start;
+    while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end]))) ++end;
+    if (end > start && end < message.size() && message[end] == ':' && end - start < 9)
+        details["line"] = std::stoi(message.substr(start, end - start));
+    return details;
+}
+
+// A name for the page's scenario in messages: the file's name without any
+// folder, printable, short.
+std::string sourceName(const std::string& given) {
+    std::string name =
+        given.substr(given.find_last_of("/\\") == std::string::npos ? 0 : given.find_last_of("/\\") + 1);
+    name.erase(
+        std::remove_if(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ':'; }),
+        name.end());
+    if (name.size() > longestSourceName) name.resize(longestSourceName);
+    return name.empty() ? "page scenario" : name;
+}
+
+// A file name for a download, from the module's own name.
+std::string downloadName(const std::string& name, const char* ending) {
+    std::string safe;
+    for (const char c : name)
+        safe += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+    return (safe.empty() ? std::string("gauge") : safe) + ending;
+}
+
+TokenTarget tokenField(const json& body, const Bench& bench) {
+    const auto found = body.find("token");
+    if (found == body.end()) throw RequestError(400, "the request lacks \"token\"");
+    std::string text;
+    if (found->is_string())
+        text = found->get<std::string>();
+    else if (found->is_number_integer() || found->is_number_unsigned())
+        text = found->dump();
+    else
+        throw RequestError(400, "\"token\" must be a token number or name");
+    if (text.size() > longestValueText) throw RequestError(400, "\"token\" is too long");
+    std::string problem;
+    const auto target = resolveToken(text, problem);
+    if (!target) throw RequestError(422, problem);
+    // Only the tokens the modules read: the page shows them, and the bench
+    // keeps a value for each.
+    const auto controls = bench.controls();
+    if (std::none_of(controls.begin(), controls.end(),
+                     [&](const Control& c) { return c.token == target->token; }))
+        throw RequestError(422, "no module on the bench reads token " + std::to_string(target->token));
+    return *target;
+}
+
+BenchValue valueField(const json& body, const TokenTarget& target) {
+    try {
+        if (flagField(body, "noText", false)) return noTextValue(target);
+        const auto found = body.find("value");
+        if (found == body.end()) throw RequestError(400, "the request lacks \"value\"");
+        if (found->is_number()) return parseBenchValue(target, formatNumber(found->get<double>()));
+        return parseBenchValue(target, textField(body, "value", longestValueText));
+    } catch (const std::invalid_argument& error) {
+        throw RequestError(422, error.what());
+    }
+}
+
+Scenario scenarioField(const json& body) {
+    if (flagField(body, "builtin", false)) return parseScenario(defaultScenarioText(), "built-in flight");
+    const std::string text = textField(body, "text", longestScenarioText);
+    const std::string source =
+        sourceName(body.contains("source") ? textField(body, "source", 4096) : std::string());
+    try {
+        return parseScenario(text, source);
+    } catch (const ScenarioError& error) {
+        throw RequestError(422, error.what(), scenarioErrorDetails(error.what(), source));
+    }
+}
+
+Answer pageFileAnswer(const PageFile& file) {
+    return Answer{200, contentTypeOf(file.name),
+                  std::string(reinterpret_cast<const char*>(file.bytes), file.size)};
+}
+
+}  // namespace
+
+bool tooLargeAt(const host::Canvas& canvas, int scale) {
+    return 1LL * canvas.width() * canvas.height() * scale * scale > largestPicture;
+}
+
+Answer failureAnswer(const std::exception& error) {
+    if (const auto* refused = dynamic_cast<const RequestError*>(&error))
+        return errorAnswer(refused->status(), refused->what(), refused->details());
+    if (const auto* failed = dynamic_cast<const BenchError*>(&error))
+        return errorAnswer(statusFor(failed->reason()), failed->what());
+    return errorAnswer(500, std::string("the bench failed: ") + error.what());
+}
+
+json BenchRoutes::state() const {
+    json state = benchState(bench_);
+    state["scale"] = startScale_;
+    return state;
+}
+
+Answer BenchRoutes::answerChange(const Route& route, const Request& request) const {
+    const json extra = route.change(parseBody(request, route.longestBody));
+    json answer = state();
+    answer.update(extra);
+    return jsonAnswer(answer);
+}
+
+const Route* BenchRoutes::find(const std::string& path) const {
+    const auto found =
+        std::find_if(routes_.begin(), routes_.end(), [&](const Route& route) { return route.path == path; });
+    return found == routes_.end() ? nullptr : &*found;
+}
+
+BenchRoutes::BenchRoutes(Bench& bench, int startScale) : bench_(bench), startScale_(startScale) {
+    for (const PageFile& file : pageFiles()) {
+        const auto serve = [&file](const Request&) { return pageFileAnswer(file); };
+        routes_.push_back({verb::get, std::string("/") + file.name, serve, {}, 0, false});
+        if (std::string_view(file.name) == "index.html")
+            routes_.push_back({verb::get, "/", serve, {}, 0, false});
+    }
+
+    const auto get = [this](const char* path, std::function<Answer(const Request&)> read) {
+        routes_.push_back({verb::get, path, std::move(read)});
+    };
+    const auto post = [this](const char* path, std::size_t longest, std::function<json(const json&)> change) {
+        routes_.push_back({verb::post, path, {}, std::move(change), longest});
+    };
+
+    get("/api/state", [this](const Request&) { return jsonAnswer(state()); });
+    get("/api/picture", [this](const Request& request) {
+        const long long index = queryNumber(request, "module", 0, 1 << 20);
+        if (static_cast<std::size_t>(index) >= bench_.moduleCount())
+            throw RequestError(404, "no module " + std::to_string(index) + " on the bench");
+        const int scale = static_cast<int>(queryNumber(request, "scale", 1, largestScale, 1));
+        IsolatedModule& module = bench_.module(static_cast<std::size_t>(index));
+        const host::Canvas* canvas = module.picture();
+        if (canvas == nullptr)
+            throw RequestError(404, module.name() + " has drawn nothing" +
+                                        (module.error().empty() ? std::string() : ": " + module.error()));
+        if (tooLargeAt(*canvas, scale))
+            throw RequestError(422, "at scale " + std::to_string(scale) + " the picture would be " +
+                                        std::to_string(1LL * canvas->width() * scale) + " x " +
+                                        std::to_string(1LL * canvas->height() * scale) +
+                                        " pixels; choose a smaller scale");
+        const bool download = request.query.count("download") != 0;
+        const auto& bytes = module.png(scale, download ? PngSpeed::small : PngSpeed::fast);
+        Answer answer{200, "image/png", std::string(bytes.begin(), bytes.end())};
+        if (download)
+            answer.headers.emplace_back(
+                "Content-Disposition",
+                "attachment; filename=\"" + downloadName(module.name(), ".png") + "\"");
+        answer.headers.emplace_back("X-Gauge-Serial", std::to_string(module.serial()));
+        return answer;
+    });
+    get("/api/scenario-line", [this](const Request&) {
+        return Answer{200,
+                      "text/plain; charset=utf-8",
+                      bench_.scenarioLine() + "\n",
+                      {{"Content-Disposition", "attachment; filename=\"bench.scenario\""}}};
+    });
+    get("/api/builtin-scenario", [](const Request&) {
+        return Answer{200, "text/plain; charset=utf-8", defaultScenarioText()};
+    });
+
+    post("/api/value", longestRequest, [this](const json& body) {
+        bench_.set(valueField(body, tokenField(body, bench_)));
+        return json::object();
+    });
+    // {"token": ...} back to its start value, or {"all": true} every token.
+    post("/api/reset", longestRequest, [this](const json& body) {
+        if (flagField(body, "all", false))
+            bench_.resetAll();
+        else
+            bench_.reset(tokenField(body, bench_));
+        return json::object();
+    });
+    post("/api/click", longestRequest, [this](const json& body) {
+        const std::size_t module = moduleField(body, bench_);
+        const int x = static_cast<int>(wholeField(body, "x", INT32_MIN, INT32_MAX));
+        const int y = static_cast<int>(wholeField(body, "y", INT32_MIN, INT32_MAX));
+        return json{{"hit", bench_.click(module, x, y)}};
+    });
+    post("/api/view", longestRequest, [this](const json& body) {
+        bench_.setOutside(flagField(body, "outside", bench_.outside()));
+        return json::object();
+    });
+    post("/api/restart", longestRequest, [this](const json& body) {
+        bench_.restart(moduleField(body, bench_));
+        return json::object();
+    });
+    post("/api/scenario", longestBody, [this](const json& body) {
+        Scenario scenario = scenarioField(body);
+        const std::string source = scenario.source;
+        try {
+            bench_.load(std::move(scenario));
+        } catch (const ScenarioError& error) {
+            throw RequestError(422, error.what(), scenarioErrorDetails(error.what(), source));
+        }
+        return json::object();
+    });
+    post("/api/scenario/seek", longestRequest, [this](const json& body) {
+        bench_.seek(static_cast<int>(wholeField(body, "frame", -1000000000, 1000000000)));
+        return json::object();
+    });
+    post("/api/scenario/close", longestRequest, [this](const json&) {
+        bench_.close();
+        return json::object();
+    });
+}
+
+}  // namespace gaugeview

@@ -1,0 +1,59 @@
+// The bench's routes as a table: each a method, a path and what answers it.
+// A GET reads the bench (or serves the page's files); a POST is a change,
+// which a page may also send over its live socket, answered with the state
+// and what the change adds to it (a click's "hit").
+#pragma once
+
+#include <boost/beast/http/verb.hpp>
+#include <cstddef>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "bench.h"
+#include "bench_requests.h"
+
+namespace gaugeview {
+
+// The path of the page's live socket (a WebSocket).
+inline constexpr const char* livePath = "/api/live";
+
+struct Route {
+    boost::beast::http::verb method;
+    std::string path;
+    // A GET's answer; on the bench's thread if it reads the bench.
+    std::function<Answer(const Request&)> read = {};
+    // A POST's change (on the bench's thread), and what its answer adds to
+    // the state.
+    std::function<nlohmann::json(const nlohmann::json& body)> change = {};
+    std::size_t longestBody = 0;
+    bool readsBench = true;
+};
+
+// The largest picture the bench encodes, in pixels after scaling.
+bool tooLargeAt(const host::Canvas& canvas, int scale);
+
+class BenchRoutes {
+public:
+    // The page starts with pictures at this scale.
+    BenchRoutes(Bench& bench, int startScale);
+
+    const std::vector<Route>& routes() const { return routes_; }
+    // Null for a path no route has; the live socket's is no route.
+    const Route* find(const std::string& path) const;
+    // The state as the page sees it.
+    nlohmann::json state() const;
+    // A POST: the body read and checked, the change made, the state answered.
+    Answer answerChange(const Route& route, const Request& request) const;
+
+private:
+    std::vector<Route> routes_;
+    Bench& bench_;
+    int startScale_;
+};
+
+// A failure on the bench's side as a status and a message.
+Answer failureAnswer(const std::exception& error);
+
+}  // namespace gaugeview
