@@ -1,6 +1,8 @@
-// The bench's page: shows the state the server sends after every change,
-// and sends the user's changes one at a time. For a slider only the latest
-// position waits while a change is on its way, so the gauge follows the hand.
+// The bench's page: shows what the bench sends on the page's live socket as
+// it happens (each new picture, then what changed in the state), whoever
+// made the change, and sends the user's changes on the same socket one at a
+// time. For a slider only the latest position waits while a change is on its
+// way, so the gauge follows the hand.
 'use strict';
 
 const scales = [1, 2, 3, 4, 6, 8];
@@ -15,8 +17,7 @@ const bench = {
     hovered: null,        // {module, index}: the element under the pointer
     inspected: 0,
     playing: false,
-    busy: 0,              // requests on their way and pictures loading
-    pictureShown: false,  // whether the answer on its way has shown a picture yet
+    busy: 0,              // actions on their way, pictures loading and the rest of the page to follow
     builtinText: null,
 };
 
@@ -49,23 +50,11 @@ class RequestFailure extends Error {
     }
 }
 
-// A change answered as it happens: parts, each a 32-bit big-endian length,
-// that much JSON (the part's head), then as many bytes as the head's
-// "bytes" says. A new picture's part comes the moment its module has drawn
-// it; the last part says what changed since the version the page holds.
-const changeAnswerType = 'application/vnd.gaugeview.changes';
-
-async function call(method, path, body) {
-    const options = {method, headers: {}};
-    if (body !== undefined) {
-        options.headers['Content-Type'] = 'application/json';
-        // A page that holds a state asks for only what changed since.
-        options.body = JSON.stringify(bench.state ? {...body, since: bench.state.version} : body);
-    }
+// A request of the page's own (a file, the built-in flight's text).
+async function call(method, path) {
     try {
-        const response = await fetch(path, options);
+        const response = await fetch(path, {method});
         const type = response.headers.get('Content-Type') || '';
-        if (response.ok && type.startsWith(changeAnswerType)) return await takeChanges(response);
         const data = type.startsWith('application/json') ? await response.json() : await response.text();
         if (!response.ok) {
             const message = data && data.error ? data.error : `${response.status} ${response.statusText}`;
@@ -78,6 +67,25 @@ async function call(method, path, body) {
     }
 }
 
+// The live socket. The bench sends on it:
+// - each module's new picture the moment its process has drawn it, as a
+//   binary message: the module's index and the picture's serial (32 bits
+//   big-endian each), then the PNG;
+// - the state's changes as JSON, {"version", "changes": [{"at", "value"}]},
+//   each putting a value in place along its path into the state the page
+//   holds (the path [] the whole state, which comes first);
+// - the answer to each of the page's actions, {"reply": id, ...} or
+//   {"reply": id, "error", "status"}, after the state the action made.
+// The page sends its actions as {"id", "post": route, ...the route's fields}.
+const live = {
+    socket: null,
+    greeted: false,      // the socket's first state has come
+    nextId: 1,
+    waiting: new Map(),  // action id -> {resolve, reject}, in the order sent
+    pictures: new Map(), // module index -> {serial, address}: the newest that came
+};
+const reconnectEvery = 1000;
+
 // A picture's bytes as an address that the image loads from at once, with
 // no request: a blob's address goes through the browser's loader.
 function pngAddress(png) {
@@ -86,67 +94,92 @@ function pngAddress(png) {
     return `data:image/png;base64,${btoa(text)}`;
 }
 
-// Each picture goes to its card as soon as its part has come, to be on the
-// screen while the rest of the answer is on its way; then each change puts
-// a value in place along its path into the state held, a path of none the
-// whole state.
-async function takeChanges(response) {
-    const reader = response.body.getReader();
-    let held = new Uint8Array(0);
-    const take = async (size) => {
-        while (held.length < size) {
-            const {done, value} = await reader.read();
-            if (done) throw new RequestFailure('the bench\'s answer ended before its last part', 0);
-            const joined = new Uint8Array(held.length + value.length);
-            joined.set(held);
-            joined.set(value, held.length);
-            held = joined;
-        }
-        const bytes = held.subarray(0, size);
-        held = held.subarray(size);
-        return bytes;
-    };
-    for (;;) {
-        const size = await take(4);
-        const length = new DataView(size.buffer, size.byteOffset, 4).getUint32(0);
-        const head = JSON.parse(new TextDecoder().decode(await take(length)));
-        const bytes = await take(head.bytes);
-        if (head.picture) {
-            const card = bench.cards.get(head.picture.module);
-            if (card && head.picture.scale === 1) {
-                showPicture(card, pngAddress(bytes), head.picture.serial);
-                bench.pictureShown = true;
-            }
+function connect() {
+    const socket = new WebSocket(`${location.protocol === 'https:' ? 'wss' : 'ws'}://${location.host}/api/live`);
+    socket.binaryType = 'arraybuffer';
+    live.socket = socket;
+    live.greeted = false;
+    socket.addEventListener('open', () => {
+        // A bench, maybe a new one, greets the page with every picture.
+        live.pictures.clear();
+        for (const card of bench.cards.values()) card.shownSerial = -1;
+    });
+    socket.addEventListener('message', (event) => {
+        if (typeof event.data === 'string') takeText(JSON.parse(event.data));
+        else takePicture(new Uint8Array(event.data));
+    });
+    socket.addEventListener('close', () => {
+        if (live.socket !== socket) return;
+        live.socket = null;
+        const failure = new RequestFailure('the bench does not answer; is gaugeview still running?', 0);
+        for (const {reject} of live.waiting.values()) reject(failure);
+        live.waiting.clear();
+        if (!bench.state) failed(failure);
+        showConnection(false);
+        setTimeout(connect, reconnectEvery);
+    });
+}
+
+// Each picture goes to its card as soon as it has come.
+function takePicture(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
+    const module = view.getUint32(0);
+    const serial = view.getUint32(4);
+    const picture = {serial, address: pngAddress(bytes.subarray(8))};
+    live.pictures.set(module, picture);
+    const card = bench.cards.get(module);
+    if (card && serial > card.shownSerial) showPicture(card, picture.address, serial);
+}
+
+function takeText(message) {
+    if ('reply' in message) return takeReply(message);
+    let state = bench.state;
+    for (const change of message.changes) {
+        if (change.at.length === 0) {
+            state = change.value;
             continue;
         }
-        if (head.error) throw new RequestFailure(head.error, 500);
-        let state = bench.state;
-        for (const change of head.changes) {
-            if (change.at.length === 0) {
-                state = change.value;
-                continue;
-            }
-            let place = state;
-            for (const step of change.at.slice(0, -1)) place = place[step];
-            place[change.at[change.at.length - 1]] = change.value;
-        }
-        if ('hit' in head) state.hit = head.hit;
-        return state;
+        let place = state;
+        for (const step of change.at.slice(0, -1)) place = place[step];
+        place[change.at[change.at.length - 1]] = change.value;
+    }
+    show(state);
+    if (!live.greeted) {
+        live.greeted = true;
+        const wasLost = bench.lostSince !== null;
+        showConnection(true);
+        if (wasLost) report('the bench answers again');
     }
 }
 
-// Resolves once the frame being made now has been painted, and the tasks
-// queued while it was made have run.
-function afterPaint() {
-    return new Promise((resolve) => requestAnimationFrame(() => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => setTimeout(resolve, 0);
-        channel.port2.postMessage(null);
-    }));
+// The bench answers the actions in the order they came; one whose text it
+// could not read it answers with no id.
+function takeReply(message) {
+    const id = message.reply === null ? live.waiting.keys().next().value : message.reply;
+    const waiting = live.waiting.get(id);
+    if (!waiting) return;
+    live.waiting.delete(id);
+    if (message.error) waiting.reject(new RequestFailure(message.error, message.status, message));
+    else waiting.resolve('hit' in message ? {...bench.state, hit: message.hit} : bench.state);
 }
 
-// Requests one after another, so that their answers come in order. The
-// page counts as busy from the moment a request is asked for.
+// A change to the bench, as the POST of that route would make it; resolves
+// with the state it made, once that state has been shown.
+function act(path, body) {
+    return new Promise((resolve, reject) => {
+        const socket = live.socket;
+        if (!socket || socket.readyState !== WebSocket.OPEN || !live.greeted) {
+            reject(new RequestFailure('the bench does not answer; is gaugeview still running?', 0));
+            return;
+        }
+        const id = live.nextId++;
+        live.waiting.set(id, {resolve, reject});
+        socket.send(JSON.stringify({...body, id, post: path}));
+    });
+}
+
+// Actions one after another, so that their answers come in order. The
+// page counts as busy from the moment an action is asked for.
 let chain = Promise.resolve();
 function inTurn(work) {
     setBusy(1);
@@ -190,13 +223,7 @@ async function runLane(queue) {
         const job = queue.next;
         queue.next = null;
         try {
-            bench.pictureShown = false;
-            const state = await inTurn(() => call('POST', job.path, job.body));
-            // The new picture has the next frame to itself; the rest of the
-            // page follows.
-            if (bench.pictureShown) await afterPaint();
-            show(state);
-            job.resolve(state);
+            job.resolve(await inTurn(() => act(job.path, job.body)));
         } catch (error) {
             job.reject(error);
         }
@@ -272,8 +299,7 @@ function describeElement(row) {
 
 async function clickAt(index, point) {
     try {
-        const state = await inTurn(() => call('POST', '/api/click', {module: index, x: point.x, y: point.y}));
-        show(state);
+        const state = await inTurn(() => act('/api/click', {module: index, x: point.x, y: point.y}));
         const name = state.modules[index].name;
         reportOn(index, state.hit ? `${name}: click at ${point.x},${point.y} ran the mouse area's callback`
                                   : `${name}: no mouse area at ${point.x},${point.y}`);
@@ -348,8 +374,7 @@ function createCard(module) {
     });
     card.restart.addEventListener('click', async () => {
         try {
-            const state = await inTurn(() => call('POST', '/api/restart', {module: module.index}));
-            show(state);
+            const state = await inTurn(() => act('/api/restart', {module: module.index}));
             const now = state.modules[module.index];
             if (now.running) reportOn(module.index, `${module.name} loaded afresh`);
             else reportOn(module.index, `${module.name} still does not load: ${now.error}`, true);
@@ -409,8 +434,13 @@ function updateCard(card, module) {
         // Picture pixel (0,0) shows this gauge point.
         changeTo(card.img.dataset, 'originX', String(picture.x));
         changeTo(card.img.dataset, 'originY', String(picture.y));
-        if (card.shownSerial !== module.serial)
-            showPicture(card, `/api/picture?module=${module.index}&serial=${module.serial}`, module.serial);
+        // The socket brings each new picture before the state that names
+        // it; one too large for it to carry the picture route gives.
+        if (module.serial > card.shownSerial) {
+            const pushed = live.pictures.get(module.index);
+            if (pushed && pushed.serial >= module.serial) showPicture(card, pushed.address, pushed.serial);
+            else showPicture(card, `/api/picture?module=${module.index}&serial=${module.serial}`, module.serial);
+        }
         changeTo(card.save, 'href', new URL(`/api/picture?module=${module.index}&scale=${bench.scale}&download=1`, location.href).href);
         changeTo(card.save, 'download', `${module.name}.png`);
     }
@@ -707,7 +737,7 @@ async function loadScenario(body, what) {
     stopPlaying();
     $('scenario-error').hidden = true;
     try {
-        show(await inTurn(() => call('POST', '/api/scenario', body)));
+        await inTurn(() => act('/api/scenario', body));
         report(`${what} loaded: every module started afresh at its first frame`);
         // The gauges and the transport in view together, to watch the flight.
         $('panel').scrollIntoView({block: 'start'});
@@ -948,7 +978,7 @@ function showScales() {
 function wire() {
     $('outside').addEventListener('change', async (event) => {
         try {
-            show(await inTurn(() => call('POST', '/api/view', {outside: event.target.checked})));
+            await inTurn(() => act('/api/view', {outside: event.target.checked}));
         } catch (error) {
             failed(error);
         }
@@ -956,7 +986,7 @@ function wire() {
     $('filter').addEventListener('input', applyFilter);
     $('reset-all').addEventListener('click', async () => {
         try {
-            show(await inTurn(() => call('POST', '/api/reset', {all: true})));
+            await inTurn(() => act('/api/reset', {all: true}));
             report('every value back to its start');
         } catch (error) {
             failed(error);
@@ -1016,7 +1046,7 @@ function wire() {
     $('close-scenario').addEventListener('click', async () => {
         stopPlaying();
         try {
-            show(await inTurn(() => call('POST', '/api/scenario/close', {})));
+            await inTurn(() => act('/api/scenario/close', {}));
             report('scenario closed: the values stay as they are');
         } catch (error) {
             failed(error);
@@ -1062,12 +1092,10 @@ function wire() {
 }
 
 // --- Following the bench -----------------------------------------------------
-// Another page, or a module file rebuilt, changes what the bench shows: the
-// page asks for the bench's version twice a second and fetches the state
-// when it moved. A bench that does not answer is said so in the header, the
-// pictures stay, and the page carries on once it answers again.
-
-const followEvery = 500;
+// Whatever changes the bench (another page, the flight, a module file
+// rebuilt, a module's crash) comes on the live socket. A bench that goes
+// away is said so in the header, the pictures stay, and the page carries on
+// once a bench answers at that address again.
 
 function showConnection(answering) {
     const connection = $('connection');
@@ -1076,23 +1104,6 @@ function showConnection(answering) {
     connection.className = answering ? 'connected' : 'lost';
     connection.textContent = answering ? 'connected'
         : `the bench does not answer (since ${bench.lostSince.toLocaleTimeString()}); trying again`;
-}
-
-async function follow() {
-    if (bench.busy === 0 && !bench.playing) {
-        try {
-            const {version} = await call('GET', '/api/version');
-            const wasLost = bench.lostSince !== null;
-            showConnection(true);
-            if (wasLost || !bench.state || version !== bench.state.version) {
-                show(await inTurn(() => call('GET', '/api/state')));
-                if (wasLost) report('the bench answers again');
-            }
-        } catch {
-            showConnection(false);
-        }
-    }
-    setTimeout(follow, followEvery);
 }
 
 // What a reload of the page keeps: the scenario text and the scale.
@@ -1121,19 +1132,13 @@ function keepAcrossReloads() {
     if (scales.includes(scale)) bench.keptScale = scale;
 }
 
-async function start() {
+function start() {
     document.body.dataset.busy = '0';
     bench.lostSince = null;
     wire();
     keepAcrossReloads();
-    try {
-        show(await inTurn(() => call('GET', '/api/state')));
-        report('Move a value, click a knob or play a flight.');
-    } catch (error) {
-        showConnection(false);
-        failed(error);
-    }
-    setTimeout(follow, followEvery);
+    report('Move a value, click a knob or play a flight.');
+    connect();
 }
 
 start();
