@@ -1,7 +1,8 @@
 // The bench's server against clients that misbehave, all on 127.0.0.1:
-// answers to many byte ranges, clients that send their heads slowly,
-// requests a browser sends for another site's page, and requests whose
-// host or body length can be read in two ways.
+// answers to many byte ranges, clients that send their heads or bodies
+// slowly, requests a browser sends for another site's page, requests whose
+// host or body length can be read in two ways, heads past the limit, and a
+// page's socket that reads nothing.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -9,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -18,6 +21,7 @@
 
 #include "bench_client.h"
 #include "bench_server.h"
+#include "server_limits.h"
 
 namespace {
 
@@ -133,10 +137,22 @@ TEST_F(BenchHostileClients, ManyRangesGetTheResourceOnceAndTheBenchStaysUp) {
 }
 
 TEST_F(BenchHostileClients, SlowClientsDoNotHoldUpAnother) {
-    // Half send a head slowly, half a whole head and then a body slowly.
-    constexpr int slowClients = 100;
+    // Half send a head slowly, half a whole head and then a body slowly: of a
+    // length given, chunked, or behind Expect: 100-continue (the bench asks
+    // for it, the client sends it slowly all the same).
+    const std::string post =
+        "POST /api/view HTTP/1.1\r\nHost: " + host() + "\r\nContent-Type: application/json\r\n";
+    const struct {
+        std::string start;
+        std::string trickle;  // every 3 s
+    } slowBodyKinds[] = {
+        {post + "Content-Length: 17\r\n\r\n{", " "},
+        {post + "Transfer-Encoding: chunked\r\n\r\n1\r\n{\r\n", "1\r\n \r\n"},
+        {post + "Content-Length: 17\r\nExpect: 100-continue\r\n\r\n", " "},
+    };
+    constexpr int slowClients = 120;
     std::vector<int> slowHeads;
-    std::vector<int> slowBodies;
+    std::vector<std::pair<int, std::string>> slowBodies;
     for (int i = 0; i < slowClients; ++i) {
         const int socket = connectTo(server.port());
         ASSERT_GE(socket, 0);
@@ -144,12 +160,12 @@ TEST_F(BenchHostileClients, SlowClientsDoNotHoldUpAnother) {
             slowHeads.push_back(socket);
             sendAll(socket, "GET /api/state HTTP/1.1\r\nHost: " + host() + "\r\n");
         } else {
-            slowBodies.push_back(socket);
-            sendAll(socket, "POST /api/view HTTP/1.1\r\nHost: " + host() +
-                                "\r\nContent-Type: application/json\r\nContent-Length: 17\r\n\r\n{");
+            const auto& kind = slowBodyKinds[static_cast<std::size_t>(i / 2) % std::size(slowBodyKinds)];
+            slowBodies.emplace_back(socket, kind.trickle);
+            sendAll(socket, kind.start);
         }
     }
-    // Each sends another header line, or a byte of its body, every 3 s,
+    // Each sends another header line, or a piece of its body, every 3 s,
     // twice, and never ends.
     std::atomic<bool> done{false};
     std::thread trickle([&] {
@@ -157,7 +173,8 @@ TEST_F(BenchHostileClients, SlowClientsDoNotHoldUpAnother) {
             for (int waited = 0; waited < 30 && !done; ++waited)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             for (const int socket : slowHeads) send(socket, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
-            for (const int socket : slowBodies) send(socket, " ", 1, MSG_NOSIGNAL);
+            for (const auto& [socket, piece] : slowBodies)
+                send(socket, piece.data(), piece.size(), MSG_NOSIGNAL);
         }
     });
     // A normal request, at the start and after a line of every slow client.
@@ -184,7 +201,7 @@ TEST_F(BenchHostileClients, SlowClientsDoNotHoldUpAnother) {
         close(socket);
     }
     EXPECT_EQ(timedOut, static_cast<int>(slowHeads.size()));
-    for (const int socket : slowBodies) close(socket);
+    for (const auto& body : slowBodies) close(body.first);
 }
 
 TEST_F(BenchHostileClients, RequestsForOtherSitesAreRefusedOnEveryRoute) {
@@ -242,6 +259,11 @@ TEST_F(BenchHostileClients, RequestsForOtherSitesAreRefusedOnEveryRoute) {
 
 TEST_F(BenchHostileClients, AHeadThatReadsTwoWaysIsRefused) {
     const std::string hostLine = "Host: " + host() + "\r\n";
+    // A GET whose head, its empty line included, is that many bytes.
+    const auto headOfSize = [&](std::size_t size) {
+        const std::string start = "GET /api/state HTTP/1.1\r\n" + hostLine + "X-Long: ";
+        return start + std::string(size - start.size() - 4, 'a') + "\r\n\r\n";
+    };
     const std::string jsonType = "Content-Type: application/json\r\n";
     const struct {
         std::string request;
@@ -261,6 +283,14 @@ TEST_F(BenchHostileClients, AHeadThatReadsTwoWaysIsRefused) {
          400, "Content-Length headers"},
         {"GET /api/state HTTP/1.1\r\n" + hostLine + "X-Long: " + std::string(70 << 10, 'a'), 431,
          "head is longer"},
+        {headOfSize(gaugeview::longestHead + 1), 431, "head is longer than the bench takes (65536 bytes)"},
+        {"POST /api/view HTTP/1.1\r\n" + hostLine + jsonType + "Transfer-Encoding: gzip\r\n\r\n{}", 400,
+         "only as chunked"},
+        {"GET http://evil.example/api/state HTTP/1.1\r\n" + hostLine + "\r\n", 403, "not for the host"},
+        // A client that would send its body once asked, from another page.
+        {"POST /api/view HTTP/1.1\r\n" + hostLine + jsonType +
+             "Origin: http://evil.example\r\nContent-Length: 17\r\nExpect: 100-continue\r\n\r\n",
+         403, "from other pages"},
         // The same requests, framed one way, are taken.
         {"POST /api/view HTTP/1.1\r\n" + hostLine + jsonType +
              "Transfer-Encoding: chunked\r\n\r\n11\r\n{\"outside\":false}\r\n0\r\n\r\n",
@@ -268,6 +298,8 @@ TEST_F(BenchHostileClients, AHeadThatReadsTwoWaysIsRefused) {
         {"POST /api/view HTTP/1.1\r\n" + hostLine + jsonType +
              "Content-Length: 17\r\n\r\n{\"outside\":false}",
          200, nullptr},
+        {headOfSize(gaugeview::longestHead), 200, nullptr},
+        {"GET http://" + host() + "/api/state HTTP/1.1\r\n" + hostLine + "\r\n", 200, nullptr},
     };
     for (const auto& c : cases) {
         const std::string said = c.request.substr(0, c.request.find("\r\n\r\n")).substr(0, 300);
@@ -284,6 +316,85 @@ TEST_F(BenchHostileClients, AHeadThatReadsTwoWaysIsRefused) {
             EXPECT_NE(body.value("error", "").find(c.says), std::string::npos) << said << "\n" << answer;
         }
     }
+}
+
+TEST_F(BenchHostileClients, ABodyBehindExpectIsAskedFor) {
+    const int socket = connectTo(server.port());
+    ASSERT_GE(socket, 0);
+    sendAll(socket,
+            "POST /api/view HTTP/1.1\r\nHost: " + host() +
+                "\r\nContent-Type: application/json\r\nContent-Length: 17\r\nExpect: 100-continue\r\n\r\n");
+    std::string asked;
+    char bytes[256];
+    while (asked.find("\r\n\r\n") == std::string::npos) {
+        pollfd one{socket, POLLIN, 0};
+        ASSERT_GT(poll(&one, 1, 2000), 0) << "the bench did not ask for the body";
+        const ssize_t got = recv(socket, bytes, sizeof bytes, 0);
+        ASSERT_GT(got, 0);
+        asked.append(bytes, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(asked, "HTTP/1.1 100 Continue\r\n\r\n");
+    sendAll(socket, R"({"outside":false})");
+    shutdown(socket, SHUT_WR);
+    const std::string answer = readUntilClosed(socket, std::chrono::seconds(5));
+    close(socket);
+    EXPECT_EQ(statusOf(answer), 200) << answer.substr(0, 300);
+}
+
+// A page's socket that reads nothing while another page changes values: the
+// other page's pictures come as fast as ever, and the one that reads
+// nothing is closed once it has taken nothing for a while.
+TEST(BenchHostilePages, APageThatReadsNothingHoldsUpNoOtherAndIsClosed) {
+    gaugeview::Bench bench{
+        gaugeview::BenchSetup{.modules = {MODULE_VANNICK}, .outside = true, .process = {GAUGEVIEW}}};
+    gaugeview::BenchServer server{bench, 3};
+    server.bind("127.0.0.1", 0);
+    std::thread serving([&] { server.run(); });
+
+    const int stuck = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    setsockopt(stuck, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(server.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(stuck, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    sendAll(stuck, "GET /api/live HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+                       "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+
+    bench_client::LivePage page(server.port());
+    ASSERT_TRUE(page.open()) << page.error();
+    ASSERT_TRUE(page.nextWhere([](const bench_client::LiveMessage& m) { return !m.binary; }));
+    std::vector<double> spans;
+    for (int i = 0; i < 100; ++i) {
+        const auto sent = Clock::now();
+        page.send(R"({"id":)" + std::to_string(i) + R"(,"post":"/api/value","token":"heading","value":")" +
+                  std::to_string(i * 7 % 360) + "\"}");
+        const auto picture = page.nextWhere([](const bench_client::LiveMessage& m) { return m.binary; },
+                                            std::chrono::seconds(2));
+        ASSERT_TRUE(picture) << "change " << i << ": " << page.error();
+        spans.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        ASSERT_TRUE(page.nextWhere([&](const bench_client::LiveMessage& m) {
+            return !m.binary && m.json().value("reply", json()) == i;
+        }));
+    }
+    std::sort(spans.begin(), spans.end());
+    std::printf(
+        "beside a page that reads nothing, a change's picture came in %.1f ms (median), %.1f ms at most\n",
+        spans[50], spans.back());
+    EXPECT_LT(spans.back(), 1000.0);
+
+    // Nothing taken for longer than the bench waits: closed. What it was
+    // sent before is still there to read, then the end.
+    std::this_thread::sleep_for(gaugeview::stallTime + std::chrono::seconds(1));
+    const auto start = Clock::now();
+    const std::string received = readUntilClosed(stuck, std::chrono::seconds(5));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << "the page that reads nothing is still served";
+    EXPECT_EQ(received.rfind("HTTP/1.1 101 ", 0), 0u) << received.substr(0, 100);
+    close(stuck);
+    server.stop();
+    serving.join();
 }
 
 }  // namespace

@@ -113,16 +113,20 @@ void HttpSession::readHead() {
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(longestHead));
     parser_->body_limit(longestBody);
-    http::async_read_header(
-        socket_, buffer_, *parser_,
-        [self = shared_from_this()](beast::error_code error, std::size_t) { self->headRead(error); });
+    http::async_read_header(socket_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code error, std::size_t size) {
+                                self->headRead(error, size);
+                            });
 }
 
-void HttpSession::headRead(beast::error_code error) {
+void HttpSession::headRead(beast::error_code error, std::size_t size) {
     if (timedOut_)
         return refuse(408,
                       "the request head did not arrive within " + std::to_string(headTime.count()) + " ms");
-    if (error == http::error::header_limit || error == http::error::buffer_overflow)
+    // The parser counts its limit from the end of the request line: the
+    // head's whole size is held to it here.
+    if (error == http::error::header_limit || error == http::error::buffer_overflow ||
+        (!error && size > longestHead))
         return refuse(431, "the request head is longer than the bench takes (" + std::to_string(longestHead) +
                                " bytes)");
     if (error == http::error::body_limit)

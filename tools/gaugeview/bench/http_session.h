@@ -53,7 +53,7 @@ private:
     void disarm();
     void waitForRequest();
     void readHead();
-    void headRead(boost::beast::error_code error);
+    void headRead(boost::beast::error_code error, std::size_t size);
     void admit();
     void readBody();
     void bodyRead(boost::beast::error_code error);
