@@ -182,6 +182,36 @@ async function clickGaugePoint(page, name, x, y) {
     await idle(page);
 }
 
+// The requests a page makes from now on, by address.
+function requestsOf(page) {
+    const made = [];
+    page.on('request', (request) => made.push(request.url()));
+    return made;
+}
+
+// Resolves with the time (on the system's clock, in ms) of the first frame
+// painted after `shown` holds for a module's picture; to be started before
+// the change that leads there. A message posted from a frame's animation
+// callback is taken after that frame's paint.
+function paintedWhen(page, name, shown, argument) {
+    return page.evaluate(async ({name, shown, argument}) => {
+        const holds = new Function('image', 'argument', `return (${shown})(image, argument);`);
+        const image = document.querySelector(`article[data-module="${name}"] img`);
+        return new Promise((resolve) => {
+            const look = () => {
+                if (!holds(image, argument)) return requestAnimationFrame(look);
+                const channel = new MessageChannel();
+                channel.port1.onmessage = () => resolve(performance.timeOrigin + performance.now());
+                channel.port2.postMessage(null);
+            };
+            requestAnimationFrame(look);
+        });
+    }, {name, shown: shown.toString(), argument});
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const percentile = (values, share) => [...values].sort((a, b) => a - b)[Math.ceil(values.length * share) - 1];
+
 test('a value moved on the page redraws the gauges as the host draws them', async () => {
     const broken = path.join(scratch, 'Broken.so');
     fs.writeFileSync(broken, 'not a module');
@@ -379,20 +409,33 @@ test('a module file rebuilt while the bench serves it shows on the page without 
     const bench = await startBench([served]);
     try {
         const page = await openPage(bench);
+        const requests = requestsOf(page);
         assert.match(await card(page, 'Rebuilt').locator('.hint').textContent(), /gauge Lissend/);
-        const changed = Date.now();
+        const widthIs = (image, width) => image.complete && image.naturalWidth === width;
+        const painted = paintedWhen(page, 'Rebuilt', widthIs, 189);
         fs.copyFileSync(modules.Ostrel, served);  // as a build writes it, in place
-        await page.waitForFunction(() => {
-            const image = document.querySelector('article[data-module="Rebuilt"] img');
-            return image.complete && image.naturalWidth === 189;
-        }, null, {timeout: 3000});
-        console.log(`a rebuilt module's picture on the page ${Date.now() - changed} ms after the file changed`);
+        await painted;
         await idle(page);
         assert.match(await card(page, 'Rebuilt').locator('.hint').textContent(), /gauge Ostrel/);
         // The vertical speed scale's value has no reader any more: its row has gone.
         assert.equal(await control(page, 'vertical_speed').count(), 0);
         assert.match(await card(page, 'Rebuilt').locator('.note').textContent(), /reloaded at .*: the file changed/);
         assert.equal(await compareShown(page, 'Rebuilt', hostPicture('Ostrel', ['--scale', '3'])), 'same');
+
+        // From the file's last write to the picture painted, over several
+        // rebuilds, the bench's quarter second of quiet included.
+        const spans = [];
+        for (let i = 0; i < 6; ++i) {
+            const [file, width] = i % 2 === 0 ? [modules.Pelmar, 11] : [modules.Ostrel, 189];
+            const shown = paintedWhen(page, 'Rebuilt', widthIs, width);
+            fs.copyFileSync(file, served);
+            const written = performance.timeOrigin + performance.now();
+            spans.push(await shown - written);
+            await idle(page);
+        }
+        console.log(`a rebuilt module's picture painted after the file's last write: median ${median(spans).toFixed(0)} ms, ` +
+                    `slowest ${Math.max(...spans).toFixed(0)} ms over ${spans.length} rebuilds`);
+        assert.deepEqual(requests, [], 'the page asked for what the bench sends by itself');
         assert.deepEqual(page.problems, []);
     } finally {
         assert.equal(await bench.stop(), 0);
@@ -406,11 +449,37 @@ test('two pages follow one bench, and a page says when the bench stops and carri
     try {
         const one = await openPage(bench);
         const other = await openPage(bench);
+        const asked = requestsOf(other);
         await typeValue(one, 'vertical_speed', '2601');
         await other.waitForFunction(
             () => document.querySelector('.control[data-name="vertical_speed"] input.number').value === '2601',
             null, {timeout: 1500});
+        await idle(other);
+        assert.equal(await compareShown(other, 'Pelmar', hostPicture('Pelmar', ['--set', 'vertical_speed=2601', '--scale', '3'])),
+                     'same');
         assert.equal(await other.locator('#connection').textContent(), 'connected');
+
+        // A value set in one page to its picture painted in the other.
+        const serialAbove = (image, serial) => image.complete && Number(image.dataset.serial) > serial;
+        const spans = [];
+        for (let i = 0; i < 15; ++i) {
+            const serial = await card(other, 'Pelmar').locator('img').evaluate((image) => Number(image.dataset.serial));
+            const painted = paintedWhen(other, 'Pelmar', serialAbove, serial);
+            const sent = await one.evaluate((value) => {
+                const field = document.querySelector('.control[data-name="vertical_speed"] input.number');
+                field.value = value;
+                const at = performance.timeOrigin + performance.now();
+                field.dispatchEvent(new Event('change'));
+                return at;
+            }, String(-3000 + i * 400));
+            spans.push(await painted - sent);
+            await idle(one);
+            await idle(other);
+        }
+        console.log(`a value set in one page painted in another: median ${median(spans).toFixed(1)} ms, ` +
+                    `slowest ${Math.max(...spans).toFixed(1)} ms over ${spans.length} changes`);
+        // The other page asked for nothing: the bench sent it all.
+        assert.deepEqual(asked, []);
 
         assert.equal(await bench.stop(), 0);
         const stopped = Date.now();
@@ -635,8 +704,9 @@ test('a value reaches the painted picture: the round trip, measured', async () =
             return {spans: spans.sort((x, y) => x - y), unchanged};
         });
         const times = measured.spans;
-        console.log(`a value to the painted picture (navigation display, 3x): median ${times[15].toFixed(1)} ms, ` +
-                    `fastest ${times[0].toFixed(1)} ms, slowest ${times[29].toFixed(1)} ms over 30 changes`);
+        console.log(`a value to the painted picture (navigation display, 3x): median ${median(times).toFixed(1)} ms, ` +
+                    `90th percentile ${percentile(times, 0.9).toFixed(1)} ms, fastest ${times[0].toFixed(1)} ms, ` +
+                    `slowest ${times[29].toFixed(1)} ms over 30 changes`);
         assert.equal(times.length, 30);
         assert.deepEqual(measured.unchanged, [], 'headings whose picture did not change');
         assert.deepEqual(page.problems, []);

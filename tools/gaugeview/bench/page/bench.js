@@ -83,6 +83,7 @@ const live = {
     nextId: 1,
     waiting: new Map(),  // action id -> {resolve, reject}, in the order sent
     pictures: new Map(), // module index -> {serial, address}: the newest that came
+    held: null,          // the texts that wait while a new picture is painted
 };
 const reconnectEvery = 1000;
 
@@ -105,8 +106,9 @@ function connect() {
         for (const card of bench.cards.values()) card.shownSerial = -1;
     });
     socket.addEventListener('message', (event) => {
-        if (typeof event.data === 'string') takeText(JSON.parse(event.data));
-        else takePicture(new Uint8Array(event.data));
+        if (typeof event.data !== 'string') takePicture(new Uint8Array(event.data));
+        else if (live.held) live.held.push(event.data);
+        else takeText(JSON.parse(event.data));
     });
     socket.addEventListener('close', () => {
         if (live.socket !== socket) return;
@@ -128,7 +130,27 @@ function takePicture(bytes) {
     const picture = {serial, address: pngAddress(bytes.subarray(8))};
     live.pictures.set(module, picture);
     const card = bench.cards.get(module);
-    if (card && serial > card.shownSerial) showPicture(card, picture.address, serial);
+    if (!card || serial <= card.shownSerial) return;
+    showPicture(card, picture.address, serial);
+    // The new picture has the next frame to itself; the state and the rest
+    // of the page follow, in the order they came.
+    if (live.held) return;
+    live.held = [];
+    afterPaint().then(() => {
+        const held = live.held;
+        live.held = null;
+        for (const text of held) takeText(JSON.parse(text));
+    });
+}
+
+// Resolves once the frame being made now has been painted, and the tasks
+// queued while it was made have run.
+function afterPaint() {
+    return new Promise((resolve) => requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => setTimeout(resolve, 0);
+        channel.port2.postMessage(null);
+    }));
 }
 
 function takeText(message) {
