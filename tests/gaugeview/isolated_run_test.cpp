@@ -19,9 +19,8 @@ using gaugeview::runIsolated;
 
 void inUpdate(host::CallTrace& trace, int frame) {
     trace.routineIndex = host::routineIndexOf("update");
-    trace.stage = host::CallTrace::routine;
     trace.frame = frame;
-    trace.callStartedMs = host::traceClockMs();
+    trace.begin(host::CallTrace::routine);
 }
 
 TEST(IsolatedRun, PassesTheChildsOwnExitStatusOn) {
@@ -32,8 +31,7 @@ TEST(IsolatedRun, PassesTheChildsOwnExitStatusOn) {
 
 TEST(IsolatedRun, TheLoadersOwnFailureBecomesTheProblem) {
     const auto end = runIsolated(5, [](host::CallTrace& trace) {
-        trace.stage = host::CallTrace::loading;
-        trace.callStartedMs = host::traceClockMs();
+        trace.begin(host::CallTrace::loading);
         std::fputs(
             "Inconsistency detected by ld.so: dl-version.c: 204: _dl_check_map_versions: Assertion "
             "`needed != NULL' failed!\n",

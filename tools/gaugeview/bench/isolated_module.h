@@ -1,9 +1,12 @@
 // A gauge module on the bench, run in a process of its own (gaugeview
 // --module-process): the bench sends it values, frames and clicks and keeps
-// what it answers, the state, the values and the last picture. A module
-// that crashes, makes the loader give up or does not return from a call
-// within the time limit ends its process alone: it shows what happened and
-// where, keeps its last picture, and a start begins a fresh process.
+// what it answers, the state, the values and the last picture. Nothing the
+// process sends is trusted and no wait for it is longer than the time limit
+// and a second, by our clock: a module that crashes, makes the loader give
+// up, does not return from a call within the time limit or sends what is
+// no answer ends its process and every process it started, alone; its card
+// says what happened and where, it keeps its last picture, and a start
+// begins a fresh process. No method throws for what the process does.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +24,8 @@
 #include "bench_values.h"
 #include "canvas.h"
 #include "isolated_run.h"
+#include "module_child.h"
+#include "module_messages.h"
 #include "png_file.h"
 #include "scenario.h"
 
@@ -64,7 +69,7 @@ public:
     int reloads() const { return reloads_; }
     void noteReloaded() { ++reloads_; }
     // The module's process, or -1 while none runs.
-    pid_t processId() const { return process_; }
+    pid_t processId() const { return child_.process(); }
 
     // A fresh process loads the module and starts the gauge with these values.
     void start(const std::vector<BenchValue>& values);
@@ -87,7 +92,15 @@ private:
     void spawn();
     void stopProcess();
     void ended(const std::string& problem);
+    // Waits, passing on the error output meanwhile, until the socket is
+    // ready for `events` (none: until the process ends); false once the
+    // process has been ended, its card saying why.
+    bool await(short events, const MessageReader* partial);
+    bool send(const std::vector<std::uint8_t>& bytes);
     bool receive(std::vector<std::uint8_t>& bytes);
+    // What the process sent, as a problem: "the module's process sent WHAT
+    // in answer to the bench's COMMAND command, WHERE".
+    std::string sent(const std::string& what) const;
     void take(const nlohmann::json& state);
     // Whether the message brought a new picture.
     bool takePicture(const nlohmann::json& message);
@@ -95,11 +108,9 @@ private:
     std::string path_;
     bool outside_;
     ModuleProcessSettings settings_;
-    pid_t process_ = -1;
+    ModuleChild child_;
     int socket_ = -1;
-    int errors_ = -1;
-    std::unique_ptr<SharedTrace> trace_;
-    ErrorLines errorLines_;
+    std::string command_;              // the one being answered
     std::vector<BenchValue> pending_;  // set since the last command
     std::function<void(IsolatedModule&)> pictureReady_;
 
