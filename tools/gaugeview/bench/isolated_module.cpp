@@ -129,7 +129,7 @@ void IsolatedModule::ended(const std::string& problem) {
 }
 
 std::string IsolatedModule::sent(const std::string& what) const {
-    return "the module's process sent " + what + " in answer to the bench's " + command_ + " command, " +
+    return "the module's process sent " + what + ", in answer to the bench's " + command_ + " command, " +
            describeWhere(child_.trace());
 }
 

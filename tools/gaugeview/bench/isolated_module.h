@@ -98,7 +98,7 @@ private:
     bool await(short events, const MessageReader* partial);
     bool send(const std::vector<std::uint8_t>& bytes);
     bool receive(std::vector<std::uint8_t>& bytes);
-    // What the process sent, as a problem: "the module's process sent WHAT
+    // What the process sent, as a problem: "the module's process sent WHAT,
     // in answer to the bench's COMMAND command, WHERE".
     std::string sent(const std::string& what) const;
     void take(const nlohmann::json& state);
