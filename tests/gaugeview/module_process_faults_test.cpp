@@ -185,6 +185,22 @@ TEST(ModuleProcessFaults, OnTheBenchEachStopsItsModuleAloneAndARestartRecovers) 
     }
 }
 
+// The bench's end takes every module's process and its helpers along.
+TEST(ModuleProcessFaults, TheBenchsEndEndsEveryProcessOfItsModules) {
+    const std::string module = MODULE_FIXTURE_FORKS_HELPERS;
+    {
+        gaugeview::Bench bench({.modules = {module}, .process = {GAUGEVIEW, timeLimit}});
+        bench.set(kindValue("2"));  // helpers, and the gauge goes on
+        ASSERT_TRUE(bench.module(0).running()) << bench.module(0).error();
+        // The module process and both helpers; the double fork's middle one has gone.
+        const auto until = Clock::now() + 5s;
+        while (processes_of::mapping(module).size() < 3 && Clock::now() < until) usleep(20000);
+        EXPECT_EQ(processes_of::mapping(module).size(), 3u);
+    }
+    EXPECT_TRUE(processes_of::left(module).empty());
+    processes_of::killAll(module);
+}
+
 // A fault while the bench starts costs it only that module.
 TEST(ModuleProcessFaults, AFaultyModuleAtTheBenchsStartIsNamedAndTheOthersGoOn) {
     gaugeview::Bench bench({.modules = {MODULE_FIXTURE_LIES_ON_ITS_SOCKET, MODULE_FIXTURE},

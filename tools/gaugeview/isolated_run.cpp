@@ -193,6 +193,7 @@ ChildEnd runIsolated(int timeLimitSeconds, const std::function<int(host::CallTra
         if (poll(&readable, 1, pollMilliseconds) > 0) watched.readErrors();
     }
     const int status = watched.end();
+    if (stopSignal != 0) stop.endAsSignalled();
     if (!overran.empty()) return {1, overran};
     const std::string problem = endProblem(status, watched.trace(), watched.errorLines().loaderMessage());
     if (!problem.empty()) return {1, problem};
