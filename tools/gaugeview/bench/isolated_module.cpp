@@ -145,9 +145,13 @@ std::string partialNote(const MessageReader* partial, bool closed) {
 
 }  // namespace
 
-bool IsolatedModule::await(short events, const MessageReader* partial) {
+ModuleChild::Clock::time_point IsolatedModule::deadline() const {
+    return ModuleChild::Clock::now() + std::chrono::seconds(settings_.timeLimit + 1);
+}
+
+bool IsolatedModule::await(short events, ModuleChild::Clock::time_point deadline,
+                           const MessageReader* partial) {
     const std::chrono::milliseconds limit(settings_.timeLimit * 1000LL);
-    const auto deadline = ModuleChild::Clock::now() + limit + std::chrono::seconds(1);
     for (;;) {
         child_.look();
         if (child_.overran(limit)) {
@@ -187,24 +191,27 @@ bool IsolatedModule::send(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint8_t> message(reinterpret_cast<const std::uint8_t*>(&length),
                                       reinterpret_cast<const std::uint8_t*>(&length) + sizeof length);
     message.insert(message.end(), bytes.begin(), bytes.end());
+    const auto due = deadline();
     for (std::size_t at = 0; at < message.size();) {
         const ssize_t written = ::send(socket_, message.data() + at, message.size() - at, MSG_NOSIGNAL);
         if (written > 0) {
             at += static_cast<std::size_t>(written);
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!await(POLLOUT, nullptr)) return false;
+            if (!await(POLLOUT, due, nullptr)) return false;
         } else if (written < 0 && errno == EINTR) {
         } else {
-            return await(0, nullptr);  // its end is closed: wait for the process to end
+            return await(0, due, nullptr);  // its end is closed: wait for the process to end
         }
     }
     return true;
 }
 
 bool IsolatedModule::receive(std::vector<std::uint8_t>& bytes) {
+    // The whole message is due by then, however it trickles in.
+    const auto due = deadline();
     MessageReader reader;
     for (;;) {
-        if (!await(POLLIN, &reader)) return false;
+        if (!await(POLLIN, due, &reader)) return false;
         switch (reader.readFrom(socket_)) {
             case MessageReader::Step::done:
                 bytes = reader.take();
@@ -214,7 +221,7 @@ bool IsolatedModule::receive(std::vector<std::uint8_t>& bytes) {
                            std::to_string(largestMessage) + " a message may hold"));
                 return false;
             case MessageReader::Step::closed:
-                return await(0, &reader);
+                return await(0, due, &reader);
             case MessageReader::Step::more:
                 break;
         }

@@ -92,10 +92,12 @@ private:
     void spawn();
     void stopProcess();
     void ended(const std::string& problem);
+    // When what is awaited now is due: the time limit and a second on.
+    ModuleChild::Clock::time_point deadline() const;
     // Waits, passing on the error output meanwhile, until the socket is
     // ready for `events` (none: until the process ends); false once the
     // process has been ended, its card saying why.
-    bool await(short events, const MessageReader* partial);
+    bool await(short events, ModuleChild::Clock::time_point deadline, const MessageReader* partial);
     bool send(const std::vector<std::uint8_t>& bytes);
     bool receive(std::vector<std::uint8_t>& bytes);
     // What the process sent, as a problem: "the module's process sent WHAT,
