@@ -118,13 +118,23 @@ TEST(Bench, ChangesSentInPartsAddUpToTheHostsPictureAndRows) {
     }
 }
 
-TEST(Bench, AClickReachesTheMouseAreaAndARestartForgetsIt) {
+TEST(Bench, AClickReachesTheMouseAreaAReloadKeepsItAndARestartForgetsIt) {
     Bench bench(setupFor({MODULE_FIXTURE}, {gaugeview::parseSetting("65=45")}));
     auto& module = bench.module(0);
     EXPECT_FALSE(bench.click(0, 0, 0));
     EXPECT_FALSE(lampLit(module));
     EXPECT_TRUE(bench.click(0, 35, 5));
     EXPECT_TRUE(lampLit(module));
+
+    // A reload (the file rebuilt) plays the clicks since the load again.
+    bench.reload(0);
+    ASSERT_TRUE(module.running()) << module.error();
+    EXPECT_TRUE(lampLit(module));
+    EXPECT_EQ(module.reloads(), 1);
+    EXPECT_EQ(module.reloadClicks(), 1);
+    bench.reload(0);
+    EXPECT_TRUE(lampLit(module));
+    EXPECT_EQ(module.reloadClicks(), 1);
 
     // The module is opened again: its own state is the load's, the values set stay.
     bench.set(number(66, "1"));
@@ -133,6 +143,9 @@ TEST(Bench, AClickReachesTheMouseAreaAndARestartForgetsIt) {
     EXPECT_FALSE(lampLit(module));
     EXPECT_EQ(resultOf(module, fixture::pointer), 45.0);
     EXPECT_EQ(resultOf(module, fixture::selector), 1.0);
+    bench.reload(0);
+    EXPECT_FALSE(lampLit(module));
+    EXPECT_EQ(module.reloadClicks(), 0);
     EXPECT_THROW(bench.module(1), BenchError);
 }
 
@@ -165,6 +178,35 @@ TEST(Bench, SeekingBackPlaysTheScenarioAgainFromItsStart) {
     bench.close();
     EXPECT_FALSE(bench.scenario());
     EXPECT_THROW(bench.seek(1), BenchError);
+}
+
+// "Set here" is what a control set and the scenario has not written since;
+// Reset all takes back what either wrote.
+TEST(Bench, ResetAllTakesBackWhatTheControlsAndTheScenarioWrote) {
+    const host::Canvas fresh = [&] {
+        Bench bench(setupFor({MODULE_FIXTURE}));
+        return bench.module(0).picture()->copy();
+    }();
+    Bench bench(setupFor({MODULE_FIXTURE}));
+    bench.set(number(65, "30"));
+    bench.set(number(66, "1"));
+    bench.load(gaugeview::parseScenario("fps 10\n0 65=10\n1 65=20 67=5\n", "turn"));
+    EXPECT_FALSE(bench.given(65));  // written at the first frame
+    EXPECT_TRUE(bench.given(66));
+    EXPECT_FALSE(bench.given(67));  // not yet written, and never set here
+    bench.set(number(65, "40"));
+    EXPECT_TRUE(bench.given(65));
+    bench.seek(10);
+    EXPECT_FALSE(bench.given(65));
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 20.0);
+    bench.close();
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 20.0);  // the scenario's values stay
+
+    bench.resetAll();
+    for (const std::int32_t token : {65, 66, 67}) EXPECT_FALSE(bench.given(token)) << token;
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 0.0);
+    EXPECT_EQ(resultOf(bench.module(0), fixture::selector), 0.0);
+    EXPECT_TRUE(samePixels(*bench.module(0).picture(), fresh));
 }
 
 TEST(Bench, RefusesAScenarioLongerThanItPlays) {

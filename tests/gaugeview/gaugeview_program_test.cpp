@@ -221,7 +221,7 @@ TEST(Gaugeview, SaysClearlyWhatIsWrong) {
          dayLong + ":2: end 24:00:00 makes the run longer than an hour of flight"},
         {{MODULE_FIXTURE, "-o", "/no/such/folder/x.png"}, 1, "/no/such/folder/x.png: cannot be written"},
         {{MODULE_FIXTURE, "--scenario", "default", "-o", "/no/such/folder/x.gif"}, 1, "cannot be written"},
-        {{MODULE_FIXTURE, "--scenario", "default", "-o", "x.png"}, 2, "OUT.gif"},
+        {{MODULE_FIXTURE, "--scenario", "default", "-o", "x.bmp"}, 2, "OUT.gif"},
         {{MODULE_FIXTURE}, 2, "give -o OUT.png, --dump or both"},
         {{MODULE_FIXTURE, "--scale", "0", "--dump"}, 2, "--scale takes a whole number from 1 to 16"},
         {{MODULE_FIXTURE, "--frobnicate"}, 2, "unknown option --frobnicate"},

@@ -67,7 +67,12 @@ public:
     const nlohmann::json& mouseAreas() const { return mouseAreas_; }
     // Reloads after the file changed, which the module's card shows.
     int reloads() const { return reloads_; }
-    void noteReloaded() { ++reloads_; }
+    // The clicks played again at the last reload.
+    int reloadClicks() const { return reloadClicks_; }
+    void noteReloaded(int clicksPlayedAgain) {
+        ++reloads_;
+        reloadClicks_ = clicksPlayedAgain;
+    }
     // The module's process, or -1 while none runs.
     pid_t processId() const { return child_.process(); }
 
@@ -126,6 +131,7 @@ private:
     int serial_ = 0;
     int serialBase_ = 0;
     int reloads_ = 0;
+    int reloadClicks_ = 0;
     std::set<std::int32_t> tokensRead_;
     std::vector<BenchWarning> warnings_;
     std::vector<std::pair<int, int>> clicks_;
