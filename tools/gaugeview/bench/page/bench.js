@@ -351,7 +351,7 @@ function createCard(module) {
             const state = await inTurn(() => call('POST', '/api/restart', {module: module.index}));
             show(state);
             const now = state.modules[module.index];
-            if (now.running) reportOn(module.index, `${module.name} loaded afresh`);
+            if (now.running) reportOn(module.index, `${module.name} loaded afresh, its clicks forgotten`);
             else reportOn(module.index, `${module.name} still does not load: ${now.error}`, true);
         } catch (error) {
             failed(error);
@@ -391,8 +391,10 @@ function updateCard(card, module) {
         card.shownReloads = module.reloads;
         const time = new Date().toLocaleTimeString();
         card.note.hidden = false;
-        card.note.textContent = module.running ? `reloaded at ${time}: the file changed`
-                                               : `the file changed at ${time}; it does not load (below)`;
+        const clicks = module.reloadClicks === 1 ? '1 click' : `${module.reloadClicks} clicks`;
+        card.note.textContent = !module.running ? `the file changed at ${time}; it does not load (below)`
+            : module.reloadClicks > 0 ? `reloaded at ${time}: the file changed; ${clicks} played again`
+            : `reloaded at ${time}: the file changed`;
         card.note.classList.add('fresh');
         clearTimeout(card.noteTimer);
         card.noteTimer = setTimeout(() => card.note.classList.remove('fresh'), 5000);
