@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "bench_controls.h"
@@ -14,6 +15,7 @@
 #include "drawn_panel.h"
 #include "fixture.h"
 #include "memory_in_use.h"
+#include "module_copies.h"
 #include "renderer.h"
 
 namespace {
@@ -207,6 +209,42 @@ TEST(Bench, ResetAllTakesBackWhatTheControlsAndTheScenarioWrote) {
     EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 0.0);
     EXPECT_EQ(resultOf(bench.module(0), fixture::selector), 0.0);
     EXPECT_TRUE(samePixels(*bench.module(0).picture(), fresh));
+}
+
+// A build that does not load, or fails before it draws, leaves the card as
+// the last good build made it: its picture, controls and values.
+TEST(Bench, ABuildThatFailsKeepsTheLastGoodCardUntilTheNextGoodOne) {
+    const module_copies::Bytes good = module_copies::readFile(MODULE_FIXTURE);
+    module_copies::ScratchModule file(MODULE_FIXTURE, "last-good", good);
+    const auto rebuild = [&](const module_copies::Bytes& bytes) {
+        std::ofstream(file.path(), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    Bench bench(setupFor({file.path()}));
+    bench.set(number(65, "30"));
+    const host::Canvas shown = bench.module(0).picture()->copy();
+    const std::size_t controls = bench.controls().size();
+    const std::string line = bench.scenarioLine();
+
+    const module_copies::Bytes truncated(good.begin(), good.begin() + good.size() / 2);
+    for (const module_copies::Bytes& failing :
+         {truncated, module_copies::readFile(MODULE_FIXTURE_UPDATE_FAULT)}) {
+        rebuild(failing);
+        bench.reload(0);
+        const auto& module = bench.module(0);
+        EXPECT_FALSE(module.running());
+        EXPECT_FALSE(module.error().empty());
+        EXPECT_TRUE(module.showsLastGood());
+        ASSERT_NE(module.picture(), nullptr);
+        EXPECT_TRUE(samePixels(*module.picture(), shown));
+        EXPECT_EQ(bench.controls().size(), controls);
+        EXPECT_EQ(bench.scenarioLine(), line);
+    }
+    rebuild(good);
+    bench.reload(0);
+    EXPECT_TRUE(bench.module(0).running()) << bench.module(0).error();
+    EXPECT_FALSE(bench.module(0).showsLastGood());
+    EXPECT_TRUE(samePixels(*bench.module(0).picture(), shown));
 }
 
 TEST(Bench, RefusesAScenarioLongerThanItPlays) {

@@ -101,6 +101,7 @@ json moduleState(std::size_t index, const IsolatedModule& module) {
                   {"serial", module.serial()},
                   {"reloads", module.reloads()},
                   {"reloadClicks", module.reloadClicks()},
+                  {"lastGood", module.showsLastGood()},
                   {"outside", module.outside()}};
     state["picture"] = pictureOf(module.picture());
     state["mouseAreas"] = module.mouseAreas();

@@ -126,6 +126,7 @@ void IsolatedModule::ended(const std::string& problem) {
     error_ = path_ + ": " + problem;
     running_ = false;
     stopProcess();
+    keepLastGood();
 }
 
 std::string IsolatedModule::sent(const std::string& what) const {
@@ -258,6 +259,7 @@ bool IsolatedModule::call(json command) {
     } catch (const std::exception& error) {
         ended(sent("a damaged answer (" + std::string(error.what()) + ")"));
     }
+    keepLastGood();
     return child_.running();
 }
 
@@ -334,6 +336,10 @@ bool IsolatedModule::takePicture(const json& message) {
 
 void IsolatedModule::start(const std::vector<BenchValue>& values) {
     stopProcess();
+    if (picture_ && hasValues_)
+        lastGood_ =
+            Shown{picture_->copy(), tokensRead_, std::move(values_), elements_, mouseAreas_, gaugeName_};
+    showsLastGood_ = false;
     pending_.clear();
     serialBase_ += serial_;
     serial_ = 0;
@@ -351,11 +357,24 @@ void IsolatedModule::start(const std::vector<BenchValue>& values) {
         spawn();
     } catch (const std::exception& error) {
         error_ = path_ + ": " + error.what();
+        keepLastGood();
         return;
     }
     json list = json::array();
     for (const BenchValue& value : values) list.push_back(valueMessage(value));
     call({{"op", "start"}, {"path", path_}, {"outside", outside_}, {"values", list}});
+}
+
+void IsolatedModule::keepLastGood() {
+    if (running() || picture_ || !lastGood_) return;
+    picture_.emplace(lastGood_->picture.copy());
+    tokensRead_ = lastGood_->tokensRead;
+    values_ = std::make_unique<host::VariableStore>(*lastGood_->values);
+    hasValues_ = true;
+    elements_ = lastGood_->elements;
+    mouseAreas_ = lastGood_->mouseAreas;
+    if (gaugeName_.empty()) gaugeName_ = lastGood_->gaugeName;
+    showsLastGood_ = true;
 }
 
 // The value reaches the module's process with the next command; the store

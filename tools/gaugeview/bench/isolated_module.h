@@ -55,6 +55,9 @@ public:
     // null while no gauge is loaded.
     const host::VariableStore* values() const { return hasValues_ ? values_.get() : nullptr; }
     const host::Canvas* picture() const { return picture_ ? &*picture_ : nullptr; }
+    // Whether the picture, the controls' tokens and values are those of the
+    // last good start, kept while a new build does not load or run.
+    bool showsLastGood() const { return showsLastGood_; }
     int serial() const { return serialBase_ + serial_; }
     const std::set<std::int32_t>& tokensRead() const { return tokensRead_; }
     const std::vector<BenchWarning>& warnings() const { return warnings_; }
@@ -109,6 +112,8 @@ private:
     // in answer to the bench's COMMAND command, WHERE".
     std::string sent(const std::string& what) const;
     void take(const nlohmann::json& state);
+    // After a start that failed before it drew: the last good start's card.
+    void keepLastGood();
     // Whether the message brought a new picture.
     bool takePicture(const nlohmann::json& message);
 
@@ -128,6 +133,15 @@ private:
     std::unique_ptr<host::VariableStore> values_;
     bool hasValues_ = false;
     std::optional<host::Canvas> picture_;
+    bool showsLastGood_ = false;
+    struct Shown {
+        host::Canvas picture;
+        std::set<std::int32_t> tokensRead;
+        std::unique_ptr<host::VariableStore> values;
+        nlohmann::json elements, mouseAreas;
+        std::string gaugeName;
+    };
+    std::optional<Shown> lastGood_;
     int serial_ = 0;
     int serialBase_ = 0;
     int reloads_ = 0;

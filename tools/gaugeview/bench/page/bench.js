@@ -299,11 +299,13 @@ function createCard(module) {
     card.pointer = element('p', {className: 'pointer', text: ' '});
     card.areas = element('div', {className: 'row areas', 'aria-label': 'Mouse areas'});
     card.error = element('p', {className: 'error', hidden: true});
+    card.lastGood = element('p', {className: 'last-good-note', hidden: true,
+                                  text: 'The last good build\'s picture, controls and values, kept until the next'});
     card.note = element('p', {className: 'note', role: 'status', hidden: true});
     card.warnings = element('ul', {className: 'warnings', 'aria-label': 'Warnings of the host'});
     card.root = element('article', {className: 'gauge', 'data-module': module.name}, [
         element('header', {}, [card.title, card.details, card.save, card.restart]),
-        card.frame, card.pointer, card.areas, card.note, card.error, card.warnings,
+        card.error, card.lastGood, card.frame, card.pointer, card.areas, card.note, card.warnings,
     ]);
     card.shownSerial = -1;
     card.shownReloads = module.reloads;
@@ -386,6 +388,8 @@ function updateCard(card, module) {
     card.root.classList.toggle('failed', !module.running);
     changeTo(card.error, 'hidden', !module.error);
     changeTo(card.error, 'textContent', module.error ? `Stopped: ${module.error}` : '');
+    changeTo(card.lastGood, 'hidden', !module.lastGood);
+    card.root.classList.toggle('last-good', Boolean(module.lastGood));
     changeTo(card.restart, 'textContent', module.running ? 'Restart' : 'Try again');
     if (module.reloads !== card.shownReloads) {
         card.shownReloads = module.reloads;
