@@ -338,7 +338,7 @@ test('a scenario with an error shows the error and its line', async () => {
         await idle(page);
         const error = page.locator('#scenario-error');
         assert.equal(await error.isVisible(), true);
-        assert.match(await error.textContent(), /scenario text:2: vertical_speed: "fast" is not a number/);
+        assert.match(await error.textContent(), /scenario text:2: vertical_speed \(token 65\): "fast" is not a number/);
         // The line is chosen in the text.
         const chosen = await page.locator('#scenario-text').evaluate(
             (text) => text.value.slice(text.selectionStart, text.selectionEnd));

@@ -206,7 +206,7 @@ TEST(Gaugeview, SaysClearlyWhatIsWrong) {
         {{notAModule, "-o", "x.png"}, 1, "not a loadable module"},
         {{MODULE_FIXTURE, "--scenario", badScenario, "-o", "x.gif"},
          1,
-         badScenario + ":3: altitude: \"x\" is not"},
+         badScenario + ":3: altitude (token 73): \"x\" is not"},
         {{MODULE_FIXTURE, "--set", "altitud=1", "-o", "x.png"}, 2, "unknown token name \"altitud\""},
         {{MODULE_FIXTURE, "--set", "altitude=low", "-o", "x.png"}, 2, "\"low\" is not a number"},
         {{MODULE_FIXTURE, "--scenario", "/dev/zero", "-o", "x.gif"},
