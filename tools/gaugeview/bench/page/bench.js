@@ -755,14 +755,15 @@ function resultText(row) {
 }
 
 function exactResult(row) {
+    if (row.kind === 'string') return `“${row.text}”`;
     return row.kind === 'sprite' ? row.results.map((r) => r ?? '-').join(', ') : row.results[0] ?? '-';
 }
 
-// Whether a row is among those the filter asks for: by kind or picture id.
-function rowWanted(row, filter) {
+// Whether a row is among those the filter asks for: any of its cells, its
+// resource and pictures included, holds the filter's text.
+function rowWanted(row, cells, filter) {
     if (!filter) return true;
-    return row.kind.includes(filter) || row.pictures.some((id) => String(id).includes(filter)) ||
-           String(row.resource).includes(filter);
+    return [...cells, row.resource].some((text) => String(text).toLowerCase().includes(filter));
 }
 
 function setHovered(mark) {
@@ -841,10 +842,10 @@ function showInspector() {
     const filter = $('element-filter').value.trim().toLowerCase();
     elements.forEach((row, i) => {
         const tr = body.rows[i];
-        tr.hidden = !rowWanted(row, filter);
         const cells = [String(row.index), row.after ?? '-', row.kind, picturesText(row),
                        row.shows ?? 'none', resultText(row), row.hidden ? 'yes' : 'no', row.text ?? '', '',
                        row.position.join(','), row.flags];
+        tr.hidden = !rowWanted(row, [...cells, row.colour ?? ''], filter);
         tr.cells[5].title = `returned ${exactResult(row)}`;
         cells.forEach((text, c) => {
             if (c !== 8 && tr.cells[c].textContent !== String(text)) tr.cells[c].textContent = String(text);
