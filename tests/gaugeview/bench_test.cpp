@@ -180,6 +180,11 @@ TEST(Bench, SeekingBackPlaysTheScenarioAgainFromItsStart) {
     bench.close();
     EXPECT_FALSE(bench.scenario());
     EXPECT_THROW(bench.seek(1), BenchError);
+    // Closed, the scenario's values and clicks are the module's own: a
+    // reload brings both back.
+    bench.reload(0);
+    EXPECT_TRUE(lampLit(bench.module(0)));
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 180.0);
 }
 
 // "Set here" is what a control set and the scenario has not written since;
@@ -203,6 +208,9 @@ TEST(Bench, ResetAllTakesBackWhatTheControlsAndTheScenarioWrote) {
     EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 20.0);
     bench.close();
     EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 20.0);  // the scenario's values stay
+    bench.restart(0);  // and come back with a restart, still not set here
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 20.0);
+    EXPECT_FALSE(bench.given(65));
 
     bench.resetAll();
     for (const std::int32_t token : {65, 66, 67}) EXPECT_FALSE(bench.given(token)) << token;

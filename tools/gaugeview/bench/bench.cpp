@@ -40,6 +40,14 @@ void copyValue(const host::VariableStore& from, host::VariableStore& to, std::in
     }
 }
 
+// A token's value as a store holds it, to be set again.
+BenchValue heldValue(const host::VariableStore& store, const TokenTarget& target) {
+    const std::int32_t token = target.token;
+    const char* text = target.kind == ValueKind::text ? store.asText(token) : nullptr;
+    return BenchValue{TokenValue{target, store.asDouble(token), store.asInteger(token), text ? text : ""},
+                      target.kind == ValueKind::text && text == nullptr};
+}
+
 }  // namespace
 
 IsolatedModule& Bench::module(std::size_t index) {
@@ -80,9 +88,11 @@ std::vector<Control> Bench::controls() const {
     return controlsFor(readers);
 }
 
-const host::VariableStore* Bench::storeFor(const Control& control) const {
+const host::VariableStore* Bench::storeFor(const Control& control) const { return storeFor(control.token); }
+
+const host::VariableStore* Bench::storeFor(std::int32_t token) const {
     for (const auto& module : modules_)
-        if (module->running() && module->tokensRead().count(control.token)) return module->values();
+        if (module->running() && module->tokensRead().count(token)) return module->values();
     for (const auto& module : modules_)
         if (module->values()) return module->values();
     return nullptr;
@@ -189,6 +199,17 @@ void Bench::load(Scenario scenario) {
 
 void Bench::close() {
     ++version_;
+    // What the scenario wrote becomes the bench's own, as the modules hold
+    // it, and its clicks the modules' own: a restart or a reload brings
+    // them back once no scenario plays them again.
+    for (const auto& [token, target] : scenarioWrote_) {
+        if (setSinceScenario_[token]) continue;
+        const host::VariableStore* store = storeFor(token);
+        if (store == nullptr) continue;
+        if (!given_.count(token)) givenOrder_.push_back(token);
+        given_[token] = heldValue(*store, TokenTarget{token, target.kind, nullptr});
+    }
+    for (std::size_t i = 0; i < modules_.size(); ++i) pageClicks_[i] = modules_[i]->clicks();
     scenario_.reset();
     frame_ = -1;
     for (auto& module : modules_) {

@@ -102,6 +102,7 @@ public:
 private:
     std::vector<BenchValue> givenValues() const;
     const host::VariableStore* storeFor(const Control& control) const;
+    const host::VariableStore* storeFor(std::int32_t token) const;
     void startAll();
     // The tokens the scenario has written by the frame shown.
     void noteScenarioWrites();
