@@ -12,7 +12,9 @@ void PixmanImageDeleter::operator()(pixman_image_t* image) const { pixman_image_
 
 Canvas::Canvas(int width, int height, int originX, int originY, Colour fill)
     : width_(width), height_(height), originX_(originX), originY_(originY) {
-    if (width <= 0 || height <= 0)
+    // In 64 bits: a product that wraps in 32 would pass for a small canvas.
+    constexpr std::uint64_t largestCanvas = std::uint64_t(1) << 26;  // pixels
+    if (width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > largestCanvas)
         throw std::invalid_argument("a canvas of " + std::to_string(width) + " x " + std::to_string(height));
     pixels_.assign(static_cast<std::size_t>(width) * height, packColour(fill));
     image_.reset(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, pixels_.data(),

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "call_trace.h"
 #include "module_image.h"
 
 namespace host {
@@ -22,8 +23,9 @@ struct BitmapBytes {
 class ModuleLibrary {
 public:
     // Throws HostError naming the file when it is missing, damaged or no
-    // loadable module; nothing stays loaded then.
-    explicit ModuleLibrary(const std::string& path);
+    // loadable module; nothing stays loaded then. A trace, if given,
+    // follows the library's close as the module's unloading.
+    explicit ModuleLibrary(const std::string& path, CallTrace* trace = nullptr);
     ~ModuleLibrary();
     ModuleLibrary(const ModuleLibrary&) = delete;
     ModuleLibrary& operator=(const ModuleLibrary&) = delete;
@@ -40,6 +42,7 @@ public:
 
 private:
     struct Closer {
+        CallTrace* trace = nullptr;
         void operator()(void* handle) const;
     };
     struct Resources;

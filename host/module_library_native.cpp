@@ -34,10 +34,12 @@ struct ModuleLibrary::Resources {
     BitmapTable bitmaps;
 };
 
-void ModuleLibrary::Closer::operator()(void* handle) const { dlclose(handle); }
+void ModuleLibrary::Closer::operator()(void* handle) const {
+    closeTraced(trace, [&] { dlclose(handle); });
+}
 
-ModuleLibrary::ModuleLibrary(const std::string& path)
-    : path_(path), resources_(std::make_unique<Resources>()) {
+ModuleLibrary::ModuleLibrary(const std::string& path, CallTrace* trace)
+    : path_(path), resources_(std::make_unique<Resources>()), handle_(nullptr, Closer{trace}) {
     std::error_code error;
     checkModuleFileKind(path);
     // A name without a slash would send dlopen searching the library path

@@ -36,9 +36,12 @@ BOOL CALLBACK collectBitmapId(HMODULE, LPCSTR, LPSTR name, LONG_PTR list) {
 
 }  // namespace
 
-void ModuleLibrary::Closer::operator()(void* handle) const { FreeLibrary(static_cast<HMODULE>(handle)); }
+void ModuleLibrary::Closer::operator()(void* handle) const {
+    closeTraced(trace, [&] { FreeLibrary(static_cast<HMODULE>(handle)); });
+}
 
-ModuleLibrary::ModuleLibrary(const std::string& path) : path_(path) {
+ModuleLibrary::ModuleLibrary(const std::string& path, CallTrace* trace)
+    : path_(path), handle_(nullptr, Closer{trace}) {
     if (const std::string problem = peImageProblem(readModuleFile(path)); !problem.empty())
         throw HostError(path + ": not a loadable module: " + problem);
     const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

@@ -114,19 +114,14 @@ std::uint64_t nextPanelSerial() {
 
 // Marks the trace as loading for as long as the library's constructor runs.
 CallTrace* startLoading(CallTrace* trace) {
-    if (trace != nullptr) {
-        trace->stage = CallTrace::loading;
-        trace->callStartedMs = traceClockMs();
-    }
+    if (trace != nullptr) trace->begin(CallTrace::loading);
     return trace;
 }
 
 struct LoadingDone {
     CallTrace* trace;
     ~LoadingDone() {
-        if (trace == nullptr) return;
-        trace->callStartedMs = 0;
-        trace->stage = CallTrace::idle;
+        if (trace != nullptr) trace->reset();
     }
 };
 
@@ -135,7 +130,10 @@ struct LoadingDone {
 // A load that fails is no call that goes on: the trace says so for a
 // failure in the library's loading too, before the body runs.
 Panel::Panel(const std::string& path, CallTrace* trace) try
-    : serial_(nextPanelSerial()), trace_(startLoading(trace)), library_(path), pointers_(library_.image()) {
+    : serial_(nextPanelSerial()),
+      trace_(startLoading(trace)),
+      library_(path, trace),
+      pointers_(library_.image()) {
     const LoadingDone loaded{trace_};
     const auto problem = [&](const std::string& what) { return HostError(path + ": " + what); };
     // Each record is checked before the host reads a field of it.
@@ -226,14 +224,10 @@ void Panel::callRoutine(const char* what, Routine routine, Arguments... argument
     if (given != own) setFloatControl(given);
     if (trace_ != nullptr) {
         trace_->routineIndex = routineIndexOf(what);
-        trace_->stage = CallTrace::routine;
-        trace_->callStartedMs = traceClockMs();
+        trace_->begin(CallTrace::routine);
     }
     routine(arguments...);
-    if (trace_ != nullptr) {
-        trace_->callStartedMs = 0;
-        trace_->stage = CallTrace::idle;
-    }
+    if (trace_ != nullptr) trace_->stage = CallTrace::idle;
     const FloatControl left = currentFloatControl();
     if (left != own) setFloatControl(own);
     activePanel = previous;

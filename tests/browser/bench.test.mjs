@@ -368,7 +368,7 @@ test('a scenario with an error shows the error and its line', async () => {
         await idle(page);
         const error = page.locator('#scenario-error');
         assert.equal(await error.isVisible(), true);
-        assert.match(await error.textContent(), /scenario text:2: vertical_speed: "fast" is not a number/);
+        assert.match(await error.textContent(), /scenario text:2: vertical_speed \(token 65\): "fast" is not a number/);
         // The line is chosen in the text.
         const chosen = await page.locator('#scenario-text').evaluate(
             (text) => text.value.slice(text.selectionStart, text.selectionEnd));
@@ -533,6 +533,7 @@ test('the inspector names the module, shows texts as texts and filters its rows'
         const course = page.locator('#elements tbody tr').nth(51);
         assert.equal(await course.locator('td').nth(7).textContent(), '005°');
         assert.equal(await course.locator('td').nth(5).textContent(), '“005°” (4 characters)');
+        assert.equal(await course.locator('td').nth(5).getAttribute('title'), 'returned “005°”');
 
         await course.hover();
         assert.equal(await page.locator('#elements tbody tr.hovered').count(), 1);
@@ -544,6 +545,14 @@ test('the inspector names the module, shows texts as texts and filters its rows'
         await page.locator('#element-filter').fill('string');
         const kinds = await page.locator('#elements tbody tr:not([hidden]) td:nth-child(3)').allTextContents();
         assert.ok(kinds.length > 0 && kinds.every((kind) => kind === 'string'), kinds.join(','));
+        // Texts and the other cells are found too.
+        await page.locator('#element-filter').fill('°');
+        const texts = await page.locator('#elements tbody tr:not([hidden]) td:nth-child(8)').allTextContents();
+        assert.ok(texts.length > 0 && texts.every((text) => text.includes('°')), texts.join(','));
+        assert.ok(texts.includes('005°'), texts.join(','));
+        await page.locator('#element-filter').fill('yes');
+        const hidden = await page.locator('#elements tbody tr:not([hidden]) td:nth-child(7)').allTextContents();
+        assert.ok(hidden.length > 0 && hidden.every((cell) => cell === 'yes'), hidden.join(','));
         await page.locator('#element-filter').fill('');
 
         await page.locator('#inspected').selectOption({label: 'Pelmar'});

@@ -1,9 +1,11 @@
 // The bench's scenario line brings back what the page shows: the values, and
-// the module's own state as the clicks that made it. Played by gaugeview, the
-// line draws the picture the bench shows, pixel for pixel.
+// the module's own state as the clicks that made it, settled. Played by
+// gaugeview or opened in the bench, the line draws the picture the bench
+// shows, pixel for pixel.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,7 +18,25 @@
 
 namespace {
 
-TEST(BenchScenarioLine, ReplaysToThePictureTheBenchShows) {
+int differingPixels(const host::Canvas& shown, const reading::RgbImage& replayed) {
+    if (replayed.width != shown.width() || replayed.height != shown.height()) return -1;
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (!(replayed.at(x, y) == shown.at(shown.originX() + x, shown.originY() + y))) ++differing;
+    return differing;
+}
+
+bool samePixels(const host::Canvas& a, const host::Canvas& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (!std::equal(a.row(y), a.row(y) + a.width(), b.row(y))) return false;
+    return true;
+}
+
+// The line as the page copies and saves it, played by gaugeview to the
+// picture of its last frame, and opened in a bench of its own.
+TEST(BenchScenarioLine, BringsTheBenchsPictureBackPlayedOrOpened) {
     gaugeview::Bench bench(gaugeview::BenchSetup{.modules = {MODULE_VANNICK}, .process = {GAUGEVIEW}});
     const gaugeview::Scenario flight =
         gaugeview::parseScenario(gaugeview::defaultScenarioText(), "built-in flight");
@@ -27,31 +47,31 @@ TEST(BenchScenarioLine, ReplaysToThePictureTheBenchShows) {
         if (key.label == "rose_magenta") time = key.time;
     ASSERT_GE(time, 0);
     bench.seek(gaugeview::frameAt(flight, time));
+    bench.close();
     const std::string line = bench.scenarioLine();
     EXPECT_NE(line.find("\n0 gauge=Vannick click="), std::string::npos) << line;
+    const host::Canvas* shown = bench.module(0).picture();
+    ASSERT_NE(shown, nullptr);
 
     const auto folder =
         std::filesystem::temp_directory_path() / ("scenario_line_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string scenario = (folder / "bench.scenario").string();
-    // The line's values and clicks at 0, and a key frame once the values
-    // that gauges read one update late have settled.
-    std::ofstream(scenario) << line << "\n0.3 key=replayed\n";
-    const std::string gif = (folder / "line.gif").string();
-    const ProgramRun run = runGaugeview({MODULE_VANNICK, "--no-progress", "--scenario", scenario, "-o", gif});
+    std::ofstream(scenario) << line << "\n";
+    const std::string png = (folder / "line.png").string();
+    const ProgramRun run = runGaugeview({MODULE_VANNICK, "--no-progress", "--scenario", scenario, "-o", png});
     ASSERT_EQ(run.status, 0) << run.output;
-    const reading::RgbImage replayed = reading::readPng((folder / "line-replayed.png").string());
-
-    const host::Canvas* shown = bench.module(0).picture();
-    ASSERT_NE(shown, nullptr);
-    ASSERT_EQ(replayed.width, shown->width());
-    ASSERT_EQ(replayed.height, shown->height());
-    int differing = 0;
-    for (int y = 0; y < shown->height(); ++y)
-        for (int x = 0; x < shown->width(); ++x)
-            if (!(replayed.at(x, y) == shown->at(shown->originX() + x, shown->originY() + y))) ++differing;
-    EXPECT_EQ(differing, 0) << "pixels that differ; the line:\n" << line;
+    EXPECT_EQ(differingPixels(*shown, reading::readPng(png)), 0) << "the line:\n" << line;
+    // Its key frame is the same picture.
+    EXPECT_EQ(differingPixels(*shown, reading::readPng((folder / "line-bench.png").string())), 0);
     std::filesystem::remove_all(folder);
+
+    gaugeview::Bench opened(gaugeview::BenchSetup{.modules = {MODULE_VANNICK}, .process = {GAUGEVIEW}});
+    opened.load(gaugeview::parseScenario(line, "bench line"));
+    opened.seek(opened.scenario()->frameCount() - 1);
+    EXPECT_TRUE(samePixels(*opened.module(0).picture(), *shown));
+    opened.close();
+    EXPECT_TRUE(samePixels(*opened.module(0).picture(), *shown));
 }
 
 }  // namespace

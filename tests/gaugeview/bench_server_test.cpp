@@ -129,7 +129,7 @@ TEST_F(BenchServerTest, AnswersEveryBadRequestWithAStatusAndAMessage) {
         {"POST", "/api/click", R"({"module":-1,"x":1,"y":1})", "application/json", 400, "whole number"},
         {"POST", "/api/scenario/seek", R"({"frame":3})", "application/json", 409, "no scenario"},
         {"POST", "/api/scenario", R"({"source":"../../etc/my.scenario","text":"0 65=1\n2 65=up\n"})",
-         "application/json", 422, "my.scenario:2: token 65: \"up\" is not a number"},
+         "application/json", 422, "my.scenario:2: vertical_speed (token 65): \"up\" is not a number"},
         {"POST", "/api/scenario", R"({"text":"fps 50\nend 0:40:00\n"})", "application/json", 422,
          "plays at most"},
         {"POST", "/api/view", R"({"outside":"yes"})", "application/json", 400, "true or false"},

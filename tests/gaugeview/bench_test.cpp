@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "bench_controls.h"
@@ -14,6 +15,7 @@
 #include "drawn_panel.h"
 #include "fixture.h"
 #include "memory_in_use.h"
+#include "module_copies.h"
 #include "renderer.h"
 
 namespace {
@@ -118,13 +120,23 @@ TEST(Bench, ChangesSentInPartsAddUpToTheHostsPictureAndRows) {
     }
 }
 
-TEST(Bench, AClickReachesTheMouseAreaAndARestartForgetsIt) {
+TEST(Bench, AClickReachesTheMouseAreaAReloadKeepsItAndARestartForgetsIt) {
     Bench bench(setupFor({MODULE_FIXTURE}, {gaugeview::parseSetting("65=45")}));
     auto& module = bench.module(0);
     EXPECT_FALSE(bench.click(0, 0, 0));
     EXPECT_FALSE(lampLit(module));
     EXPECT_TRUE(bench.click(0, 35, 5));
     EXPECT_TRUE(lampLit(module));
+
+    // A reload (the file rebuilt) plays the clicks since the load again.
+    bench.reload(0);
+    ASSERT_TRUE(module.running()) << module.error();
+    EXPECT_TRUE(lampLit(module));
+    EXPECT_EQ(module.reloads(), 1);
+    EXPECT_EQ(module.reloadClicks(), 1);
+    bench.reload(0);
+    EXPECT_TRUE(lampLit(module));
+    EXPECT_EQ(module.reloadClicks(), 1);
 
     // The module is opened again: its own state is the load's, the values set stay.
     bench.set(number(66, "1"));
@@ -133,6 +145,9 @@ TEST(Bench, AClickReachesTheMouseAreaAndARestartForgetsIt) {
     EXPECT_FALSE(lampLit(module));
     EXPECT_EQ(resultOf(module, fixture::pointer), 45.0);
     EXPECT_EQ(resultOf(module, fixture::selector), 1.0);
+    bench.reload(0);
+    EXPECT_FALSE(lampLit(module));
+    EXPECT_EQ(module.reloadClicks(), 0);
     EXPECT_THROW(bench.module(1), BenchError);
 }
 
@@ -165,6 +180,79 @@ TEST(Bench, SeekingBackPlaysTheScenarioAgainFromItsStart) {
     bench.close();
     EXPECT_FALSE(bench.scenario());
     EXPECT_THROW(bench.seek(1), BenchError);
+    // Closed, the scenario's values and clicks are the module's own: a
+    // reload brings both back.
+    bench.reload(0);
+    EXPECT_TRUE(lampLit(bench.module(0)));
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 180.0);
+}
+
+// "Set here" is what a control set and the scenario has not written since;
+// Reset all takes back what either wrote.
+TEST(Bench, ResetAllTakesBackWhatTheControlsAndTheScenarioWrote) {
+    const host::Canvas fresh = [&] {
+        Bench bench(setupFor({MODULE_FIXTURE}));
+        return bench.module(0).picture()->copy();
+    }();
+    Bench bench(setupFor({MODULE_FIXTURE}));
+    bench.set(number(65, "30"));
+    bench.set(number(66, "1"));
+    bench.load(gaugeview::parseScenario("fps 10\n0 65=10\n1 65=20 67=5\n", "turn"));
+    EXPECT_FALSE(bench.given(65));  // written at the first frame
+    EXPECT_TRUE(bench.given(66));
+    EXPECT_FALSE(bench.given(67));  // not yet written, and never set here
+    bench.set(number(65, "40"));
+    EXPECT_TRUE(bench.given(65));
+    bench.seek(10);
+    EXPECT_FALSE(bench.given(65));
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 20.0);
+    bench.close();
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 20.0);  // the scenario's values stay
+    bench.restart(0);  // and come back with a restart, still not set here
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 20.0);
+    EXPECT_FALSE(bench.given(65));
+
+    bench.resetAll();
+    for (const std::int32_t token : {65, 66, 67}) EXPECT_FALSE(bench.given(token)) << token;
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 0.0);
+    EXPECT_EQ(resultOf(bench.module(0), fixture::selector), 0.0);
+    EXPECT_TRUE(samePixels(*bench.module(0).picture(), fresh));
+}
+
+// A build that does not load, or fails before it draws, leaves the card as
+// the last good build made it: its picture, controls and values.
+TEST(Bench, ABuildThatFailsKeepsTheLastGoodCardUntilTheNextGoodOne) {
+    const module_copies::Bytes good = module_copies::readFile(MODULE_FIXTURE);
+    module_copies::ScratchModule file(MODULE_FIXTURE, "last-good", good);
+    const auto rebuild = [&](const module_copies::Bytes& bytes) {
+        std::ofstream(file.path(), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    Bench bench(setupFor({file.path()}));
+    bench.set(number(65, "30"));
+    const host::Canvas shown = bench.module(0).picture()->copy();
+    const std::size_t controls = bench.controls().size();
+    const std::string line = bench.scenarioLine();
+
+    const module_copies::Bytes truncated(good.begin(), good.begin() + good.size() / 2);
+    for (const module_copies::Bytes& failing :
+         {truncated, module_copies::readFile(MODULE_FIXTURE_UPDATE_FAULT)}) {
+        rebuild(failing);
+        bench.reload(0);
+        const auto& module = bench.module(0);
+        EXPECT_FALSE(module.running());
+        EXPECT_FALSE(module.error().empty());
+        EXPECT_TRUE(module.showsLastGood());
+        ASSERT_NE(module.picture(), nullptr);
+        EXPECT_TRUE(samePixels(*module.picture(), shown));
+        EXPECT_EQ(bench.controls().size(), controls);
+        EXPECT_EQ(bench.scenarioLine(), line);
+    }
+    rebuild(good);
+    bench.reload(0);
+    EXPECT_TRUE(bench.module(0).running()) << bench.module(0).error();
+    EXPECT_FALSE(bench.module(0).showsLastGood());
+    EXPECT_TRUE(samePixels(*bench.module(0).picture(), shown));
 }
 
 TEST(Bench, RefusesAScenarioLongerThanItPlays) {

@@ -1,7 +1,8 @@
 // What runIsolated makes of a child's end: its own exit status passed on,
 // the dynamic loader's failure while loading (as the loader reports it: one
 // line on the error output and exit status 127), a signal, an exit in the
-// middle of a call, and a call that overruns the time limit.
+// middle of a call, and a call that overruns the time limit, whatever the
+// child does to its error output; and the error output's lines, bounded.
 #include "isolated_run.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "error_lines.h"
 #include "records.h"
 
 namespace {
@@ -19,9 +22,8 @@ using gaugeview::runIsolated;
 
 void inUpdate(host::CallTrace& trace, int frame) {
     trace.routineIndex = host::routineIndexOf("update");
-    trace.stage = host::CallTrace::routine;
     trace.frame = frame;
-    trace.callStartedMs = host::traceClockMs();
+    trace.begin(host::CallTrace::routine);
 }
 
 TEST(IsolatedRun, PassesTheChildsOwnExitStatusOn) {
@@ -32,8 +34,7 @@ TEST(IsolatedRun, PassesTheChildsOwnExitStatusOn) {
 
 TEST(IsolatedRun, TheLoadersOwnFailureBecomesTheProblem) {
     const auto end = runIsolated(5, [](host::CallTrace& trace) {
-        trace.stage = host::CallTrace::loading;
-        trace.callStartedMs = host::traceClockMs();
+        trace.begin(host::CallTrace::loading);
         std::fputs(
             "Inconsistency detected by ld.so: dl-version.c: 204: _dl_check_map_versions: Assertion "
             "`needed != NULL' failed!\n",
@@ -78,6 +79,52 @@ TEST(IsolatedRun, ACallThatOverrunsTheLimitEndsTheChild) {
     });
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.problem, "the module did not return within 1 s in the update routine of frame 1");
+}
+
+// The watch goes on past the end of the error output, and while it floods.
+TEST(IsolatedRun, TheLimitHoldsWhateverTheChildDoesToItsErrorOutput) {
+    const auto closed = runIsolated(1, [](host::CallTrace& trace) {
+        inUpdate(trace, 4);
+        close(STDERR_FILENO);
+        for (;;) pause();
+        return 0;
+    });
+    EXPECT_EQ(closed.problem, "the module did not return within 1 s in the update routine of frame 4");
+    testing::internal::CaptureStderr();
+    const auto flooding = runIsolated(1, [](host::CallTrace& trace) {
+        inUpdate(trace, 2);
+        const std::string bytes(65536, 'x');
+        for (;;) (void)!write(STDERR_FILENO, bytes.data(), bytes.size());
+        return 0;
+    });
+    const std::string passedOn = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(flooding.problem, "the module did not return within 1 s in the update routine of frame 2");
+    // One line, cut once and then dropped to its end.
+    EXPECT_EQ(passedOn, std::string(gaugeview::ErrorLines::longestLine, 'x') +
+                            " [cut: the line goes on past 4096 bytes]\n");
+}
+
+TEST(ErrorLines, LinesPassOnAsTheyEndAndALongOneIsCutOnce) {
+    std::vector<std::string> out;
+    gaugeview::ErrorLines lines([&](const std::string& line) { out.push_back(line); });
+    const std::string text = "first\nsec";
+    lines.add(text.data(), text.size());
+    EXPECT_EQ(out, std::vector<std::string>{"first"});
+    const std::string rest = "ond\n";
+    lines.add(rest.data(), rest.size());
+    // A line of exactly the longest length goes whole; one byte more is cut.
+    for (const std::size_t length :
+         {gaugeview::ErrorLines::longestLine, gaugeview::ErrorLines::longestLine + 1}) {
+        const std::string line(length, 'y');
+        for (std::size_t at = 0; at < line.size(); at += 1000)
+            lines.add(line.data() + at, std::min<std::size_t>(1000, line.size() - at));
+        lines.add("\n", 1);
+    }
+    lines.add("last", 4);
+    lines.finish();
+    const std::string full(gaugeview::ErrorLines::longestLine, 'y');
+    EXPECT_EQ(out, (std::vector<std::string>{"first", "second", full,
+                                             full + " [cut: the line goes on past 4096 bytes]", "last"}));
 }
 
 }  // namespace

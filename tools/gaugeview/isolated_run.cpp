@@ -1,26 +1,26 @@
 #include "isolated_run.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <new>
 #include <stdexcept>
 #include <string>
 
+#include "child_processes.h"
 #include "panel.h"
 
 namespace gaugeview {
 namespace {
 
-// The loader's own words when it gives up on a file, which end its process.
-constexpr const char* loaderFailure = "Inconsistency detected by ld.so: ";
 constexpr int loaderExitStatus = 127;
 constexpr int pollMilliseconds = 50;
 
@@ -31,19 +31,86 @@ std::string signalName(int signal) {
     return name + ", " + strsignal(signal);
 }
 
-[[noreturn]] void systemFailure(const std::string& what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
+// The signal that ends this program while its child runs: the child's
+// group goes at once, the rest once the watch sees it.
+volatile sig_atomic_t stopSignal = 0;
+
+void onStopSignal(int signal) {
+    stopSignal = signal;
+    killModuleGroups();
+}
+
+class StopSignals {
+public:
+    StopSignals() {
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(programStopSignals); ++i)
+            sigaction(programStopSignals[i], &action, &previous_[i]);
+    }
+    ~StopSignals() {
+        for (std::size_t i = 0; i < std::size(programStopSignals); ++i)
+            sigaction(programStopSignals[i], &previous_[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // Ends this program by the signal it caught, as it would have ended.
+    [[noreturn]] void endAsSignalled() {
+        const int signal = stopSignal;
+        signal_default(signal);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, signal);
+        sigprocmask(SIG_UNBLOCK, &only, nullptr);
+        raise(signal);
+        _exit(128 + signal);
+    }
+
+private:
+    static void signal_default(int signal) {
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigaction(signal, &action, nullptr);
+    }
+    struct sigaction previous_[std::size(programStopSignals)];
+};
+
+// In the child, before the module's work: it leads a group of its own, goes
+// with this program however this one ends, and writes its errors to `errors`.
+void becomeModuleProcess(pid_t parent, int errors) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
+    for (const int signal : programStopSignals) std::signal(signal, SIG_DFL);
+    // Outside the terminal's foreground group, it may still print there.
+    std::signal(SIGTTOU, SIG_IGN);
+    dup2(errors, STDERR_FILENO);
+    close(errors);
 }
 
 }  // namespace
 
 std::string describeWhere(const host::CallTrace& trace) {
-    if (trace.stage == host::CallTrace::loading) return "while loading it";
-    if (trace.stage != host::CallTrace::routine) return "in the host, between calls into the module";
+    const std::string overwritten =
+        "at an unknown place (the module overwrote the host's trace of its calls)";
+    switch (trace.stage) {
+        case host::CallTrace::loading:
+            return "while loading it";
+        case host::CallTrace::unloading:
+        case host::CallTrace::exiting:
+            return "in the module's unloading";
+        case host::CallTrace::idle:
+            return "in the host, between calls into the module";
+        case host::CallTrace::routine:
+            break;
+        default:
+            return overwritten;
+    }
     const int index = trace.routineIndex;
-    const char* routine = index >= 0 && index < static_cast<int>(std::size(host::routineNames))
-                              ? host::routineNames[index]
-                              : "?";
+    if (index < 0 || index >= static_cast<int>(std::size(host::routineNames))) return overwritten;
+    const char* routine = host::routineNames[index];
     std::string where = std::strcmp(routine, "mouse") == 0 ? "in a mouse callback"
                                                            : std::string("in the ") + routine + " routine";
     if (trace.frame > 0) where += " of frame " + std::to_string(trace.frame);
@@ -54,51 +121,6 @@ std::string describeWhere(const host::CallTrace& trace) {
     return where;
 }
 
-SharedTrace::SharedTrace() : fd_(memfd_create("gauge call trace", MFD_CLOEXEC)) {
-    if (fd_ < 0) systemFailure("no shared memory for the call trace");
-    if (ftruncate(fd_, sizeof(host::CallTrace)) != 0) systemFailure("no shared memory for the call trace");
-    void* page = mmap(nullptr, sizeof(host::CallTrace), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    if (page == MAP_FAILED) systemFailure("no shared memory for the call trace");
-    trace_ = new (page) host::CallTrace();
-}
-
-SharedTrace::SharedTrace(int fd) : fd_(fd) {
-    void* page = mmap(nullptr, sizeof(host::CallTrace), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    if (page == MAP_FAILED) systemFailure("no call trace from the bench");
-    trace_ = static_cast<host::CallTrace*>(page);
-}
-
-SharedTrace::~SharedTrace() {
-    munmap(trace_, sizeof(host::CallTrace));
-    close(fd_);
-}
-
-bool callOverran(const host::CallTrace& trace, int timeLimitSeconds) {
-    const std::int64_t started = trace.callStartedMs;
-    return started != 0 && host::traceClockMs() - started > timeLimitSeconds * 1000LL;
-}
-
-void ErrorLines::add(const char* bytes, std::size_t size) {
-    pending_.append(bytes, size);
-    for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
-        line(pending_.substr(0, end));
-        pending_.erase(0, end + 1);
-    }
-}
-
-void ErrorLines::finish() {
-    if (!pending_.empty()) line(pending_);
-    pending_.clear();
-}
-
-void ErrorLines::line(const std::string& text) {
-    if (text.compare(0, std::strlen(loaderFailure), loaderFailure) == 0 && loaderMessage_.empty()) {
-        loaderMessage_ = text.substr(std::strlen(loaderFailure));
-        return;
-    }
-    std::fprintf(stderr, "%s\n", text.c_str());
-}
-
 std::string endProblem(int waitStatus, const host::CallTrace& trace, const std::string& loaderMessage) {
     if (WIFSIGNALED(waitStatus))
         return "the module crashed (" + signalName(WTERMSIG(waitStatus)) + ") " + describeWhere(trace);
@@ -107,9 +129,10 @@ std::string endProblem(int waitStatus, const host::CallTrace& trace, const std::
     if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == loaderExitStatus &&
         trace.stage == host::CallTrace::loading)
         return "the dynamic loader ended the program while loading it";
-    // A process that ends in the middle of a call was ended by the module
-    // (its own exit, or a sanitizer's report of what it did).
-    if (WIFEXITED(waitStatus) && trace.callStartedMs != 0)
+    // A process that ends in the middle of a call, or in the module's
+    // unloading, was ended by the module (its own exit, or a sanitizer's
+    // report of what it did).
+    if (WIFEXITED(waitStatus) && inModule(trace) && trace.stage != host::CallTrace::exiting)
         return "the module ended its process (exit status " + std::to_string(WEXITSTATUS(waitStatus)) + ") " +
                describeWhere(trace);
     return {};
@@ -122,48 +145,57 @@ std::string overranProblem(const host::CallTrace& trace, int timeLimitSeconds) {
 }
 
 ChildEnd runIsolated(int timeLimitSeconds, const std::function<int(host::CallTrace&)>& work) {
-    SharedTrace trace;
+    auto trace = std::make_unique<SharedTrace>();
+    host::CallTrace& shared = **trace;
     int errors[2];
-    if (pipe(errors) != 0) systemFailure("no pipe for the module's process");
+    if (pipe2(errors, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("no pipe for the module's process: ") + std::strerror(errno));
     std::fflush(stdout);
     std::fflush(stderr);
-    const pid_t child = fork();
-    if (child < 0) systemFailure("cannot start the module's process");
-    if (child == 0) {
-        close(errors[0]);
-        dup2(errors[1], STDERR_FILENO);
-        close(errors[1]);
-        const int status = work(*trace);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        _exit(status);
-    }
+    StopSignals stop;
+    const pid_t parent = getpid();
+    const pid_t child = startModuleProcess([&] {
+        const pid_t forked = fork();
+        if (forked == 0) {
+            close(errors[0]);
+            becomeModuleProcess(parent, errors[1]);
+            const int status = work(shared);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            shared.begin(host::CallTrace::exiting);
+            _exit(status);
+        }
+        if (forked > 0) setpgid(forked, forked);
+        return forked;
+    });
     close(errors[1]);
+    if (child < 0) {
+        close(errors[0]);
+        throw std::runtime_error(std::string("cannot start the module's process: ") + std::strerror(errno));
+    }
 
-    ErrorLines lines;
+    ModuleChild watched;
+    watched.adopt(child, errors[0], std::move(trace));
+    const std::chrono::milliseconds limit(timeLimitSeconds * 1000LL);
     std::string overran;
-    for (bool open = true; open;) {
-        pollfd readable{errors[0], POLLIN, 0};
-        if (poll(&readable, 1, pollMilliseconds) > 0) {
-            char buffer[4096];
-            const ssize_t got = read(errors[0], buffer, sizeof buffer);
-            if (got > 0)
-                lines.add(buffer, static_cast<std::size_t>(got));
-            else if (got == 0 || errno != EINTR)
-                open = false;
+    for (;;) {
+        if (stopSignal != 0) {
+            watched.end();
+            stop.endAsSignalled();
         }
-        if (overran.empty() && callOverran(*trace, timeLimitSeconds)) {
-            overran = overranProblem(*trace, timeLimitSeconds);
-            kill(child, SIGKILL);
+        watched.look();
+        if (watched.overran(limit)) {
+            overran = overranProblem(watched.trace(), timeLimitSeconds);
+            break;
         }
+        if (watched.ended()) break;
+        pollfd readable{watched.errorFd(), POLLIN, 0};
+        if (poll(&readable, 1, pollMilliseconds) > 0) watched.readErrors();
     }
-    lines.finish();
-    close(errors[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = watched.end();
+    if (stopSignal != 0) stop.endAsSignalled();
     if (!overran.empty()) return {1, overran};
-    const std::string problem = endProblem(status, *trace, lines.loaderMessage());
+    const std::string problem = endProblem(status, watched.trace(), watched.errorLines().loaderMessage());
     if (!problem.empty()) return {1, problem};
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 1, {}};
 }

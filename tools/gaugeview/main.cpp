@@ -1,6 +1,7 @@
 // gaugeview: draws a gauge module's panel picture without the simulator,
 // for one state or for a whole scenario.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,10 @@ int view(const ViewOptions& options, host::CallTrace& trace) {
         const PlayResult result =
             playScenario(panel, renderer, *scenario, {options.output, options.scale, options.progress});
         framesRun = result.frames;
-        std::printf("%s: %d frames (%s at %g fps) in %s", moduleNameOf(options.module).c_str(), result.frames,
-                    formatTime(scenario->length()).c_str(), scenario->fps, options.output.c_str());
+        const bool lastOnly = std::filesystem::path(options.output).extension() == ".png";
+        std::printf("%s: %d frames (%s at %g fps)%s %s", moduleNameOf(options.module).c_str(), result.frames,
+                    formatTime(scenario->length()).c_str(), scenario->fps, lastOnly ? ", the last in" : " in",
+                    options.output.c_str());
         if (!result.keyFrames.empty()) std::printf(", %zu key frames beside it", result.keyFrames.size());
         std::printf("\n");
     } else {

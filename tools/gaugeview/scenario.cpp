@@ -133,8 +133,7 @@ std::string formatTime(double seconds) {
 
 TokenValue parseValue(const TokenTarget& target, const std::string& value) {
     TokenValue result{target, 0.0, 0, {}};
-    const std::string subject =
-        target.name ? std::string(target.name->name) : "token " + std::to_string(target.token);
+    const std::string subject = subjectOf(target);
     switch (target.kind) {
         case ValueKind::number: {
             const auto number = parseTokenNumber(value);

@@ -32,8 +32,9 @@ PlayResult playScenario(host::Panel& panel, const host::Renderer& renderer, cons
     for (const ScenarioKey& key : scenario.keys)
         if (filterMatches(key.gauge, module, gauge)) keys.emplace(frameAt(scenario, key.time), key.label);
 
-    const std::filesystem::path gifPath(request.gifPath);
-    const std::string stem = (gifPath.parent_path() / gifPath.stem()).string();
+    const std::filesystem::path output(request.outputPath);
+    const std::string stem = (output.parent_path() / output.stem()).string();
+    const bool lastFrameOnly = output.extension() == ".png";
     PlayResult result;
     result.frames = scenario.frameCount();
     std::optional<GifAnimation> gif;
@@ -46,11 +47,13 @@ PlayResult playScenario(host::Panel& panel, const host::Renderer& renderer, cons
             panel.click(clicks[nextClick].x, clicks[nextClick].y);
         panel.runFrame();
         const host::Canvas& picture = renderer.canvas();
-        if (!gif) gif.emplace(request.gifPath, picture.width(), picture.height(), request.scale);
-        // Hundredths of a second, rounded so that the delays add up to the scenario's time.
-        const int delay = static_cast<int>(std::lround(100.0 * (frame + 1) / scenario.fps) -
-                                           std::lround(100.0 * frame / scenario.fps));
-        gif->addFrame(picture, delay);
+        if (!lastFrameOnly) {
+            if (!gif) gif.emplace(request.outputPath, picture.width(), picture.height(), request.scale);
+            // Hundredths of a second, rounded so that the delays add up to the scenario's time.
+            const int delay = static_cast<int>(std::lround(100.0 * (frame + 1) / scenario.fps) -
+                                               std::lround(100.0 * frame / scenario.fps));
+            gif->addFrame(picture, delay);
+        }
         for (auto [key, end] = keys.equal_range(frame); key != end; ++key) {
             const std::string path = stem + "-" + key->second + ".png";
             writePng(path, picture, request.scale);
@@ -59,8 +62,12 @@ PlayResult playScenario(host::Panel& panel, const host::Renderer& renderer, cons
         progress.update(frame + 1);
     }
     progress.finish();
-    gif->finish();
-    result.gifFrames = gif->framesWritten();
+    if (lastFrameOnly) {
+        writePng(request.outputPath, renderer.canvas(), request.scale);
+    } else {
+        gif->finish();
+        result.gifFrames = gif->framesWritten();
+    }
     return result;
 }
 

@@ -1,6 +1,7 @@
 // Plays a scenario to a gauge: each frame takes the timeline's values and
 // the clicks that are due, runs the gauge's update, generate and draw, and
-// goes into the animated GIF; key frames also become PNG files.
+// goes into the animated GIF (or only the last frame into a PNG file); key
+// frames also become PNG files.
 #pragma once
 
 #include <string>
@@ -13,14 +14,16 @@
 namespace gaugeview {
 
 struct PlayRequest {
-    std::string gifPath;  // key frames go beside it, as STEM-LABEL.png
+    // The animated GIF, or with .png the picture of the last frame; key
+    // frames go beside it, as STEM-LABEL.png.
+    std::string outputPath;
     int scale = 1;
     bool progress = true;
 };
 
 struct PlayResult {
     int frames = 0;
-    int gifFrames = 0;  // after merging unchanged frames
+    int gifFrames = 0;  // after merging unchanged frames; none for a PNG
     std::vector<std::string> keyFrames;
 };
 

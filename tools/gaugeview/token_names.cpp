@@ -104,4 +104,12 @@ std::string tokenTable() {
     return table;
 }
 
+std::string subjectOf(const TokenTarget& target) {
+    const std::string number = "token " + std::to_string(target.token);
+    const TokenName* name = target.name;
+    for (const TokenName& each : tokenNames())
+        if (name == nullptr && each.token == target.token && each.toTokenUnit == 1.0) name = &each;
+    return name ? std::string(name->name) + " (" + number + ")" : number;
+}
+
 }  // namespace gaugeview

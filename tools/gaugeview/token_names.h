@@ -37,6 +37,10 @@ struct TokenTarget {
     ValueKind kind = ValueKind::number;
     const TokenName* name = nullptr;  // null for a number
 };
+// How messages name a target: "heading (token 81)", by the name it was
+// given under or else the token's own, and "token 999" for one unnamed.
+std::string subjectOf(const TokenTarget& target);
+
 // Null when the text is neither a known name nor a token number; `problem`
 // then says why.
 std::optional<TokenTarget> resolveToken(const std::string& text, std::string& problem);

@@ -44,7 +44,8 @@ std::string usageText() {
     return "usage:\n"
            "  gaugeview MODULE.so [--set TOKEN=VALUE]... [--click X,Y]... [--frames N] [--scale K]\n"
            "            [--outside] [--dump] [--time-limit S] [-o OUT.png]\n"
-           "  gaugeview MODULE.so --scenario FILE|default [--fps N] [--scale K] [--outside] -o OUT.gif\n"
+           "  gaugeview MODULE.so --scenario FILE|default [--fps N] [--scale K] [--outside] -o "
+           "OUT.gif|OUT.png\n"
            "  gaugeview MODULE.so... --serve [--port N] [--listen ADDRESS] [--set TOKEN=VALUE]...\n"
            "            [--scale K] [--outside] [--scenario FILE|default]\n"
            "  gaugeview --print-scenario | --tokens | --help\n"
@@ -59,8 +60,9 @@ std::string usageText() {
            "  --scale K          enlarge each pixel to K x K (1 to 16)\n"
            "  --outside          also show what lies outside the background, mouse areas outlined\n"
            "  --dump             print the element tree in tree order after the frames\n"
-           "  -o OUT             the picture (PNG), or with --scenario the animated GIF; key frames\n"
-           "                     of the scenario go beside it as OUT-LABEL.png\n"
+           "  -o OUT             the picture (PNG), or with --scenario the animated GIF (OUT.gif) or\n"
+           "                     the scenario's last frame (OUT.png); key frames of the scenario go\n"
+           "                     beside it as OUT-LABEL.png\n"
            "  --scenario FILE    play a scenario file; \"default\" is the built-in whole flight\n"
            "  --fps N            frames per second of the scenario (1 to 50)\n"
            "  --no-progress      no progress line on a long render\n"
@@ -155,8 +157,10 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
                          options.module + "\" (--serve shows several)");
     if (!benchOption.empty()) throw UsageError(benchOption + " belongs to --serve");
     if (options.scenario) {
-        if (options.output.empty() || !endsWith(options.output, ".gif"))
-            throw UsageError("with --scenario, -o names the animated GIF to write (OUT.gif)");
+        if (options.output.empty() || !(endsWith(options.output, ".gif") || endsWith(options.output, ".png")))
+            throw UsageError(
+                "with --scenario, -o names the animated GIF to write (OUT.gif), or the picture of its last "
+                "frame (OUT.png)");
         if (framesGiven) throw UsageError("--frames is for single pictures; a scenario sets its own length");
         if (!options.clicks.empty())
             throw UsageError("--click is for single pictures; put clicks in the scenario");

@@ -13,6 +13,7 @@ Bench::Bench(const BenchSetup& setup) : outside_(setup.outside) {
     }
     for (const std::string& path : setup.modules)
         modules_.push_back(std::make_unique<IsolatedModule>(path, outside_, setup.process));
+    pageClicks_.resize(modules_.size());
     startAll();
 }
 
@@ -39,6 +40,14 @@ void copyValue(const host::VariableStore& from, host::VariableStore& to, std::in
     }
 }
 
+// A token's value as a store holds it, to be set again.
+BenchValue heldValue(const host::VariableStore& store, const TokenTarget& target) {
+    const std::int32_t token = target.token;
+    const char* text = target.kind == ValueKind::text ? store.asText(token) : nullptr;
+    return BenchValue{TokenValue{target, store.asDouble(token), store.asInteger(token), text ? text : ""},
+                      target.kind == ValueKind::text && text == nullptr};
+}
+
 }  // namespace
 
 IsolatedModule& Bench::module(std::size_t index) {
@@ -63,6 +72,7 @@ void Bench::startAll() {
     // Each module in turn is closed and opened again; a file named twice
     // fails the second time, as it did at the first start.
     const auto values = givenValues();
+    for (auto& clicks : pageClicks_) clicks.clear();
     for (auto& module : modules_) {
         module->start(values);
         if (scenario_)
@@ -78,9 +88,11 @@ std::vector<Control> Bench::controls() const {
     return controlsFor(readers);
 }
 
-const host::VariableStore* Bench::storeFor(const Control& control) const {
+const host::VariableStore* Bench::storeFor(const Control& control) const { return storeFor(control.token); }
+
+const host::VariableStore* Bench::storeFor(std::int32_t token) const {
     for (const auto& module : modules_)
-        if (module->running() && module->tokensRead().count(control.token)) return module->values();
+        if (module->running() && module->tokensRead().count(token)) return module->values();
     for (const auto& module : modules_)
         if (module->values()) return module->values();
     return nullptr;
@@ -91,9 +103,16 @@ ShownValue Bench::valueOf(const Control& control) const {
     return store ? shownValue(*store, control.token, control.kind) : ShownValue{};
 }
 
+bool Bench::given(std::int32_t token) const {
+    if (!given_.count(token)) return false;
+    const auto since = setSinceScenario_.find(token);
+    return since == setSinceScenario_.end() || since->second;
+}
+
 void Bench::set(const BenchValue& value) {
     ++version_;
     const std::int32_t token = value.value.target.token;
+    if (scenarioWrote_.count(token)) setSinceScenario_[token] = true;
     if (!given_.count(token)) givenOrder_.push_back(token);
     given_[token] = value;
     for (auto& module : modules_) {
@@ -105,9 +124,11 @@ void Bench::set(const BenchValue& value) {
 void Bench::reset(const TokenTarget& target) {
     const std::int32_t token = target.token;
     if (const auto start = startValues_.find(token); start != startValues_.end()) return set(start->second);
-    if (!given_.count(token)) return;
+    if (!given_.count(token) && !scenarioWrote_.count(token)) return;
     ++version_;
     given_.erase(token);
+    scenarioWrote_.erase(token);
+    setSinceScenario_.erase(token);
     givenOrder_.erase(std::remove(givenOrder_.begin(), givenOrder_.end(), token), givenOrder_.end());
     // What a store holds for a token never set.
     BenchValue none{TokenValue{target, 0.0, 0, ""}, false};
@@ -118,8 +139,11 @@ void Bench::reset(const TokenTarget& target) {
 }
 
 void Bench::resetAll() {
-    const std::vector<std::int32_t> tokens = givenOrder_;
-    for (const std::int32_t token : tokens) reset(given_.at(token).value.target);
+    std::map<std::int32_t, TokenTarget> written = scenarioWrote_;
+    for (const std::int32_t token : givenOrder_) written.emplace(token, given_.at(token).value.target);
+    for (const auto& [token, target] : written) reset(target);
+    scenarioWrote_.clear();
+    setSinceScenario_.clear();
 }
 
 bool Bench::click(std::size_t index, int x, int y) {
@@ -128,7 +152,10 @@ bool Bench::click(std::size_t index, int x, int y) {
     if (!target.running())
         throw BenchError(BenchError::Reason::stopped, target.name() + " is stopped: " + target.error());
     const bool hit = target.click(x, y);
-    if (hit) target.runFrames(settleFrames);
+    if (hit) {
+        pageClicks_[index].emplace_back(x, y);
+        target.runFrames(settleFrames);
+    }
     return hit;
 }
 
@@ -142,6 +169,7 @@ void Bench::restart(std::size_t index) {
     ++version_;
     IsolatedModule& target = module(index);
     target.start(givenValues());
+    pageClicks_[index].clear();
     if (scenario_) {
         target.beginScenario(*scenario_);
         target.playFrames(*scenario_, 0, frame_);
@@ -171,9 +199,38 @@ void Bench::load(Scenario scenario) {
 
 void Bench::close() {
     ++version_;
+    // What the scenario wrote becomes the bench's own, as the modules hold
+    // it, and its clicks the modules' own: a restart or a reload brings
+    // them back once no scenario plays them again.
+    for (const auto& [token, target] : scenarioWrote_) {
+        if (setSinceScenario_[token]) continue;
+        const host::VariableStore* store = storeFor(token);
+        if (store == nullptr) continue;
+        if (!given_.count(token)) givenOrder_.push_back(token);
+        given_[token] = heldValue(*store, TokenTarget{token, target.kind, nullptr});
+    }
+    for (std::size_t i = 0; i < modules_.size(); ++i) pageClicks_[i] = modules_[i]->clicks();
     scenario_.reset();
     frame_ = -1;
-    for (auto& module : modules_) module->endScenario();
+    for (auto& module : modules_) {
+        module->endScenario();
+        module->runFrames(settleFrames);
+    }
+}
+
+void Bench::noteScenarioWrites() {
+    const double time = scenario_->frameTime(frame_);
+    for (const ScenarioSetting& setting : scenario_->settings) {
+        if (setting.time > time + 1e-9) continue;
+        const std::int32_t token = setting.value.target.token;
+        if (scenarioWrote_.count(token) && !setSinceScenario_[token]) continue;
+        for (const auto& module : modules_)
+            if (filterMatches(setting.gauge, module->name(), module->gaugeName())) {
+                scenarioWrote_[token] = setting.value.target;
+                setSinceScenario_[token] = false;
+                break;
+            }
+    }
 }
 
 void Bench::seek(int frame) {
@@ -187,11 +244,21 @@ void Bench::seek(int frame) {
     }
     for (auto& module : modules_) module->playFrames(*scenario_, frame_ + 1, frame);
     frame_ = frame;
+    noteScenarioWrites();
 }
 
 void Bench::reload(std::size_t index) {
+    const std::vector<std::pair<int, int>> clicks = pageClicks_.at(index);
     restart(index);
-    module(index).noteReloaded();
+    IsolatedModule& target = module(index);
+    int replayed = 0;
+    for (const auto& [x, y] : clicks)
+        if (target.click(x, y)) {
+            pageClicks_[index].emplace_back(x, y);
+            ++replayed;
+        }
+    if (replayed > 0) target.runFrames(settleFrames);
+    target.noteReloaded(replayed);
 }
 
 std::string Bench::scenarioLine() const {
@@ -217,6 +284,10 @@ std::string Bench::scenarioLine() const {
         for (const auto& [x, y] : module->clicks())
             line += " click=" + std::to_string(x) + "," + std::to_string(y);
     }
+    // The frames after which the bench shows a change, at the default rate.
+    line += '\n';
+    line += formatNumber(settleFrames / Scenario().fps);
+    line += " key=bench";
     return line;
 }
 

@@ -57,22 +57,26 @@ public:
     std::vector<Control> controls() const;
     // What the first running module that reads the token holds.
     ShownValue valueOf(const Control& control) const;
-    bool given(std::int32_t token) const { return given_.count(token) != 0; }
+    // Whether a control (or the command line) set the token and the
+    // scenario has not written it since: what the page marks "set here".
+    bool given(std::int32_t token) const;
 
     // Sets a simulator value for every module and runs the frames of those
     // that read it.
     void set(const BenchValue& value);
     // A token back to the value it started with: the command line's, or
-    // none given (zero, or an empty text); every token at once.
+    // none given (zero, or an empty text); every token that a control or
+    // the scenario wrote, at once.
     void reset(const TokenTarget& target);
     void resetAll();
     bool click(std::size_t module, int x, int y);
     void setOutside(bool outside);
     bool outside() const { return outside_; }
-    // Loads a module afresh with the values given so far; with a scenario,
-    // plays it again up to the frame shown.
+    // Loads a module afresh with the values given so far, its clicks
+    // forgotten; with a scenario, plays it again up to the frame shown.
     void restart(std::size_t module);
-    // The same, for a module whose file has changed; its card says so.
+    // The same, for a module whose file has changed, and then the clicks
+    // made on it since its load are played again; its card says so.
     void reload(std::size_t module);
     // Counts the changes to what the bench shows, so that a page can tell
     // whether another page, or a reload, changed it.
@@ -82,6 +86,7 @@ public:
     // throws BenchError for a scenario longer than the bench plays, and
     // ScenarioError for a gauge= that names no module loaded.
     void load(Scenario scenario);
+    // Ends the scenario; the modules keep its values and settle on them.
     void close();
     // Shows a frame of the scenario: forward by running the frames between,
     // backward by starting afresh and playing up to it.
@@ -89,18 +94,30 @@ public:
     const std::optional<Scenario>& scenario() const { return scenario_; }
     int frame() const { return frame_; }
 
+    // A scenario that brings the bench's pictures back: the values, each
+    // module's clicks since its load, the frames that settle them and a
+    // key frame "bench" at the last.
     std::string scenarioLine() const;
 
 private:
     std::vector<BenchValue> givenValues() const;
     const host::VariableStore* storeFor(const Control& control) const;
+    const host::VariableStore* storeFor(std::int32_t token) const;
     void startAll();
+    // The tokens the scenario has written by the frame shown.
+    void noteScenarioWrites();
 
     std::vector<std::unique_ptr<IsolatedModule>> modules_;
     bool outside_;
     std::map<std::int32_t, BenchValue> given_;
     std::map<std::int32_t, BenchValue> startValues_;  // from the command line
     std::vector<std::int32_t> givenOrder_;
+    // The tokens the scenario wrote since the bench's start or Reset all:
+    // their kind, and whether a control has set them since.
+    std::map<std::int32_t, TokenTarget> scenarioWrote_;
+    std::map<std::int32_t, bool> setSinceScenario_;
+    // By module: the clicks on the page that ran a mouse callback since its load.
+    std::vector<std::vector<std::pair<int, int>>> pageClicks_;
     std::optional<Scenario> scenario_;
     int frame_ = -1;
     std::uint64_t version_ = 0;

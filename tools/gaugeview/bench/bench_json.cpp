@@ -100,6 +100,8 @@ json moduleState(std::size_t index, const IsolatedModule& module) {
                   {"error", module.error().empty() ? json(nullptr) : json(module.error())},
                   {"serial", module.serial()},
                   {"reloads", module.reloads()},
+                  {"reloadClicks", module.reloadClicks()},
+                  {"lastGood", module.showsLastGood()},
                   {"outside", module.outside()}};
     state["picture"] = pictureOf(module.picture());
     state["mouseAreas"] = module.mouseAreas();

@@ -128,7 +128,7 @@ void BenchModule::beginScenario(const Scenario& scenario) {
     playback_.emplace(std::move(playback));
 }
 
-void BenchModule::playFrames(const Scenario& scenario, int first, int last) {
+void BenchModule::playFrames(const Scenario& scenario, int first, int last, bool draw) {
     if (!playback_) return;
     guarded([&](host::Panel& panel) {
         for (int index = first; index <= last; ++index) {
@@ -139,7 +139,7 @@ void BenchModule::playFrames(const Scenario& scenario, int first, int last) {
                  ++playback_->nextClick)
                 if (panel.click(clicks[playback_->nextClick].x, clicks[playback_->nextClick].y))
                     clicks_.emplace_back(clicks[playback_->nextClick].x, clicks[playback_->nextClick].y);
-            frame(index == last);
+            frame(draw && index == last);
         }
     });
 }

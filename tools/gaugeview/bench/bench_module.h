@@ -63,8 +63,8 @@ public:
     // A scenario played from its first frame, after a start.
     void beginScenario(const Scenario& scenario);
     void endScenario() { playback_.reset(); }
-    // Runs the scenario's frames first to last, drawing the last.
-    void playFrames(const Scenario& scenario, int first, int last);
+    // Runs the scenario's frames first to last, drawing the last if `draw`.
+    void playFrames(const Scenario& scenario, int first, int last, bool draw = true);
 
 private:
     struct Playback {

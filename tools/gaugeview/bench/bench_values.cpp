@@ -23,10 +23,6 @@ std::optional<double> parseAnyNumber(const std::string& text) {
     return value;
 }
 
-std::string subjectOf(const TokenTarget& target) {
-    return target.name ? std::string(target.name->name) : "token " + std::to_string(target.token);
-}
-
 // Double quotes keep blanks and # inside a word; the reader drops them.
 std::string quotedIfNeeded(const std::string& text) {
     if (!text.empty() && text.find_first_of(" \t#\"") == std::string::npos) return text;

@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
+#include "child_processes.h"
 #include "module_messages.h"
 #include "module_process.h"
 #include "scenario_player.h"
@@ -24,6 +27,7 @@ namespace {
 using nlohmann::json;
 
 constexpr int pollMilliseconds = 50;
+constexpr int framesPerCommand = 250;
 // Descriptors of ours are moved above the ones the child is given, so that
 // giving one cannot overwrite another.
 constexpr int firstFreeDescriptor = 10;
@@ -55,7 +59,7 @@ std::string IsolatedModule::name() const { return moduleNameOf(path_); }
 
 void IsolatedModule::spawn() {
     if (settings_.program.empty()) throw std::runtime_error("no program is set to run the module in");
-    trace_ = std::make_unique<SharedTrace>();
+    auto trace = std::make_unique<SharedTrace>();
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         throw std::runtime_error(std::string("no socket for the module's process: ") + std::strerror(errno));
@@ -67,7 +71,7 @@ void IsolatedModule::spawn() {
     }
     const int ours = movedUp(pair[0]), theirs = movedUp(pair[1]);
     const int errorsIn = movedUp(errorPipe[0]), errorsOut = movedUp(errorPipe[1]);
-    const int traceFd = fcntl(trace_->fd(), F_DUPFD_CLOEXEC, firstFreeDescriptor);
+    const int traceFd = fcntl(trace->fd(), F_DUPFD_CLOEXEC, firstFreeDescriptor);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -75,97 +79,188 @@ void IsolatedModule::spawn() {
     posix_spawn_file_actions_adddup2(&actions, traceFd, moduleTraceFd);
     posix_spawn_file_actions_adddup2(&actions, errorsOut, STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&actions, moduleTraceFd + 1);
+    // The process leads a group of its own, which ends with it; it starts
+    // with no signal blocked and the stop signals as they are by default.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t none, stops;
+    sigemptyset(&none);
+    sigemptyset(&stops);
+    for (const int signal : programStopSignals) sigaddset(&stops, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &stops);
     std::string program = settings_.program;
     std::string option = moduleProcessOption;
     char* arguments[] = {program.data(), option.data(), nullptr};
-    pid_t child = -1;
-    const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environ);
+    int failed = 0;
+    const pid_t child = startModuleProcess([&] {
+        pid_t started = -1;
+        failed = posix_spawn(&started, program.c_str(), &actions, &attributes, arguments, environ);
+        return failed == 0 ? started : -1;
+    });
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(theirs);
     close(errorsOut);
     close(traceFd);
-    if (failed != 0) {
+    if (child < 0) {
         close(ours);
         close(errorsIn);
         throw std::runtime_error("cannot start " + program + " for the module: " + std::strerror(failed));
     }
-    process_ = child;
+    fcntl(ours, F_SETFL, fcntl(ours, F_GETFL) | O_NONBLOCK);
     socket_ = ours;
-    errors_ = errorsIn;
-    errorLines_ = ErrorLines();
+    child_.adopt(child, errorsIn, std::move(trace));
 }
 
 void IsolatedModule::stopProcess() {
-    if (process_ > 0) {
-        kill(process_, SIGKILL);
-        while (waitpid(process_, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
+    if (child_.running()) child_.end();
     if (socket_ >= 0) close(socket_);
-    if (errors_ >= 0) close(errors_);
-    process_ = -1;
-    socket_ = errors_ = -1;
+    socket_ = -1;
 }
 
 void IsolatedModule::ended(const std::string& problem) {
     error_ = path_ + ": " + problem;
     running_ = false;
     stopProcess();
+    keepLastGood();
+}
+
+std::string IsolatedModule::sent(const std::string& what) const {
+    return "the module's process sent " + what + ", in answer to the bench's " + command_ + " command, " +
+           describeWhere(child_.trace());
+}
+
+namespace {
+
+// What a process that stops answering had sent of its answer.
+std::string partialNote(const MessageReader* partial, bool closed) {
+    if (closed) return "; it had closed its end of the socket";
+    if (partial == nullptr || !partial->started()) return "";
+    return "; it had sent " + std::to_string(partial->received()) + " bytes of a message of " +
+           std::to_string(partial->announced());
+}
+
+}  // namespace
+
+ModuleChild::Clock::time_point IsolatedModule::deadline() const {
+    return ModuleChild::Clock::now() + std::chrono::seconds(settings_.timeLimit + 1);
+}
+
+bool IsolatedModule::await(short events, ModuleChild::Clock::time_point deadline,
+                           const MessageReader* partial) {
+    const std::chrono::milliseconds limit(settings_.timeLimit * 1000LL);
+    for (;;) {
+        child_.look();
+        if (child_.overran(limit)) {
+            ended(overranProblem(child_.trace(), settings_.timeLimit) + partialNote(partial, events == 0));
+            return false;
+        }
+        if (child_.ended()) {
+            const int status = child_.end();
+            std::string problem = endProblem(status, child_.trace(), child_.errorLines().loaderMessage());
+            if (problem.empty())
+                problem = "the module's process ended (" +
+                          (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                             : std::string("killed")) +
+                          ") " + describeWhere(child_.trace());
+            ended(problem);
+            return false;
+        }
+        const auto now = ModuleChild::Clock::now();
+        if (now >= deadline) {
+            ended("the module's process did not answer the bench's " + command_ + " command within " +
+                  std::to_string(settings_.timeLimit + 1) + " s, " + describeWhere(child_.trace()) +
+                  partialNote(partial, events == 0));
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+        pollfd watched[] = {{events != 0 ? socket_ : -1, events, 0}, {child_.errorFd(), POLLIN, 0}};
+        if (poll(watched, 2, static_cast<int>(std::min<long long>(left, pollMilliseconds))) < 0 &&
+            errno != EINTR)
+            continue;
+        if (watched[1].revents != 0) child_.readErrors();
+        if (watched[0].revents != 0) return true;
+    }
+}
+
+bool IsolatedModule::send(const std::vector<std::uint8_t>& bytes) {
+    const std::uint32_t length = static_cast<std::uint32_t>(bytes.size());
+    std::vector<std::uint8_t> message(reinterpret_cast<const std::uint8_t*>(&length),
+                                      reinterpret_cast<const std::uint8_t*>(&length) + sizeof length);
+    message.insert(message.end(), bytes.begin(), bytes.end());
+    const auto due = deadline();
+    for (std::size_t at = 0; at < message.size();) {
+        const ssize_t written = ::send(socket_, message.data() + at, message.size() - at, MSG_NOSIGNAL);
+        if (written > 0) {
+            at += static_cast<std::size_t>(written);
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!await(POLLOUT, due, nullptr)) return false;
+        } else if (written < 0 && errno == EINTR) {
+        } else {
+            return await(0, due, nullptr);  // its end is closed: wait for the process to end
+        }
+    }
+    return true;
 }
 
 bool IsolatedModule::receive(std::vector<std::uint8_t>& bytes) {
+    // The whole message is due by then, however it trickles in.
+    const auto due = deadline();
+    MessageReader reader;
     for (;;) {
-        pollfd watched[] = {{socket_, POLLIN, 0}, {errors_, POLLIN, 0}};
-        if (poll(watched, 2, pollMilliseconds) < 0 && errno != EINTR) return false;
-        if (watched[1].revents & POLLIN) {
-            char buffer[4096];
-            const ssize_t got = read(errors_, buffer, sizeof buffer);
-            if (got > 0) errorLines_.add(buffer, static_cast<std::size_t>(got));
-        }
-        if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) return readMessage(socket_, bytes);
-        if (callOverran(**trace_, settings_.timeLimit)) {
-            ended(overranProblem(**trace_, settings_.timeLimit));
-            return false;
+        if (!await(POLLIN, due, &reader)) return false;
+        switch (reader.readFrom(socket_)) {
+            case MessageReader::Step::done:
+                bytes = reader.take();
+                return true;
+            case MessageReader::Step::tooLong:
+                ended(sent("a message of " + std::to_string(reader.announced()) + " bytes, more than the " +
+                           std::to_string(largestMessage) + " a message may hold"));
+                return false;
+            case MessageReader::Step::closed:
+                return await(0, due, &reader);
+            case MessageReader::Step::more:
+                break;
         }
     }
 }
 
 bool IsolatedModule::call(json command) {
-    if (process_ <= 0) return false;
+    if (!child_.running()) return false;
+    command_ = command.at("op").get<std::string>();
     // The values set since the last command go with this one.
-    if (!pending_.empty() && command.at("op") != "start") {
+    if (!pending_.empty() && command_ != "start") {
         json values = json::array();
         for (const BenchValue& value : pending_) values.push_back(valueMessage(value));
         command["values"] = values;
     }
     pending_.clear();
+    child_.restartClock();
+    if (!send(json::to_msgpack(command))) return false;
     std::vector<std::uint8_t> bytes;
-    if (writeMessage(socket_, command) && receive(bytes)) {
-        const bool drawn = takePicture(messageFrom(bytes));
-        if (process_ <= 0) return false;  // sent a picture it did not describe
-        if (drawn && pictureReady_) pictureReady_(*this);
-        if (receive(bytes)) {
-            take(messageFrom(bytes));
-            return true;
-        }
+    if (!receive(bytes)) return false;
+    // Whatever the bytes hold, the module's process sent them: a message
+    // that is none, or holds what no answer holds, ends it.
+    bool drawn = false;
+    try {
+        drawn = takePicture(messageFrom(bytes));
+    } catch (const std::exception& error) {
+        ended(sent("a damaged answer (" + std::string(error.what()) + ")"));
     }
-    if (process_ <= 0) return false;  // ended for running too long
-    // The process has gone: read what it said last, and how it ended.
-    int status = 0;
-    while (waitpid(process_, &status, 0) < 0 && errno == EINTR) {
+    if (!child_.running()) return false;
+    if (drawn && pictureReady_) pictureReady_(*this);
+    if (!receive(bytes)) return false;
+    try {
+        take(messageFrom(bytes));
+    } catch (const std::exception& error) {
+        ended(sent("a damaged answer (" + std::string(error.what()) + ")"));
     }
-    process_ = -1;
-    char buffer[4096];
-    for (ssize_t got; (got = read(errors_, buffer, sizeof buffer)) > 0;)
-        errorLines_.add(buffer, static_cast<std::size_t>(got));
-    errorLines_.finish();
-    std::string problem = endProblem(status, **trace_, errorLines_.loaderMessage());
-    if (problem.empty())
-        problem = "the module's process ended (exit " +
-                  std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ") " +
-                  describeWhere(**trace_);
-    ended(problem);
-    return false;
+    keepLastGood();
+    return child_.running();
 }
 
 void IsolatedModule::take(const json& state) {
@@ -201,19 +296,34 @@ bool IsolatedModule::takePicture(const json& message) {
     serial_ = message.at("serial").get<int>();
     if (!message.at("pixels").get<bool>()) return false;
     // The rows of the picture that changed since the last; all of them for
-    // a picture of another size or place.
-    std::vector<std::uint8_t> pixels;
+    // a picture of another size or place. Sizes in 64 bits: a product of
+    // two that wraps in 32 would pass for a small one.
     const json& place = message.at("picture");
     const int width = place.at("width").get<int>(), height = place.at("height").get<int>();
     const int x = place.at("x").get<int>(), y = place.at("y").get<int>();
     const int first = message.at("rows").at(0).get<int>(), count = message.at("rows").at(1).get<int>();
+    const auto pictureBytes = std::uint64_t(std::max(width, 0)) * std::uint64_t(std::max(height, 0)) * 4;
+    if (width <= 0 || height <= 0 || pictureBytes > largestMessage) {
+        ended(sent("a picture of " + std::to_string(width) + " × " + std::to_string(height) +
+                   " pixels, which the bench does not take (at most " + std::to_string(largestMessage) +
+                   " bytes)"));
+        return false;
+    }
     const bool whole = first == 0 && count == height;
     const bool samePlace = picture_ && picture_->width() == width && picture_->height() == height &&
                            picture_->originX() == x && picture_->originY() == y;
-    if (width <= 0 || height <= 0 || first < 0 || count < 0 || first > height - count ||
-        (!whole && !samePlace) || !readMessage(socket_, pixels) ||
-        pixels.size() != static_cast<std::size_t>(width) * count * sizeof(std::uint32_t)) {
-        ended("the module's process sent a picture it did not describe");
+    if (first < 0 || count < 0 || std::int64_t(first) + count > height || (!whole && !samePlace)) {
+        ended(sent("rows " + std::to_string(first) + " to " + std::to_string(std::int64_t(first) + count) +
+                   " of a picture " + std::to_string(height) + " rows high" +
+                   (whole || samePlace ? "" : ", and only them, of a picture it had not sent whole")));
+        return false;
+    }
+    std::vector<std::uint8_t> pixels;
+    if (!receive(pixels)) return false;
+    const std::uint64_t expected = std::uint64_t(width) * std::uint64_t(count) * sizeof(std::uint32_t);
+    if (pixels.size() != expected) {
+        ended(sent(std::to_string(pixels.size()) + " bytes of pixels for " + std::to_string(count) +
+                   " rows of " + std::to_string(width) + ", which take " + std::to_string(expected)));
         return false;
     }
     if (!samePlace) picture_.emplace(width, height, x, y);
@@ -226,6 +336,10 @@ bool IsolatedModule::takePicture(const json& message) {
 
 void IsolatedModule::start(const std::vector<BenchValue>& values) {
     stopProcess();
+    if (picture_ && hasValues_)
+        lastGood_ =
+            Shown{picture_->copy(), tokensRead_, std::move(values_), elements_, mouseAreas_, gaugeName_};
+    showsLastGood_ = false;
     pending_.clear();
     serialBase_ += serial_;
     serial_ = 0;
@@ -243,6 +357,7 @@ void IsolatedModule::start(const std::vector<BenchValue>& values) {
         spawn();
     } catch (const std::exception& error) {
         error_ = path_ + ": " + error.what();
+        keepLastGood();
         return;
     }
     json list = json::array();
@@ -250,10 +365,22 @@ void IsolatedModule::start(const std::vector<BenchValue>& values) {
     call({{"op", "start"}, {"path", path_}, {"outside", outside_}, {"values", list}});
 }
 
+void IsolatedModule::keepLastGood() {
+    if (running() || picture_ || !lastGood_) return;
+    picture_.emplace(lastGood_->picture.copy());
+    tokensRead_ = lastGood_->tokensRead;
+    values_ = std::make_unique<host::VariableStore>(*lastGood_->values);
+    hasValues_ = true;
+    elements_ = lastGood_->elements;
+    mouseAreas_ = lastGood_->mouseAreas;
+    if (gaugeName_.empty()) gaugeName_ = lastGood_->gaugeName;
+    showsLastGood_ = true;
+}
+
 // The value reaches the module's process with the next command; the store
 // the bench shows holds it at once.
 void IsolatedModule::apply(const BenchValue& value) {
-    if (process_ <= 0) return;
+    if (!child_.running()) return;
     pending_.push_back(value);
     if (values_) applyBenchValue(value, *values_);
 }
@@ -282,8 +409,14 @@ void IsolatedModule::beginScenario(const Scenario& scenario) {
 
 void IsolatedModule::endScenario() { call({{"op", "end"}}); }
 
+// A long seek goes in commands of a bounded number of frames, so that each
+// answer is due within the time limit however many frames the seek runs;
+// only the last draws.
 void IsolatedModule::playFrames(const Scenario&, int first, int last) {
-    if (running()) call({{"op", "play"}, {"first", first}, {"last", last}});
+    for (int from = first; running() && from <= last; from += framesPerCommand) {
+        const int to = std::min(last, from + framesPerCommand - 1);
+        call({{"op", "play"}, {"first", from}, {"last", to}, {"draw", to == last}});
+    }
 }
 
 const std::vector<std::uint8_t>& IsolatedModule::png(int scale, PngSpeed speed) {

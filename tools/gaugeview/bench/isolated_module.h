@@ -1,9 +1,12 @@
 // A gauge module on the bench, run in a process of its own (gaugeview
 // --module-process): the bench sends it values, frames and clicks and keeps
-// what it answers, the state, the values and the last picture. A module
-// that crashes, makes the loader give up or does not return from a call
-// within the time limit ends its process alone: it shows what happened and
-// where, keeps its last picture, and a start begins a fresh process.
+// what it answers, the state, the values and the last picture. Nothing the
+// process sends is trusted and no wait for it is longer than the time limit
+// and a second, by our clock: a module that crashes, makes the loader give
+// up, does not return from a call within the time limit or sends what is
+// no answer ends its process and every process it started, alone; its card
+// says what happened and where, it keeps its last picture, and a start
+// begins a fresh process. No method throws for what the process does.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +24,8 @@
 #include "bench_values.h"
 #include "canvas.h"
 #include "isolated_run.h"
+#include "module_child.h"
+#include "module_messages.h"
 #include "png_file.h"
 #include "scenario.h"
 
@@ -50,6 +55,9 @@ public:
     // null while no gauge is loaded.
     const host::VariableStore* values() const { return hasValues_ ? values_.get() : nullptr; }
     const host::Canvas* picture() const { return picture_ ? &*picture_ : nullptr; }
+    // Whether the picture, the controls' tokens and values are those of the
+    // last good start, kept while a new build does not load or run.
+    bool showsLastGood() const { return showsLastGood_; }
     int serial() const { return serialBase_ + serial_; }
     const std::set<std::int32_t>& tokensRead() const { return tokensRead_; }
     const std::vector<BenchWarning>& warnings() const { return warnings_; }
@@ -62,9 +70,14 @@ public:
     const nlohmann::json& mouseAreas() const { return mouseAreas_; }
     // Reloads after the file changed, which the module's card shows.
     int reloads() const { return reloads_; }
-    void noteReloaded() { ++reloads_; }
+    // The clicks played again at the last reload.
+    int reloadClicks() const { return reloadClicks_; }
+    void noteReloaded(int clicksPlayedAgain) {
+        ++reloads_;
+        reloadClicks_ = clicksPlayedAgain;
+    }
     // The module's process, or -1 while none runs.
-    pid_t processId() const { return process_; }
+    pid_t processId() const { return child_.process(); }
 
     // A fresh process loads the module and starts the gauge with these values.
     void start(const std::vector<BenchValue>& values);
@@ -87,19 +100,29 @@ private:
     void spawn();
     void stopProcess();
     void ended(const std::string& problem);
+    // When what is awaited now is due: the time limit and a second on.
+    ModuleChild::Clock::time_point deadline() const;
+    // Waits, passing on the error output meanwhile, until the socket is
+    // ready for `events` (none: until the process ends); false once the
+    // process has been ended, its card saying why.
+    bool await(short events, ModuleChild::Clock::time_point deadline, const MessageReader* partial);
+    bool send(const std::vector<std::uint8_t>& bytes);
     bool receive(std::vector<std::uint8_t>& bytes);
+    // What the process sent, as a problem: "the module's process sent WHAT,
+    // in answer to the bench's COMMAND command, WHERE".
+    std::string sent(const std::string& what) const;
     void take(const nlohmann::json& state);
+    // After a start that failed before it drew: the last good start's card.
+    void keepLastGood();
     // Whether the message brought a new picture.
     bool takePicture(const nlohmann::json& message);
 
     std::string path_;
     bool outside_;
     ModuleProcessSettings settings_;
-    pid_t process_ = -1;
+    ModuleChild child_;
     int socket_ = -1;
-    int errors_ = -1;
-    std::unique_ptr<SharedTrace> trace_;
-    ErrorLines errorLines_;
+    std::string command_;              // the one being answered
     std::vector<BenchValue> pending_;  // set since the last command
     std::function<void(IsolatedModule&)> pictureReady_;
 
@@ -110,9 +133,19 @@ private:
     std::unique_ptr<host::VariableStore> values_;
     bool hasValues_ = false;
     std::optional<host::Canvas> picture_;
+    bool showsLastGood_ = false;
+    struct Shown {
+        host::Canvas picture;
+        std::set<std::int32_t> tokensRead;
+        std::unique_ptr<host::VariableStore> values;
+        nlohmann::json elements, mouseAreas;
+        std::string gaugeName;
+    };
+    std::optional<Shown> lastGood_;
     int serial_ = 0;
     int serialBase_ = 0;
     int reloads_ = 0;
+    int reloadClicks_ = 0;
     std::set<std::int32_t> tokensRead_;
     std::vector<BenchWarning> warnings_;
     std::vector<std::pair<int, int>> clicks_;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "host_services.h"
 
@@ -12,9 +13,6 @@ namespace gaugeview {
 namespace {
 
 using nlohmann::json;
-
-// More than any answer holds: the elements of a large tree and their texts.
-constexpr std::uint32_t largestMessage = 64u << 20;
 
 bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
     while (size > 0) {
@@ -85,7 +83,76 @@ bool writeMessage(int fd, const json& message) {
     return writeMessage(fd, packed.data(), packed.size());
 }
 
-json messageFrom(const std::vector<std::uint8_t>& bytes) { return json::from_msgpack(bytes); }
+namespace {
+
+// Walks a message without building it, to refuse one nested too deep
+// before the parser's recursion meets it.
+struct DepthCheck : nlohmann::json_sax<json> {
+    int depth = 0;
+    bool tooDeep = false;
+    bool enter() {
+        tooDeep = ++depth > deepestMessage;
+        return !tooDeep;
+    }
+    bool leave() {
+        --depth;
+        return true;
+    }
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return enter(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return leave(); }
+    bool start_array(std::size_t) override { return enter(); }
+    bool end_array() override { return leave(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+};
+
+}  // namespace
+
+json messageFrom(const std::vector<std::uint8_t>& bytes) {
+    DepthCheck check;
+    json::sax_parse(bytes, &check, json::input_format_t::msgpack);
+    if (check.tooDeep)
+        throw std::runtime_error("a message nested deeper than " + std::to_string(deepestMessage) +
+                                 " levels");
+    return json::from_msgpack(bytes);
+}
+
+MessageReader::Step MessageReader::readFrom(int fd) {
+    for (;;) {
+        const bool inHead = headGot_ < sizeof head_;
+        std::uint8_t* into = inHead ? head_ + headGot_ : body_.data() + bodyGot_;
+        const std::size_t wanted = inHead ? sizeof head_ - headGot_ : body_.size() - bodyGot_;
+        if (!inHead && wanted == 0) return Step::done;
+        const ssize_t got = read(fd, into, wanted);
+        if (got == 0) return Step::closed;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? Step::more : Step::closed;
+        if (!inHead) {
+            bodyGot_ += static_cast<std::size_t>(got);
+            continue;
+        }
+        headGot_ += static_cast<std::size_t>(got);
+        if (headGot_ < sizeof head_) continue;
+        std::memcpy(&length_, head_, sizeof length_);
+        if (length_ > largestMessage) return Step::tooLong;
+        body_.assign(length_, 0);
+    }
+}
+
+std::vector<std::uint8_t> MessageReader::take() {
+    std::vector<std::uint8_t> message = std::move(body_);
+    *this = MessageReader();
+    return message;
+}
 
 bool readMessage(int fd, std::vector<std::uint8_t>& bytes) {
     std::uint32_t length = 0;

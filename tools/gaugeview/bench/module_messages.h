@@ -14,12 +14,43 @@
 
 namespace gaugeview {
 
+// More than any answer holds: the elements of a large tree and their texts,
+// or the pixels of a large picture.
+inline constexpr std::uint32_t largestMessage = 64u << 20;
+// Deeper than any message the two sides send.
+inline constexpr int deepestMessage = 32;
+
 // False once the other end has gone.
 bool writeMessage(int fd, const void* bytes, std::size_t size);
 bool writeMessage(int fd, const nlohmann::json& message);
 // Reads one whole message; false at the end of the stream or on damage.
 bool readMessage(int fd, std::vector<std::uint8_t>& bytes);
+// Throws for bytes that are no message, or one nested deeper than
+// `deepestMessage`, saying which.
 nlohmann::json messageFrom(const std::vector<std::uint8_t>& bytes);
+
+// One message read in pieces, as a socket that does not block gives them:
+// its length first, checked against `largestMessage` before anything is
+// allocated, then its bytes.
+class MessageReader {
+public:
+    enum class Step { more, done, closed, tooLong };
+    // Reads what the socket holds now, up to the message's end.
+    Step readFrom(int fd);
+    // Once done: the message; the reader is ready for the next.
+    std::vector<std::uint8_t> take();
+    // What came of the message so far, for saying where a sender stopped.
+    bool started() const { return headGot_ > 0; }
+    std::uint64_t announced() const { return length_; }
+    std::size_t received() const { return bodyGot_; }
+
+private:
+    std::uint8_t head_[4] = {};
+    std::size_t headGot_ = 0;
+    std::uint32_t length_ = 0;
+    std::vector<std::uint8_t> body_;
+    std::size_t bodyGot_ = 0;
+};
 
 // Values as they cross: doubles by their bits, so that not-a-number and the
 // infinities arrive as they left.

@@ -14,6 +14,7 @@
 #include "bench_json.h"
 #include "bench_module.h"
 #include "isolated_run.h"
+#include "module_child.h"
 #include "module_messages.h"
 
 namespace gaugeview {
@@ -86,9 +87,11 @@ std::pair<int, int> changedRows(const host::Canvas& canvas, const Sent& sent) {
 
 int runModuleProcess() {
     // The bench ends this process; it goes with the bench, even one killed,
-    // and leaves Ctrl-C in the terminal to the bench.
+    // and leaves Ctrl-C in the terminal to the bench. The helpers its module
+    // starts come back to it, not to the bench, while it lives.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() == 1) return 0;
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
     SharedTrace trace(moduleTraceFd);
@@ -135,7 +138,8 @@ int runModuleProcess() {
             module->endScenario();
         } else if (op == "play") {
             if (scenario)
-                module->playFrames(*scenario, command.at("first").get<int>(), command.at("last").get<int>());
+                module->playFrames(*scenario, command.at("first").get<int>(), command.at("last").get<int>(),
+                                   command.value("draw", true));
         } else {
             return 2;
         }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -79,7 +80,13 @@ void ModuleWatcher::watch() {
         }
         for (auto it = pending.begin(); it != pending.end();) {
             if (Clock::now() - it->second >= quiet) {
-                changed_(it->first);
+                // Whatever the reload meets stays with it: the watch goes on.
+                try {
+                    changed_(it->first);
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "gaugeview: reloading %s failed: %s\n",
+                                 (folders_[it->first] + "/" + names_[it->first]).c_str(), error.what());
+                }
                 it = pending.erase(it);
             } else {
                 ++it;

@@ -8,6 +8,7 @@
 
 #include "bench.h"
 #include "bench_server.h"
+#include "child_processes.h"
 #include "default_scenario.h"
 
 namespace gaugeview {
@@ -26,8 +27,7 @@ int serve(const ViewOptions& options) {
     // from here on inherits the mask.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
+    for (const int signal : programStopSignals) sigaddset(&stopSignals, signal);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     // A browser that closes a connection early must not end the program.
     signal(SIGPIPE, SIG_IGN);

@@ -347,11 +347,13 @@ function createCard(module) {
     card.pointer = element('p', {className: 'pointer', text: ' '});
     card.areas = element('div', {className: 'row areas', 'aria-label': 'Mouse areas'});
     card.error = element('p', {className: 'error', hidden: true});
+    card.lastGood = element('p', {className: 'last-good-note', hidden: true,
+                                  text: 'The last good build\'s picture, controls and values, kept until the next'});
     card.note = element('p', {className: 'note', role: 'status', hidden: true});
     card.warnings = element('ul', {className: 'warnings', 'aria-label': 'Warnings of the host'});
     card.root = element('article', {className: 'gauge', 'data-module': module.name}, [
         element('header', {}, [card.title, card.details, card.save, card.restart]),
-        card.frame, card.pointer, card.areas, card.note, card.error, card.warnings,
+        card.error, card.lastGood, card.frame, card.pointer, card.areas, card.note, card.warnings,
     ]);
     card.shownSerial = -1;
     card.shownReloads = module.reloads;
@@ -398,7 +400,7 @@ function createCard(module) {
         try {
             const state = await inTurn(() => act('/api/restart', {module: module.index}));
             const now = state.modules[module.index];
-            if (now.running) reportOn(module.index, `${module.name} loaded afresh`);
+            if (now.running) reportOn(module.index, `${module.name} loaded afresh, its clicks forgotten`);
             else reportOn(module.index, `${module.name} still does not load: ${now.error}`, true);
         } catch (error) {
             failed(error);
@@ -433,13 +435,17 @@ function updateCard(card, module) {
     card.root.classList.toggle('failed', !module.running);
     changeTo(card.error, 'hidden', !module.error);
     changeTo(card.error, 'textContent', module.error ? `Stopped: ${module.error}` : '');
+    changeTo(card.lastGood, 'hidden', !module.lastGood);
+    card.root.classList.toggle('last-good', Boolean(module.lastGood));
     changeTo(card.restart, 'textContent', module.running ? 'Restart' : 'Try again');
     if (module.reloads !== card.shownReloads) {
         card.shownReloads = module.reloads;
         const time = new Date().toLocaleTimeString();
         card.note.hidden = false;
-        card.note.textContent = module.running ? `reloaded at ${time}: the file changed`
-                                               : `the file changed at ${time}; it does not load (below)`;
+        const clicks = module.reloadClicks === 1 ? '1 click' : `${module.reloadClicks} clicks`;
+        card.note.textContent = !module.running ? `the file changed at ${time}; it does not load (below)`
+            : module.reloadClicks > 0 ? `reloaded at ${time}: the file changed; ${clicks} played again`
+            : `reloaded at ${time}: the file changed`;
         card.note.classList.add('fresh');
         clearTimeout(card.noteTimer);
         card.noteTimer = setTimeout(() => card.note.classList.remove('fresh'), 5000);
@@ -801,14 +807,15 @@ function resultText(row) {
 }
 
 function exactResult(row) {
+    if (row.kind === 'string') return `“${row.text}”`;
     return row.kind === 'sprite' ? row.results.map((r) => r ?? '-').join(', ') : row.results[0] ?? '-';
 }
 
-// Whether a row is among those the filter asks for: by kind or picture id.
-function rowWanted(row, filter) {
+// Whether a row is among those the filter asks for: any of its cells, its
+// resource and pictures included, holds the filter's text.
+function rowWanted(row, cells, filter) {
     if (!filter) return true;
-    return row.kind.includes(filter) || row.pictures.some((id) => String(id).includes(filter)) ||
-           String(row.resource).includes(filter);
+    return [...cells, row.resource].some((text) => String(text).toLowerCase().includes(filter));
 }
 
 function setHovered(mark) {
@@ -887,10 +894,10 @@ function showInspector() {
     const filter = $('element-filter').value.trim().toLowerCase();
     elements.forEach((row, i) => {
         const tr = body.rows[i];
-        tr.hidden = !rowWanted(row, filter);
         const cells = [String(row.index), row.after ?? '-', row.kind, picturesText(row),
                        row.shows ?? 'none', resultText(row), row.hidden ? 'yes' : 'no', row.text ?? '', '',
                        row.position.join(','), row.flags];
+        tr.hidden = !rowWanted(row, [...cells, row.colour ?? ''], filter);
         tr.cells[5].title = `returned ${exactResult(row)}`;
         cells.forEach((text, c) => {
             if (c !== 8 && tr.cells[c].textContent !== String(text)) tr.cells[c].textContent = String(text);

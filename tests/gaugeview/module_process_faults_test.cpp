@@ -1,0 +1,215 @@
+// A module's process as an adversary: lies on the bench's socket, a trace
+// wiped to zero, helpers that keep its descriptors or leave its process
+// group, faults at its unloading. On the command line each ends gaugeview
+// within the time limit and two seconds with one message saying what and
+// where; on the bench the card says it, the module beside it goes on, and
+// a restart starts afresh. No process of the module is left after either.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench.h"
+#include "fixture.h"
+#include "processes_of.h"
+#include "program_run.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int timeLimit = 1;
+constexpr auto withinLimit = std::chrono::seconds(timeLimit + 2);
+
+// Under AddressSanitizer a fault is the signal's, not the sanitizer's report.
+const bool signalsAsThemselves = [] { return setenv("ASAN_OPTIONS", "handle_segv=0", 1) == 0; }();
+
+::testing::AssertionResult says(const std::string& text, const std::vector<std::string>& parts) {
+    for (const std::string& part : parts)
+        if (text.find(part) == std::string::npos)
+            return ::testing::AssertionFailure() << "\"" << part << "\" not in: " << text;
+    return ::testing::AssertionSuccess();
+}
+
+struct CommandLineCase {
+    const char* module;
+    const char* kind;  // the value of variable 81
+    std::vector<std::string> says;
+};
+
+TEST(ModuleProcessFaults, OnTheCommandLineEachEndsWithinTheLimitSayingWhatAndWhere) {
+    ASSERT_TRUE(signalsAsThemselves);
+    const CommandLineCase cases[] = {
+        {MODULE_FIXTURE_WIPES_ITS_TRACE,
+         "1",
+         {"the module did not return within 1 s at an unknown place (the module overwrote the host's trace"}},
+        // The helpers keep the error output open; the crash is seen all the same.
+        {MODULE_FIXTURE_FORKS_HELPERS,
+         "1",
+         {"the module crashed (SIGSEGV, Segmentation fault) in the update routine of frame 1"}},
+        {MODULE_FIXTURE_UNLOADING_FAULT,
+         "1",
+         {"the module did not return within 1 s in the module's unloading"}},
+        {MODULE_FIXTURE_UNLOADING_FAULT,
+         "2",
+         {"the module crashed (SIGSEGV, ", ") in the module's unloading"}},
+        {MODULE_FIXTURE_UNLOADING_FAULT,
+         "3",
+         {"the module ended its process (exit status 3) in the module's unloading"}},
+    };
+    for (const CommandLineCase& c : cases) {
+        SCOPED_TRACE(std::string(c.module) + " with 81=" + c.kind);
+        const auto started = Clock::now();
+        const ProgramRun run = runGaugeview({c.module, "--set", std::string("81=") + c.kind, "--time-limit",
+                                             std::to_string(timeLimit), "-o", "/dev/null"});
+        EXPECT_LT(Clock::now() - started, withinLimit);
+        EXPECT_EQ(run.status, 1);
+        const std::string prefix = std::string("gaugeview: ") + c.module + ": ";
+        EXPECT_EQ(run.output.rfind(prefix, 0), 0u) << run.output;
+        EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "one line: " << run.output;
+        EXPECT_TRUE(says(run.output, c.says));
+        EXPECT_TRUE(processes_of::left(c.module).empty());
+        processes_of::killAll(c.module);
+    }
+}
+
+// The module returns and its process ends, while its helpers would keep its
+// error output open for ever: gaugeview ends at once, and so do they.
+TEST(ModuleProcessFaults, HelpersThatOutliveTheModulesWorkEndWithIt) {
+    const auto started = Clock::now();
+    const ProgramRun run = runGaugeview({MODULE_FIXTURE_FORKS_HELPERS, "--set", "81=2", "-o", "/dev/null"});
+    EXPECT_LT(Clock::now() - started, withinLimit);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(processes_of::left(MODULE_FIXTURE_FORKS_HELPERS).empty());
+    processes_of::killAll(MODULE_FIXTURE_FORKS_HELPERS);
+}
+
+// Ended by a signal, gaugeview takes the module's process and its helpers
+// along, and ends by that signal itself.
+TEST(ModuleProcessFaults, ASignalThatEndsGaugeviewEndsTheModulesProcesses) {
+    const std::string module = MODULE_FIXTURE_FORKS_HELPERS;
+    const pid_t gaugeview = fork();
+    ASSERT_GE(gaugeview, 0);
+    if (gaugeview == 0) {
+        execl(GAUGEVIEW, GAUGEVIEW, module.c_str(), "--set", "81=3", "--time-limit", "60", "-o", "/dev/null",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The module process and both helpers.
+    const auto until = Clock::now() + 10s;
+    while (processes_of::mapping(module).size() < 3 && Clock::now() < until) usleep(20000);
+    EXPECT_EQ(processes_of::mapping(module).size(), 3u);
+    kill(gaugeview, SIGTERM);
+    int status = 0;
+    waitpid(gaugeview, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(processes_of::left(module).empty());
+    processes_of::killAll(module);
+}
+
+gaugeview::BenchValue kindValue(const char* kind) {
+    return gaugeview::parseBenchValue(gaugeview::targetOf(81), kind);
+}
+
+struct BenchCase {
+    const char* module;
+    const char* kind;
+    std::vector<std::string> says;
+    int restarts;
+};
+
+TEST(ModuleProcessFaults, OnTheBenchEachStopsItsModuleAloneAndARestartRecovers) {
+    ASSERT_TRUE(signalsAsThemselves);
+    const std::string inAnUpdate = "in the update routine of frame ";
+    const BenchCase cases[] = {
+        {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
+         "1",
+         {"the module's process sent a message of 4294967295 bytes, more than the 67108864 a message may "
+          "hold, "
+          "in answer to the bench's frames command, ",
+          inAnUpdate},
+         1},
+        {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
+         "2",
+         {"the module did not return within 1 s ", inAnUpdate, "; it had sent 10 bytes of a message of 100"},
+         1},
+        {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
+         "3",
+         {"the module's process sent a damaged answer (", inAnUpdate},
+         1},
+        {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
+         "4",
+         {"the module did not return within 1 s ", inAnUpdate, "; it had closed its end of the socket"},
+         1},
+        {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
+         "5",
+         {"the module's process sent a picture of 65536 × 65537 pixels, which the bench does not take"},
+         1},
+        {MODULE_FIXTURE_WIPES_ITS_TRACE,
+         "1",
+         {"the module did not return within 1 s at an unknown place"},
+         1},
+        {MODULE_FIXTURE_FORKS_HELPERS, "1", {"the module crashed (SIGSEGV, ", inAnUpdate}, 5},
+    };
+    for (const BenchCase& c : cases) {
+        SCOPED_TRACE(std::string(c.module) + " with 81=" + c.kind);
+        gaugeview::Bench bench({.modules = {c.module, MODULE_FIXTURE}, .process = {GAUGEVIEW, timeLimit}});
+        for (int round = 0; round <= c.restarts; ++round) {
+            if (round > 0) {
+                bench.reset(gaugeview::targetOf(81));
+                bench.restart(0);
+            }
+            ASSERT_TRUE(bench.module(0).running()) << bench.module(0).error();
+            const auto started = Clock::now();
+            bench.set(kindValue(c.kind));
+            EXPECT_LT(Clock::now() - started, withinLimit);
+            const auto& faulty = bench.module(0);
+            EXPECT_FALSE(faulty.running());
+            EXPECT_EQ(faulty.error().rfind(std::string(c.module) + ": ", 0), 0u) << faulty.error();
+            EXPECT_TRUE(says(faulty.error(), c.says));
+            EXPECT_EQ(faulty.processId(), -1);
+        }
+        // The module beside it goes on.
+        bench.set(gaugeview::parseBenchValue(gaugeview::targetOf(65), "90"));
+        ASSERT_TRUE(bench.module(1).running()) << bench.module(1).error();
+        EXPECT_EQ(bench.module(1).elements().at(fixture::pointer).at("results").at(0), "90");
+        EXPECT_TRUE(processes_of::left(c.module).empty());
+        processes_of::killAll(c.module);
+    }
+}
+
+// The bench's end takes every module's process and its helpers along.
+TEST(ModuleProcessFaults, TheBenchsEndEndsEveryProcessOfItsModules) {
+    const std::string module = MODULE_FIXTURE_FORKS_HELPERS;
+    {
+        gaugeview::Bench bench({.modules = {module}, .process = {GAUGEVIEW, timeLimit}});
+        bench.set(kindValue("2"));  // helpers, and the gauge goes on
+        ASSERT_TRUE(bench.module(0).running()) << bench.module(0).error();
+        // The module process and both helpers; the double fork's middle one has gone.
+        const auto until = Clock::now() + 5s;
+        while (processes_of::mapping(module).size() < 3 && Clock::now() < until) usleep(20000);
+        EXPECT_EQ(processes_of::mapping(module).size(), 3u);
+    }
+    EXPECT_TRUE(processes_of::left(module).empty());
+    processes_of::killAll(module);
+}
+
+// A fault while the bench starts costs it only that module.
+TEST(ModuleProcessFaults, AFaultyModuleAtTheBenchsStartIsNamedAndTheOthersGoOn) {
+    gaugeview::Bench bench({.modules = {MODULE_FIXTURE_LIES_ON_ITS_SOCKET, MODULE_FIXTURE},
+                            .settings = {kindValue("3").value},
+                            .process = {GAUGEVIEW, timeLimit}});
+    EXPECT_TRUE(says(bench.module(0).error(), {std::string(MODULE_FIXTURE_LIES_ON_ITS_SOCKET) +
+                                               ": the module's process sent a damaged answer ("}));
+    EXPECT_TRUE(bench.module(1).running()) << bench.module(1).error();
+    EXPECT_NE(bench.module(1).picture(), nullptr);
+}
+
+}  // namespace

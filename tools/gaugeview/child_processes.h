@@ -1,0 +1,38 @@
+// The processes this program starts for modules, and the ones their
+// modules start. Each module process leads a process group of its own, so
+// that its helpers end with it; this program is a subreaper, so that a
+// helper that leaves the group (setsid, a double fork) comes back to it as
+// a child once the module process has gone, and is ended too. A child of
+// ours that is no module process of ours is such a stray.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <functional>
+
+namespace gaugeview {
+
+// The signals that end this program by default and that it can catch: it
+// ends its module processes first.
+inline constexpr int programStopSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,
+                                             SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ};
+
+// Starts a module process through `start` (which returns its id, or -1
+// with errno set) while no stray is swept, so that a new process is never
+// taken for one; makes this program a subreaper first.
+pid_t startModuleProcess(const std::function<pid_t()>& start);
+
+// Ends a module process, every process of its group, and every stray: they
+// are killed and reaped. `status`, if given, receives the module process's
+// wait status.
+void endModuleProcess(pid_t process, int* status);
+
+// Kills every stray and reaps it, until none is left or a second has gone.
+void endStrays();
+
+// For a handler of a signal that ends this program: kills every module
+// process's group at once (async-signal-safe; nothing is reaped).
+void killModuleGroups();
+
+}  // namespace gaugeview
