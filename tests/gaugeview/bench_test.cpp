@@ -16,6 +16,7 @@
 #include "fixture.h"
 #include "memory_in_use.h"
 #include "module_copies.h"
+#include "picture_difference.h"
 #include "renderer.h"
 
 namespace {
@@ -253,6 +254,41 @@ TEST(Bench, ABuildThatFailsKeepsTheLastGoodCardUntilTheNextGoodOne) {
     EXPECT_TRUE(bench.module(0).running()) << bench.module(0).error();
     EXPECT_FALSE(bench.module(0).showsLastGood());
     EXPECT_TRUE(samePixels(*bench.module(0).picture(), shown));
+}
+
+// A state kept as A: compared with now, its pixels that differ counted, and
+// brought back in one step, the module's own state (a click) included.
+TEST(Bench, AKeptStateComparesWithNowAndComesBack) {
+    Bench bench(setupFor({MODULE_VANNICK}));
+    bench.set(number(81, "45"));
+    ASSERT_TRUE(bench.click(0, 207, -84));  // the mode knob: rose
+    const gaugeview::KeptState& a = bench.keep("A");
+    ASSERT_TRUE(a.pictures.at(0));
+    const host::Canvas kept = a.pictures.at(0)->copy();
+    EXPECT_EQ(gaugeview::differenceOf(kept, *bench.module(0).picture()).count, 0);
+
+    bench.set(number(81, "90"));
+    ASSERT_TRUE(bench.click(0, 207, -84));  // back to arc
+    const auto difference = gaugeview::differenceOf(kept, *bench.module(0).picture());
+    EXPECT_GT(difference.count, 0);
+    long long marked = 0;
+    for (int y = 0; y < difference.picture.height(); ++y)
+        marked += std::count(difference.picture.row(y),
+                             difference.picture.row(y) + difference.picture.width(), 0xFF00FFu);
+    EXPECT_EQ(marked, difference.count);
+
+    bench.restore("A");
+    EXPECT_FALSE(bench.scenario());
+    EXPECT_TRUE(samePixels(*bench.module(0).picture(), kept));
+    // Brought back, it is the bench's own: a reload keeps its values and click.
+    bench.reload(0);
+    EXPECT_TRUE(samePixels(*bench.module(0).picture(), kept));
+
+    EXPECT_THROW(bench.restore("B"), BenchError);
+    EXPECT_THROW(bench.keep(""), BenchError);
+    EXPECT_THROW(bench.keep(std::string(gaugeview::longestStateName + 1, 'x')), BenchError);
+    bench.keep("A");
+    EXPECT_EQ(bench.kept().size(), 1u);
 }
 
 TEST(Bench, RefusesAScenarioLongerThanItPlays) {

@@ -291,4 +291,38 @@ std::string Bench::scenarioLine() const {
     return line;
 }
 
+const KeptState& Bench::keep(const std::string& name) {
+    if (name.empty() || name.size() > longestStateName || name.find_first_of("\r\n") != std::string::npos)
+        throw BenchError(
+            BenchError::Reason::badStateName,
+            "a state's name has 1 to " + std::to_string(longestStateName) + " bytes on one line");
+    KeptState state{name, scenarioLine(), {}};
+    for (const auto& module : modules_)
+        state.pictures.push_back(module->picture() ? std::optional(module->picture()->copy()) : std::nullopt);
+    std::erase_if(kept_, [&](const KeptState& other) { return other.name == name; });
+    if (kept_.size() >= mostKeptStates) kept_.erase(kept_.begin());
+    kept_.push_back(std::move(state));
+    ++version_;
+    return kept_.back();
+}
+
+const KeptState& Bench::keptState(const std::string& name) const {
+    for (const KeptState& state : kept_)
+        if (state.name == name) return state;
+    throw BenchError(BenchError::Reason::noSuchState, "no state is kept as \"" + name + "\"");
+}
+
+void Bench::restore(const std::string& name) {
+    const std::string line = keptState(name).line;
+    // From the start values, as a fresh bench would open the line.
+    given_ = startValues_;
+    givenOrder_.clear();
+    for (const auto& [token, value] : startValues_) givenOrder_.push_back(token);
+    scenarioWrote_.clear();
+    setSinceScenario_.clear();
+    load(parseScenario(line, "the state " + name));
+    seek(scenario_->frameCount() - 1);
+    close();
+}
+
 }  // namespace gaugeview

@@ -23,13 +23,23 @@ namespace gaugeview {
 // A request the bench cannot carry out; the message says why.
 class BenchError : public std::runtime_error {
 public:
-    enum class Reason { noSuchModule, stopped, noScenario, tooLong };
+    enum class Reason { noSuchModule, stopped, noScenario, tooLong, noSuchState, badStateName };
     BenchError(Reason reason, const std::string& message) : std::runtime_error(message), reason_(reason) {}
     Reason reason() const { return reason_; }
 
 private:
     Reason reason_;
 };
+
+// A state kept by name to compare with: the scenario line that brings it
+// back, and each module's picture as it was then.
+struct KeptState {
+    std::string name;
+    std::string line;
+    std::vector<std::optional<host::Canvas>> pictures;  // by module
+};
+inline constexpr std::size_t mostKeptStates = 32;
+inline constexpr std::size_t longestStateName = 40;
 
 // Frames after a change: some gauges read a value one update late, and a
 // state that a callback derives from it one more.
@@ -99,6 +109,16 @@ public:
     // key frame "bench" at the last.
     std::string scenarioLine() const;
 
+    // Keeps the state as it is now under a name (replacing one of that
+    // name; the oldest goes past mostKeptStates); throws BenchError for an
+    // empty name or one longer than longestStateName.
+    const KeptState& keep(const std::string& name);
+    // Brings a kept state back, as its line opened and closed does.
+    void restore(const std::string& name);
+    const std::vector<KeptState>& kept() const { return kept_; }
+    // Throws BenchError for a name not kept.
+    const KeptState& keptState(const std::string& name) const;
+
 private:
     std::vector<BenchValue> givenValues() const;
     const host::VariableStore* storeFor(const Control& control) const;
@@ -120,6 +140,7 @@ private:
     std::vector<std::vector<std::pair<int, int>>> pageClicks_;
     std::optional<Scenario> scenario_;
     int frame_ = -1;
+    std::vector<KeptState> kept_;
     std::uint64_t version_ = 0;
 };
 
