@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -289,6 +290,32 @@ TEST(Bench, AKeptStateComparesWithNowAndComesBack) {
     EXPECT_THROW(bench.keep(std::string(gaugeview::longestStateName + 1, 'x')), BenchError);
     bench.keep("A");
     EXPECT_EQ(bench.kept().size(), 1u);
+}
+
+// The flight plays on the bench, by its own clock: the frame it has reached,
+// to the last, where it stops; a seek pauses it.
+TEST(Bench, TheFlightPlaysOnTheBenchToItsLastFrame) {
+    Bench bench(setupFor({MODULE_FIXTURE}));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(bench.play(start), BenchError);
+    bench.load(gaugeview::parseScenario("fps 10\n0 65=0\n2 65=180\n", "turn"));
+    bench.play(start);
+    EXPECT_TRUE(bench.playing());
+    EXPECT_EQ(bench.nextFrameDue(), start + std::chrono::milliseconds(100));
+    bench.advance(start + std::chrono::milliseconds(550));
+    EXPECT_EQ(bench.frame(), 5);
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 45.0);
+    bench.seek(2);
+    EXPECT_FALSE(bench.playing());
+    bench.play(start);
+    bench.advance(start + std::chrono::seconds(60));
+    EXPECT_EQ(bench.frame(), 20);
+    EXPECT_FALSE(bench.playing());
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 180.0);
+    bench.play(start);  // from the start again
+    EXPECT_EQ(bench.frame(), 0);
+    bench.close();
+    EXPECT_FALSE(bench.playing());
 }
 
 TEST(Bench, RefusesAScenarioLongerThanItPlays) {

@@ -1,10 +1,27 @@
 #include "bench.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 
 namespace gaugeview {
 
-Bench::Bench(const BenchSetup& setup) : outside_(setup.outside) {
+namespace {
+
+// 64 random bits in hexadecimal.
+std::string randomIdentity() {
+    std::random_device random;
+    char text[17];
+    std::snprintf(text, sizeof text, "%08x%08x", random(), random());
+    return text;
+}
+
+}  // namespace
+
+Bench::Bench(const BenchSetup& setup)
+    : outside_(setup.outside),
+      scale_(std::clamp(setup.scale, 1, largestBenchScale)),
+      identity_(randomIdentity()) {
     for (const TokenValue& setting : setup.settings) {
         const BenchValue value{setting};
         if (!given_.count(setting.target.token)) givenOrder_.push_back(setting.target.token);
@@ -199,6 +216,7 @@ void Bench::load(Scenario scenario) {
 
 void Bench::close() {
     ++version_;
+    playing_.reset();
     // What the scenario wrote becomes the bench's own, as the modules hold
     // it, and its clicks the modules' own: a restart or a reload brings
     // them back once no scenario plays them again.
@@ -234,6 +252,11 @@ void Bench::noteScenarioWrites() {
 }
 
 void Bench::seek(int frame) {
+    playing_.reset();
+    showFrame(frame);
+}
+
+void Bench::showFrame(int frame) {
     ++version_;
     if (!scenario_) throw BenchError(BenchError::Reason::noScenario, "no scenario is loaded");
     frame = std::clamp(frame, 0, scenario_->frameCount() - 1);
@@ -323,6 +346,41 @@ void Bench::restore(const std::string& name) {
     load(parseScenario(line, "the state " + name));
     seek(scenario_->frameCount() - 1);
     close();
+}
+
+void Bench::play(std::chrono::steady_clock::time_point now) {
+    if (!scenario_) throw BenchError(BenchError::Reason::noScenario, "no scenario is loaded");
+    ++version_;
+    // From the start again once the flight has ended.
+    if (frame_ >= scenario_->frameCount() - 1) showFrame(0);
+    playing_ = Playing{now, frame_};
+}
+
+void Bench::pause() {
+    if (!playing_) return;
+    ++version_;
+    playing_.reset();
+}
+
+void Bench::advance(std::chrono::steady_clock::time_point now) {
+    if (!playing_ || !scenario_) return;
+    const double seconds = std::chrono::duration<double>(now - playing_->since).count();
+    const int last = scenario_->frameCount() - 1;
+    const int reached = std::min(last, playing_->fromFrame + static_cast<int>(seconds * scenario_->fps));
+    if (reached != frame_) showFrame(reached);
+    if (reached == last) pause();
+}
+
+std::optional<std::chrono::steady_clock::time_point> Bench::nextFrameDue() const {
+    if (!playing_ || !scenario_) return std::nullopt;
+    const auto frames = frame_ - playing_->fromFrame + 1;
+    return playing_->since + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(frames / scenario_->fps));
+}
+
+void Bench::setScale(int scale) {
+    ++version_;
+    scale_ = std::clamp(scale, 1, largestBenchScale);
 }
 
 }  // namespace gaugeview

@@ -5,6 +5,7 @@
 // one request at a time.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -48,11 +49,14 @@ inline constexpr int settleFrames = 3;
 // one shown.
 inline constexpr int longestPlayback = 100000;
 
+inline constexpr int largestBenchScale = 8;
+
 struct BenchSetup {
     std::vector<std::string> modules = {};
     bool outside = false;
     std::vector<TokenValue> settings = {};  // as --set gives them
     ModuleProcessSettings process = {};     // each module runs in a process of its own
+    int scale = 3;                          // the pages' first
 };
 
 class Bench {
@@ -104,6 +108,23 @@ public:
     const std::optional<Scenario>& scenario() const { return scenario_; }
     int frame() const { return frame_; }
 
+    // The flight plays on the bench itself, whoever started it, until its
+    // last frame, a pause, a seek or its close; throws BenchError while no
+    // scenario is loaded.
+    void play(std::chrono::steady_clock::time_point now);
+    void pause();
+    bool playing() const { return playing_.has_value(); }
+    // Shows the frame the flight has reached by `now` while it plays.
+    void advance(std::chrono::steady_clock::time_point now);
+    // When the next frame is due while the flight plays.
+    std::optional<std::chrono::steady_clock::time_point> nextFrameDue() const;
+
+    // The scale every page shows the pictures at, 1 to 8.
+    int scale() const { return scale_; }
+    void setScale(int scale);
+    // Tells this bench from one started again at the same address.
+    const std::string& identity() const { return identity_; }
+
     // A scenario that brings the bench's pictures back: the values, each
     // module's clicks since its load, the frames that settle them and a
     // key frame "bench" at the last.
@@ -126,6 +147,7 @@ private:
     void startAll();
     // The tokens the scenario has written by the frame shown.
     void noteScenarioWrites();
+    void showFrame(int frame);
 
     std::vector<std::unique_ptr<IsolatedModule>> modules_;
     bool outside_;
@@ -141,6 +163,14 @@ private:
     std::optional<Scenario> scenario_;
     int frame_ = -1;
     std::vector<KeptState> kept_;
+    // While the flight plays: the moment its first frame played and that frame.
+    struct Playing {
+        std::chrono::steady_clock::time_point since;
+        int fromFrame;
+    };
+    std::optional<Playing> playing_;
+    int scale_ = 3;
+    std::string identity_;
     std::uint64_t version_ = 0;
 };
 
