@@ -204,7 +204,8 @@ TEST_F(BenchServerTest, AChangeAnswersWithTheStateAndThePictureIsTheHosts) {
 }
 
 TEST_F(BenchServerTest, ServesThePageWithItsScriptAndStyle) {
-    for (const char* path : {"/", "/index.html", "/bench.js", "/bench.css"}) {
+    for (const char* path : {"/", "/index.html", "/bench.js", "/bench.css", "/api.js", "/cards.js",
+                             "/controls.js", "/flight.js", "/inspector.js", "/page-state.js"}) {
         const auto result = get(path);
         ASSERT_TRUE(result) << path;
         EXPECT_EQ(result->status, 200) << path;
@@ -212,6 +213,8 @@ TEST_F(BenchServerTest, ServesThePageWithItsScriptAndStyle) {
         EXPECT_NE(result->header("Content-Security-Policy").find("default-src 'self'"), std::string::npos);
     }
     EXPECT_EQ(get("/")->header("Content-Type"), "text/html; charset=utf-8");
+    // The page's script is ES modules: a browser runs one only with a script's type.
+    EXPECT_EQ(get("/api.js")->header("Content-Type"), "text/javascript; charset=utf-8");
 }
 
 }  // namespace

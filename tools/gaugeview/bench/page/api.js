@@ -1,0 +1,227 @@
+// The bench's API and its live channel: the page's one queue of requests,
+// the live socket's pictures and state changes, and the connection's state.
+// What the page makes of them the entry module hands in as `handlers`.
+import {setBusy} from './page-state.js';
+
+export class RequestFailure extends Error {
+    constructor(message, status, details) {
+        super(message);
+        this.status = status;
+        this.details = details || {};
+    }
+}
+
+// A request of the page's own (a file, the built-in flight's text).
+export async function call(method, path) {
+    try {
+        const response = await fetch(path, {method});
+        const type = response.headers.get('Content-Type') || '';
+        const data = type.startsWith('application/json') ? await response.json() : await response.text();
+        if (!response.ok) {
+            const message = data && data.error ? data.error : `${response.status} ${response.statusText}`;
+            throw new RequestFailure(message, response.status, data);
+        }
+        return data;
+    } catch (error) {
+        if (error instanceof RequestFailure) throw error;
+        throw new RequestFailure(`the bench does not answer (${error.message}); is gaugeview still running?`, 0);
+    }
+}
+
+// The live socket. The bench sends on it:
+// - each module's new picture the moment its process has drawn it, as a
+//   binary message: the module's index and the picture's serial (32 bits
+//   big-endian each), then the PNG;
+// - the state's changes as JSON, {"version", "changes": [{"at", "value"}]},
+//   each putting a value in place along its path into the state the page
+//   holds (the path [] the whole state, which comes first);
+// - the answer to each of the page's actions, {"reply": id, ...} or
+//   {"reply": id, "error", "status"}, after the state the action made.
+// The page sends its actions as {"id", "post": route, ...the route's fields}.
+const live = {
+    socket: null,
+    greeted: false,      // the socket's first state has come
+    nextId: 1,
+    waiting: new Map(),  // action id -> {resolve, reject}, in the order sent
+    pictures: new Map(), // module index -> {serial, address}: the newest that came
+    held: null,          // the texts that wait while a new picture is painted
+    state: null,         // the state as the changes so far made it
+};
+const reconnectEvery = 1000;
+
+// A picture's bytes as an address that the image loads from at once, with
+// no request: a blob's address goes through the browser's loader.
+function pngAddress(png) {
+    let text = '';
+    for (let i = 0; i < png.length; i += 8192) text += String.fromCharCode(...png.subarray(i, i + 8192));
+    return `data:image/png;base64,${btoa(text)}`;
+}
+
+// What the live channel hands on: state(state) with each state as changed,
+// picture(module, picture) with each picture (true if it was put in place),
+// opened() when a socket opens, connection(answering) when the bench
+// answers again or stops answering.
+let handlers = null;
+
+export function connect(given) {
+    handlers = given;
+    openSocket();
+}
+
+// The newest picture that came for a module, {serial, address}.
+export const pushedPicture = (module) => live.pictures.get(module);
+
+function openSocket() {
+    const socket = new WebSocket(`${location.protocol === 'https:' ? 'wss' : 'ws'}://${location.host}/api/live`);
+    socket.binaryType = 'arraybuffer';
+    live.socket = socket;
+    live.greeted = false;
+    socket.addEventListener('open', () => {
+        // A bench, maybe a new one, greets the page with every picture.
+        live.pictures.clear();
+        handlers.opened();
+    });
+    socket.addEventListener('message', (event) => {
+        if (typeof event.data !== 'string') takePicture(new Uint8Array(event.data));
+        else if (live.held) live.held.push(event.data);
+        else takeText(JSON.parse(event.data));
+    });
+    socket.addEventListener('close', () => {
+        if (live.socket !== socket) return;
+        live.socket = null;
+        const failure = new RequestFailure('the bench does not answer; is gaugeview still running?', 0);
+        for (const {reject} of live.waiting.values()) reject(failure);
+        live.waiting.clear();
+        handlers.connection(false, failure);
+        setTimeout(openSocket, reconnectEvery);
+    });
+}
+
+// Each picture goes to its card as soon as it has come.
+function takePicture(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
+    const module = view.getUint32(0);
+    const serial = view.getUint32(4);
+    const picture = {serial, address: pngAddress(bytes.subarray(8))};
+    live.pictures.set(module, picture);
+    if (!handlers.picture(module, picture)) return;
+    // The new picture has the next frame to itself; the state and the rest
+    // of the page follow, in the order they came.
+    if (live.held) return;
+    live.held = [];
+    afterPaint().then(() => {
+        const held = live.held;
+        live.held = null;
+        for (const text of held) takeText(JSON.parse(text));
+    });
+}
+
+// Resolves once the frame being made now has been painted, and the tasks
+// queued while it was made have run.
+function afterPaint() {
+    return new Promise((resolve) => requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => setTimeout(resolve, 0);
+        channel.port2.postMessage(null);
+    }));
+}
+
+function takeText(message) {
+    if ('reply' in message) return takeReply(message);
+    let state = live.state;
+    for (const change of message.changes) {
+        if (change.at.length === 0) {
+            state = change.value;
+            continue;
+        }
+        let place = state;
+        for (const step of change.at.slice(0, -1)) place = place[step];
+        place[change.at[change.at.length - 1]] = change.value;
+    }
+    live.state = state;
+    handlers.state(state);
+    if (!live.greeted) {
+        live.greeted = true;
+        handlers.connection(true);
+    }
+}
+
+// The bench answers the actions in the order they came; one whose text it
+// could not read it answers with no id.
+function takeReply(message) {
+    const id = message.reply === null ? live.waiting.keys().next().value : message.reply;
+    const waiting = live.waiting.get(id);
+    if (!waiting) return;
+    live.waiting.delete(id);
+    if (message.error) waiting.reject(new RequestFailure(message.error, message.status, message));
+    else waiting.resolve('hit' in message ? {...live.state, hit: message.hit} : live.state);
+}
+
+// A change to the bench, as the POST of that route would make it; resolves
+// with the state it made, once that state has been shown.
+export function act(path, body) {
+    return new Promise((resolve, reject) => {
+        const socket = live.socket;
+        if (!socket || socket.readyState !== WebSocket.OPEN || !live.greeted) {
+            reject(new RequestFailure('the bench does not answer; is gaugeview still running?', 0));
+            return;
+        }
+        const id = live.nextId++;
+        live.waiting.set(id, {resolve, reject});
+        socket.send(JSON.stringify({...body, id, post: path}));
+    });
+}
+
+// Actions one after another, so that their answers come in order. The
+// page counts as busy from the moment an action is asked for.
+let chain = Promise.resolve();
+export function inTurn(work) {
+    setBusy(1);
+    const result = chain.then(work, work);
+    chain = result.catch(() => {});
+    const done = () => setBusy(-1);
+    result.then(done, done);
+    return result;
+}
+
+// An event's work that waits on more than one request, busy throughout.
+export async function busyDuring(work) {
+    setBusy(1);
+    try {
+        await work();
+    } finally {
+        setBusy(-1);
+    }
+}
+
+// A lane per kind of change: while one is on its way, only the latest next
+// change waits; the ones it replaces resolve with null.
+const lanes = new Map();
+export function change(lane, path, body) {
+    return new Promise((resolve, reject) => {
+        let queue = lanes.get(lane);
+        if (!queue) {
+            queue = {running: false, next: null};
+            lanes.set(lane, queue);
+        }
+        if (queue.next) queue.next.resolve(null);
+        queue.next = {path, body, resolve, reject};
+        if (!queue.running) runLane(queue);
+    });
+}
+
+async function runLane(queue) {
+    queue.running = true;
+    setBusy(1);
+    while (queue.next) {
+        const job = queue.next;
+        queue.next = null;
+        try {
+            job.resolve(await inTurn(() => act(job.path, job.body)));
+        } catch (error) {
+            job.reject(error);
+        }
+    }
+    queue.running = false;
+    setBusy(-1);
+}

@@ -1,0 +1,273 @@
+// The cards: each module's picture, its notes and errors, its mouse areas,
+// and what the pointer finds on the picture.
+import {act, inTurn, pushedPicture} from './api.js';
+import {setHovered} from './inspector.js';
+import {$, bench, changeTo, element, failed, reportOn, setBusy, showNote} from './page-state.js';
+
+function gaugePoint(card, module, event) {
+    const rect = card.img.getBoundingClientRect();
+    const picture = module.picture;
+    const x = picture.x + Math.floor(((event.clientX - rect.left) * picture.width) / rect.width);
+    const y = picture.y + Math.floor(((event.clientY - rect.top) * picture.height) / rect.height);
+    return {x, y};
+}
+
+const inside = (box, point) => box && point.x >= box[0] && point.x < box[2] && point.y >= box[1] && point.y < box[3];
+
+function areaAt(module, point) {
+    return module.mouseAreas.findIndex((area) => area.active && inside(area.box, point));
+}
+
+// The topmost drawn element whose picture or text box holds the point.
+function elementAt(module, point) {
+    for (let i = module.elements.length - 1; i >= 0; --i) {
+        const row = module.elements[i];
+        if (row.drawn && inside(row.box, point)) return i;
+    }
+    return -1;
+}
+
+function placeOutline(outline, card, module, box) {
+    if (!box || !module.picture) {
+        outline.style.display = 'none';
+        return;
+    }
+    const unit = card.img.clientWidth / module.picture.width;
+    outline.style.display = 'block';
+    outline.style.left = `${(box[0] - module.picture.x) * unit}px`;
+    outline.style.top = `${(box[1] - module.picture.y) * unit}px`;
+    outline.style.width = `${(box[2] - box[0]) * unit}px`;
+    outline.style.height = `${(box[3] - box[1]) * unit}px`;
+}
+
+export function describeElement(row) {
+    const shows = row.shows !== null ? ` showing ${row.shows}` : '';
+    return `#${row.index} ${row.kind}${shows} at ${row.position.join(',')}`;
+}
+
+async function clickAt(index, point) {
+    try {
+        const state = await inTurn(() => act('/api/click', {module: index, x: point.x, y: point.y}));
+        const name = state.modules[index].name;
+        reportOn(index, state.hit ? `${name}: click at ${point.x},${point.y} ran the mouse area's callback`
+                                  : `${name}: no mouse area at ${point.x},${point.y}`);
+    } catch (error) {
+        failed(error);
+    }
+}
+
+function createCard(module) {
+    const card = {};
+    card.title = element('h3');
+    card.details = element('span', {className: 'hint'});
+    card.save = element('a', {className: 'button', text: 'Save PNG'});
+    card.restart = element('button', {type: 'button', text: 'Restart'});
+    card.restart.title = 'Load the module afresh with the values set so far; its clicks are forgotten';
+    card.img = element('img', {alt: `${module.name} as the panel draws it`});
+    card.img.draggable = false;
+    card.hoveredOutline = element('div', {className: 'outline hovered'});
+    card.chosenOutline = element('div', {className: 'outline chosen'});
+    card.areaOutline = element('div', {className: 'outline area'});
+    card.frame = element('div', {className: 'picture-frame'},
+                         [card.img, card.areaOutline, card.hoveredOutline, card.chosenOutline]);
+    // The kept state beside now, or the difference from it; empty until compared.
+    card.compared = element('figure', {className: 'compared', hidden: true});
+    card.pictures = element('div', {className: 'pictures'}, [card.frame, card.compared]);
+    card.pointer = element('p', {className: 'pointer', text: ' '});
+    card.areas = element('div', {className: 'row areas', 'aria-label': `Mouse areas of ${module.name}`});
+    card.error = element('p', {className: 'error', hidden: true});
+    card.lastGood = element('p', {className: 'last-good-note', hidden: true,
+                                  text: 'The last good build\'s picture, controls and values, kept until the next'});
+    card.note = element('p', {className: 'note', role: 'status', hidden: true});
+    card.warnings = element('ul', {className: 'warnings', 'aria-label': 'Warnings of the host'});
+    card.root = element('article', {className: 'gauge', 'data-module': module.name}, [
+        element('header', {}, [card.title, card.details, card.save, card.restart]),
+        card.error, card.lastGood, card.pictures, card.pointer, card.areas, card.note, card.warnings,
+    ]);
+    card.shownSerial = -1;
+    card.shownReloads = module.reloads;
+    wirePicture(card, module.index);
+    card.restart.addEventListener('click', () => restart(module.index));
+    $('gauges').append(card.root);
+    return card;
+}
+
+function wirePicture(card, index) {
+    const loaded = () => {
+        if (card.loading) {
+            card.loading = false;
+            setBusy(-1);
+        }
+    };
+    card.img.addEventListener('load', () => {
+        loaded();
+        refreshOutlines();
+    });
+    card.img.addEventListener('error', loaded);
+    card.img.addEventListener('mousemove', (event) => pointAt(card, index, event));
+    card.img.addEventListener('mouseleave', () => {
+        card.frame.classList.remove('over-area');
+        card.areaOutline.style.display = 'none';
+        card.pointer.textContent = ' ';
+        setHovered(null);
+    });
+    card.img.addEventListener('click', (event) => {
+        const current = bench.state.modules[index];
+        if (!current.picture || !current.running) return;
+        clickAt(index, gaugePoint(card, current, event));
+    });
+}
+
+// What lies under the pointer: the gauge point, a mouse area, an element.
+function pointAt(card, index, event) {
+    const current = bench.state.modules[index];
+    if (!current.picture) return;
+    const point = gaugePoint(card, current, event);
+    const area = areaAt(current, point);
+    const under = elementAt(current, point);
+    card.frame.classList.toggle('over-area', area >= 0);
+    placeOutline(card.areaOutline, card, current, area >= 0 ? current.mouseAreas[area].box : null);
+    const parts = [`gauge point ${point.x},${point.y}`];
+    if (area >= 0) parts.push(`mouse area ${area + 1}: a click here goes to the module`);
+    if (under >= 0) parts.push(describeElement(current.elements[under]));
+    card.pointer.textContent = parts.join(' · ');
+    setHovered(under >= 0 ? {module: index, index: under} : null);
+}
+
+async function restart(index) {
+    try {
+        const state = await inTurn(() => act('/api/restart', {module: index}));
+        const now = state.modules[index];
+        if (now.running) reportOn(index, `${now.name} loaded afresh with the values set so far, its clicks forgotten`);
+        else reportOn(index, `${now.name} still does not load: ${now.error}`, true);
+    } catch (error) {
+        failed(error);
+    }
+}
+
+// A picture from the live socket or from the picture route.
+export function showPicture(card, source, serial) {
+    card.shownSerial = serial;
+    if (!card.loading) {
+        card.loading = true;
+        setBusy(1);
+    }
+    card.img.src = source;
+    card.img.dataset.serial = String(serial);
+}
+
+// A picture pushed on the live socket, put in place unless a newer one is.
+export function takePushedPicture(index, picture) {
+    const card = bench.cards.get(index);
+    if (!card || picture.serial <= card.shownSerial) return false;
+    showPicture(card, picture.address, picture.serial);
+    return true;
+}
+
+function reloadNote(module) {
+    const time = new Date().toLocaleTimeString();
+    const clicks = module.reloadClicks === 1 ? '1 click' : `${module.reloadClicks} clicks`;
+    if (!module.running) return `the file changed at ${time}; it does not load (below)`;
+    if (module.reloadClicks > 0) return `reloaded at ${time}: the file changed; ${clicks} played again`;
+    return `reloaded at ${time}: the file changed`;
+}
+
+function updateCard(card, module) {
+    changeTo(card.title, 'textContent', module.name);
+    changeTo(card.title, 'title', module.path);
+    changeTo(card.details, 'textContent', module.gauge ? `gauge ${module.gauge}` : '');
+    card.root.classList.toggle('failed', !module.running);
+    changeTo(card.error, 'hidden', !module.error);
+    changeTo(card.error, 'textContent', module.error ? `Stopped: ${module.error}` : '');
+    changeTo(card.lastGood, 'hidden', !module.lastGood);
+    card.root.classList.toggle('last-good', Boolean(module.lastGood));
+    changeTo(card.restart, 'textContent', module.running ? 'Restart' : 'Try again');
+    // Three cards have the same buttons: each one's name says its module.
+    card.restart.setAttribute('aria-label', `${module.running ? 'Restart' : 'Try again'} ${module.name}`);
+    card.save.setAttribute('aria-label', `Save PNG of ${module.name}`);
+    if (module.reloads !== card.shownReloads) {
+        card.shownReloads = module.reloads;
+        showNote(card, reloadNote(module));
+    }
+    updatePicture(card, module);
+    updateAreas(card, module);
+    updateWarnings(card, module);
+}
+
+function updatePicture(card, module) {
+    const picture = module.picture;
+    changeTo(card.frame, 'hidden', !picture);
+    changeTo(card.save, 'hidden', !picture);
+    if (!picture) return;
+    // The picture comes pixel for pixel; the browser enlarges it, each
+    // pixel a crisp square, which costs the bench nothing at any scale.
+    changeTo(card.img, 'width', picture.width * bench.scale);
+    changeTo(card.img, 'height', picture.height * bench.scale);
+    // Picture pixel (0,0) shows this gauge point.
+    changeTo(card.img.dataset, 'originX', String(picture.x));
+    changeTo(card.img.dataset, 'originY', String(picture.y));
+    // The socket brings each new picture before the state that names
+    // it; one too large for it to carry the picture route gives.
+    if (module.serial > card.shownSerial) {
+        const pushed = pushedPicture(module.index);
+        if (pushed && pushed.serial >= module.serial) showPicture(card, pushed.address, pushed.serial);
+        else showPicture(card, `/api/picture?module=${module.index}&serial=${module.serial}`, module.serial);
+    }
+    const save = `/api/picture?module=${module.index}&scale=${bench.scale}&download=1`;
+    changeTo(card.save, 'href', new URL(save, location.href).href);
+    changeTo(card.save, 'download', `${module.name}.png`);
+}
+
+// Buttons for the mouse areas, for the keyboard and for areas off the picture.
+function updateAreas(card, module) {
+    const active = module.mouseAreas.filter((area) => area.active);
+    const key = JSON.stringify(active.map((area) => area.box)) + module.name;
+    if (card.areasKey !== key) {
+        card.areasKey = key;
+        card.areas.replaceChildren();
+        active.forEach((area, i) => {
+            const x = Math.floor((area.box[0] + area.box[2]) / 2);
+            const y = Math.floor((area.box[1] + area.box[3]) / 2);
+            const button = element('button', {type: 'button', text: `Click area ${i + 1} (${x},${y})`,
+                                              'aria-label': `${module.name}: click area ${i + 1} (${x},${y})`});
+            button.addEventListener('click', () => clickAt(module.index, {x, y}));
+            card.areas.append(button);
+        });
+    }
+    card.areas.querySelectorAll('button').forEach((button) => changeTo(button, 'disabled', !module.running));
+}
+
+function updateWarnings(card, module) {
+    const warnings = module.warnings.map((warning) => ({
+        className: warning.serial === module.serial ? 'fresh' : '',
+        text: warning.count > 1 ? `${warning.text} (${warning.count} times)` : warning.text,
+    }));
+    const warningsKey = JSON.stringify(warnings);
+    if (card.warningsKey !== warningsKey) {
+        card.warningsKey = warningsKey;
+        card.warnings.replaceChildren(...warnings.map((warning) => element('li', warning)));
+    }
+}
+
+export function showGauges(state) {
+    for (const module of state.modules) {
+        let card = bench.cards.get(module.index);
+        if (!card) {
+            card = createCard(module);
+            bench.cards.set(module.index, card);
+        }
+        updateCard(card, module);
+    }
+    refreshOutlines();
+}
+
+export function refreshOutlines() {
+    if (!bench.state) return;
+    for (const [index, card] of bench.cards) {
+        const module = bench.state.modules[index];
+        const box = (mark) => mark && mark.module === index && module.elements[mark.index]
+                                  ? module.elements[mark.index].box : null;
+        placeOutline(card.hoveredOutline, card, module, box(bench.hovered));
+        placeOutline(card.chosenOutline, card, module, box(bench.chosen));
+    }
+}

@@ -1,0 +1,195 @@
+// The flight: a scenario loaded on the bench, its transport in the dock and
+// its keys, which act wherever the focus is but in a text field.
+import {act, busyDuring, call, change, inTurn, RequestFailure} from './api.js';
+import {$, bench, element, failed, kept, longestScenarioText, report} from './page-state.js';
+
+export function showScenario(state) {
+    const scenario = state.scenario;
+    $('transport').hidden = !scenario;
+    $('close-scenario').hidden = !scenario;
+    if (!scenario) {
+        stopPlaying();
+        return;
+    }
+    const timeline = $('timeline');
+    timeline.max = String(scenario.frames - 1);
+    if (document.activeElement !== timeline || !bench.scrubbing) timeline.value = String(scenario.frame);
+    $('time').textContent = `${scenario.time} of ${scenario.length} · frame ${scenario.frame} of ` +
+                            `${scenario.frames - 1} · ${scenario.fps} fps · ${scenario.source}`;
+    const keysKey = JSON.stringify(scenario.keys) + scenario.source;
+    const keys = $('key-frames');
+    if (keys.dataset.key !== keysKey) {
+        keys.dataset.key = keysKey;
+        keys.replaceChildren(...scenario.keys.map((key) => {
+            const button = element('button', {type: 'button', text: key.label,
+                                              title: `frame ${key.frame}${key.gauge ? ` (${key.gauge})` : ''}`});
+            button.dataset.frame = String(key.frame);
+            button.addEventListener('click', () => seek(key.frame));
+            return button;
+        }));
+    }
+    for (const button of keys.children) button.classList.toggle('passed', Number(button.dataset.frame) < scenario.frame);
+}
+
+function seek(frame) {
+    return change('seek', '/api/scenario/seek', {frame}).catch((error) => {
+        stopPlaying();
+        failed(error);
+    });
+}
+
+export function step(by) {
+    const scenario = bench.state && bench.state.scenario;
+    if (!scenario) return;
+    stopPlaying();
+    seek(Math.max(0, Math.min(scenario.frames - 1, scenario.frame + by)));
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Plays in real time: each turn shows the frame that the clock has reached,
+// running every frame between on the bench.
+export async function play() {
+    const scenario = bench.state && bench.state.scenario;
+    if (!scenario || bench.playing) return;
+    bench.playing = true;
+    $('play').textContent = '⏸ Pause';
+    $('play').setAttribute('aria-pressed', 'true');
+    const from = scenario.frame >= scenario.frames - 1 ? 0 : scenario.frame;
+    if (from !== scenario.frame) await seek(from);
+    const started = performance.now();
+    while (bench.playing && bench.state.scenario) {
+        const current = bench.state.scenario;
+        const last = current.frames - 1;
+        const target = Math.min(last, from + Math.floor(((performance.now() - started) / 1000) * current.fps));
+        if (target !== current.frame) await seek(target);
+        if (target >= last) break;
+        await sleep(1000 / current.fps / 2);
+    }
+    stopPlaying();
+}
+
+export function stopPlaying() {
+    bench.playing = false;
+    $('play').textContent = '▶ Play';
+    $('play').setAttribute('aria-pressed', 'false');
+}
+
+function showScenarioError(error) {
+    const box = $('scenario-error');
+    box.hidden = false;
+    box.textContent = error.message;
+    const line = error.details && error.details.line;
+    if (line) {
+        const editor = $('scenario-editor');
+        editor.open = true;
+        const text = $('scenario-text');
+        const lines = text.value.split('\n');
+        const start = lines.slice(0, line - 1).reduce((sum, l) => sum + l.length + 1, 0);
+        text.focus();
+        text.setSelectionRange(start, start + (lines[line - 1] || '').length);
+    }
+}
+
+async function loadScenario(body, what) {
+    stopPlaying();
+    $('scenario-error').hidden = true;
+    try {
+        await inTurn(() => act('/api/scenario', body));
+        report(`${what} loaded: every module started afresh at its first frame`);
+        // The gauges and the transport in view together, to watch the flight.
+        $('panel').scrollIntoView({block: 'start'});
+    } catch (error) {
+        if (error.status === 422 || error.status === 413) {
+            showScenarioError(error);
+            report(`${what} was not loaded: see the error under the flight`, true);
+        } else {
+            failed(error);
+        }
+    }
+}
+
+async function loadBuiltin() {
+    try {
+        if (bench.builtinText === null) bench.builtinText = await inTurn(() => call('GET', '/api/builtin-scenario'));
+        $('scenario-text').value = bench.builtinText;
+        kept.write('scenarioText', bench.builtinText);
+    } catch (error) {
+        failed(error);
+    }
+    bench.scenarioName = null;
+    await loadScenario({builtin: true}, 'the built-in flight');
+}
+
+async function loadFile(event) {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (!file) return;
+    if (file.size > longestScenarioText) {
+        showScenarioError(new RequestFailure(
+            `${file.name} is ${file.size} bytes; the bench takes scenarios of at most ${longestScenarioText}`));
+        return;
+    }
+    const text = await file.text();
+    $('scenario-text').value = text;
+    kept.write('scenarioText', text);
+    bench.scenarioName = file.name;
+    await loadScenario({source: file.name, text}, file.name);
+}
+
+async function closeScenario() {
+    stopPlaying();
+    try {
+        await inTurn(() => act('/api/scenario/close', {}));
+        report('scenario closed: the values stay as they are');
+    } catch (error) {
+        failed(error);
+    }
+}
+
+export function wireFlight() {
+    $('load-builtin').addEventListener('click', () => busyDuring(loadBuiltin));
+    $('scenario-file').addEventListener('change', (event) => busyDuring(() => loadFile(event)));
+    $('load-text').addEventListener('click', () =>
+        loadScenario({source: bench.scenarioName || 'scenario text', text: $('scenario-text').value}, 'the text'));
+    $('close-scenario').addEventListener('click', closeScenario);
+    $('play').addEventListener('click', togglePlay);
+    $('step-back').addEventListener('click', () => step(-1));
+    $('step-on').addEventListener('click', () => step(1));
+    $('to-start').addEventListener('click', () => step(-Infinity));
+    $('to-end').addEventListener('click', () => step(Infinity));
+    const timeline = $('timeline');
+    timeline.addEventListener('pointerdown', () => (bench.scrubbing = true));
+    timeline.addEventListener('pointerup', () => (bench.scrubbing = false));
+    timeline.addEventListener('input', () => {
+        stopPlaying();
+        seek(Number(timeline.value));
+    });
+    document.addEventListener('keydown', flightKey);
+}
+
+// Where a key is text, or a value's own: the flight's keys leave it be.
+function typingIn(target, key) {
+    if (target.matches('input[type=text], input[type=search], input[type=number], textarea, select')) return true;
+    if (target.matches('input') && !['range', 'checkbox', 'file'].includes(target.type)) return true;
+    // A value's slider keeps Home for itself; the time line's Home is the flight's.
+    return key === 'Home' && target.matches('input[type=range]') && target.id !== 'timeline';
+}
+
+// Space, ',' '.' and Home act on the flight wherever the focus is, but in a
+// text field; with no flight loaded they do what they would anyway.
+function flightKey(event) {
+    if (!['.', ',', ' ', 'Home'].includes(event.key)) return;
+    if (event.ctrlKey || event.metaKey || event.altKey || typingIn(event.target, event.key)) return;
+    if (!bench.state || !bench.state.scenario) return;
+    event.preventDefault();
+    if (event.key === ' ') togglePlay();
+    else if (event.key === ',') step(-1);
+    else if (event.key === '.') step(1);
+    else step(-Infinity);
+}
+
+function togglePlay() {
+    if (bench.playing) stopPlaying();
+    else play();
+}
