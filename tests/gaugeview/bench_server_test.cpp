@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
 #include "bench_client.h"
+#include "fixture.h"
 #include "png_file.h"
 
 namespace {
@@ -201,6 +203,51 @@ TEST_F(BenchServerTest, AChangeAnswersWithTheStateAndThePictureIsTheHosts) {
     ASSERT_TRUE(line);
     EXPECT_NE(line->body.find("vertical_speed=90"), std::string::npos) << line->body;
     EXPECT_NE(line->header("Content-Disposition").find("attachment"), std::string::npos);
+}
+
+// A state kept as A, compared with now and brought back; a line's state
+// brought back; the flight played by the bench itself, without a request.
+TEST_F(BenchServerTest, KeepsComparesAndBringsBackAStateAndPlaysTheFlight) {
+    const auto differing = [&](const std::string& name) {
+        const auto answer = get("/api/difference?module=0&name=" + name + "&scale=2");
+        EXPECT_TRUE(answer && answer->status == 200 && answer->header("Content-Type") == "image/png");
+        return answer ? std::stoll("0" + answer->header("X-Differing-Pixels")) : -1;
+    };
+    const auto kept = post("/api/keep", R"({"name":"A"})");
+    ASSERT_TRUE(kept && kept->status == 200) << (kept ? kept->body : client->error());
+    EXPECT_EQ(json::parse(kept->body).at("kept").at(0).at("name"), "A");
+    EXPECT_EQ(differing("A"), 0);
+    ASSERT_EQ(post("/api/value", R"({"token":65,"value":"90"})")->status, 200);
+    EXPECT_GT(differing("A"), 0);
+    const auto picture = get("/api/kept-picture?module=0&name=A");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200);
+    EXPECT_EQ(picture->header("Content-Type"), "image/png");
+    ASSERT_EQ(post("/api/restore", R"({"name":"A"})")->status, 200);
+    EXPECT_EQ(differing("A"), 0);
+    EXPECT_EQ(get("/api/difference?module=0&name=B")->status, 404);
+    EXPECT_EQ(get("/api/difference?module=1&name=A")->status, 404);  // it never drew
+    EXPECT_EQ(post("/api/keep", R"({"name":""})")->status, 422);
+
+    // A page's line, taken by the bench: its values come back.
+    ASSERT_EQ(post("/api/line", json{{"text", "0 65=45\n"}}.dump())->status, 200);
+    EXPECT_EQ(bench.module(0).elements().at(fixture::pointer).at("results").at(0), "45");
+    EXPECT_EQ(post("/api/line", R"({"text":"0 65=fast\n"})")->status, 422);
+
+    ASSERT_EQ(post("/api/scenario", R"({"text":"fps 10\n0 65=0\n5 65=90\n"})")->status, 200);
+    const auto played = post("/api/play", R"({"playing":true})");
+    ASSERT_TRUE(played && played->status == 200);
+    EXPECT_TRUE(json::parse(played->body).at("scenario").at("playing").get<bool>());
+    int frame = 0;
+    for (int tries = 0; tries < 150 && frame == 0; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        frame = json::parse(get("/api/state")->body).at("scenario").at("frame").get<int>();
+    }
+    EXPECT_GT(frame, 0);
+    const auto paused = post("/api/play", R"({"playing":false})");
+    EXPECT_FALSE(json::parse(paused->body).at("scenario").at("playing").get<bool>());
+    EXPECT_EQ(post("/api/scale", R"({"scale":9})")->status, 400);
+    EXPECT_EQ(json::parse(post("/api/scale", R"({"scale":5})")->body).at("scale"), 5);
 }
 
 TEST_F(BenchServerTest, ServesThePageWithItsScriptAndStyle) {

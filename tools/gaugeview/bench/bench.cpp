@@ -335,15 +335,17 @@ const KeptState& Bench::keptState(const std::string& name) const {
     throw BenchError(BenchError::Reason::noSuchState, "no state is kept as \"" + name + "\"");
 }
 
-void Bench::restore(const std::string& name) {
-    const std::string line = keptState(name).line;
+void Bench::restore(const std::string& name) { applyLine(keptState(name).line, "the state " + name); }
+
+void Bench::applyLine(const std::string& text, const std::string& source) {
+    Scenario scenario = parseScenario(text, source);
     // From the start values, as a fresh bench would open the line.
     given_ = startValues_;
     givenOrder_.clear();
     for (const auto& [token, value] : startValues_) givenOrder_.push_back(token);
     scenarioWrote_.clear();
     setSinceScenario_.clear();
-    load(parseScenario(line, "the state " + name));
+    load(std::move(scenario));
     seek(scenario_->frameCount() - 1);
     close();
 }

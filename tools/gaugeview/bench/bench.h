@@ -136,6 +136,9 @@ public:
     const KeptState& keep(const std::string& name);
     // Brings a kept state back, as its line opened and closed does.
     void restore(const std::string& name);
+    // Opens a scenario line from the bench's start values, shows its last
+    // frame and closes it: the state the line holds, as the bench's own.
+    void applyLine(const std::string& text, const std::string& source);
     const std::vector<KeptState>& kept() const { return kept_; }
     // Throws BenchError for a name not kept.
     const KeptState& keptState(const std::string& name) const;

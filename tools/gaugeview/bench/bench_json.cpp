@@ -144,6 +144,7 @@ json scenarioState(const Bench& bench) {
             {"frame", frame},
             {"time", formatTime(scenario->frameTime(frame))},
             {"length", formatTime(scenario->length())},
+            {"playing", bench.playing()},
             {"keys", keys}};
 }
 
@@ -287,8 +288,11 @@ json benchState(const Bench& bench) {
     for (std::size_t i = 0; i < bench.moduleCount(); ++i) modules.push_back(moduleState(i, bench.module(i)));
     json controls = json::array();
     for (const Control& control : bench.controls()) controls.push_back(controlState(bench, control));
-    return {{"version", bench.version()}, {"outside", bench.outside()},       {"modules", modules},
-            {"controls", controls},       {"scenario", scenarioState(bench)}, {"line", bench.scenarioLine()}};
+    json kept = json::array();
+    for (const KeptState& state : bench.kept()) kept.push_back({{"name", state.name}, {"line", state.line}});
+    return {{"version", bench.version()},       {"identity", bench.identity()}, {"outside", bench.outside()},
+            {"scale", bench.scale()},           {"modules", modules},           {"controls", controls},
+            {"scenario", scenarioState(bench)}, {"line", bench.scenarioLine()}, {"kept", kept}};
 }
 
 std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }

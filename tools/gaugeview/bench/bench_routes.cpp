@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <map>
 
 #include "bench_json.h"
 #include "bench_page.h"
 #include "default_scenario.h"
+#include "picture_difference.h"
+#include "png_file.h"
 #include "server_limits.h"
 
 namespace gaugeview {
@@ -30,10 +33,9 @@ std::size_t moduleField(const json& body, const Bench& bench) {
 
 int statusFor(BenchError::Reason reason) {
     static const std::map<BenchError::Reason, int> statuses = {
-        {BenchError::Reason::noSuchModule, 404},
-        {BenchError::Reason::stopped, 409},
-        {BenchError::Reason::noScenario, 409},
-        {BenchError::Reason::tooLong, 422},
+        {BenchError::Reason::noSuchModule, 404}, {BenchError::Reason::stopped, 409},
+        {BenchError::Reason::noScenario, 409},   {BenchError::Reason::tooLong, 422},
+        {BenchError::Reason::noSuchState, 404},  {BenchError::Reason::badStateName, 422},
     };
     return statuses.at(reason);
 }
@@ -137,11 +139,7 @@ Answer failureAnswer(const std::exception& error) {
     return errorAnswer(500, std::string("the bench failed: ") + error.what());
 }
 
-json BenchRoutes::state() const {
-    json state = benchState(bench_);
-    state["scale"] = startScale_;
-    return state;
-}
+json BenchRoutes::state() const { return benchState(bench_); }
 
 Answer BenchRoutes::answerChange(const Route& route, const Request& request) const {
     const json extra = route.change(parseBody(request, route.longestBody));
@@ -156,7 +154,30 @@ const Route* BenchRoutes::find(const std::string& path) const {
     return found == routes_.end() ? nullptr : &*found;
 }
 
-BenchRoutes::BenchRoutes(Bench& bench, int startScale) : bench_(bench), startScale_(startScale) {
+BenchRoutes::KeptPicture BenchRoutes::keptPictureAsked(const Request& request) const {
+    const long long index = queryNumber(request, "module", 0, 1 << 20);
+    if (static_cast<std::size_t>(index) >= bench_.moduleCount())
+        throw RequestError(404, "no module " + std::to_string(index) + " on the bench");
+    const auto name = request.query.find("name");
+    if (name == request.query.end()) throw RequestError(400, "name the kept state: ?name=");
+    const KeptState& state = bench_.keptState(name->second);
+    const auto& picture = state.pictures.at(static_cast<std::size_t>(index));
+    if (!picture)
+        throw RequestError(404, bench_.module(static_cast<std::size_t>(index)).name() +
+                                    " had drawn nothing when \"" + state.name + "\" was kept");
+    const int scale = static_cast<int>(queryNumber(request, "scale", 1, largestScale, 1));
+    if (tooLargeAt(*picture, scale))
+        throw RequestError(422, "at scale " + std::to_string(scale) + " the picture is too large");
+    return {static_cast<std::size_t>(index), *picture, scale};
+}
+
+Answer BenchRoutes::pngAnswer(const host::Canvas& picture, int scale) {
+    const std::vector<std::uint8_t> bytes = encodePng(picture, PngSpeed::fast, scale);
+    return Answer{200, "image/png", std::string(bytes.begin(), bytes.end())};
+}
+
+BenchRoutes::BenchRoutes(Bench& bench, int startScale) : bench_(bench) {
+    bench_.setScale(startScale);
     for (const PageFile& file : pageFiles()) {
         const auto serve = [&file](const Request&) { return pageFileAnswer(file); };
         routes_.push_back({verb::get, std::string("/") + file.name, serve, {}, 0, false});
@@ -250,6 +271,50 @@ BenchRoutes::BenchRoutes(Bench& bench, int startScale) : bench_(bench), startSca
     post("/api/scenario/close", longestRequest, [this](const json&) {
         bench_.close();
         return json::object();
+    });
+    // The flight played by the bench itself, for every page.
+    post("/api/play", longestRequest, [this](const json& body) {
+        if (flagField(body, "playing", true))
+            bench_.play(std::chrono::steady_clock::now());
+        else
+            bench_.pause();
+        return json::object();
+    });
+    post("/api/scale", longestRequest, [this](const json& body) {
+        bench_.setScale(static_cast<int>(wholeField(body, "scale", 1, largestBenchScale)));
+        return json::object();
+    });
+    post("/api/keep", longestRequest, [this](const json& body) {
+        bench_.keep(textField(body, "name", longestStateName));
+        return json::object();
+    });
+    post("/api/restore", longestRequest, [this](const json& body) {
+        bench_.restore(textField(body, "name", longestStateName));
+        return json::object();
+    });
+    // A scenario line's state brought back: a bench started afresh takes
+    // a page's values and clicks again.
+    post("/api/line", longestBody, [this](const json& body) {
+        try {
+            bench_.applyLine(textField(body, "text", longestScenarioText), "the line");
+        } catch (const ScenarioError& error) {
+            throw RequestError(422, error.what(), scenarioErrorDetails(error.what(), "the line"));
+        }
+        return json::object();
+    });
+    get("/api/kept-picture", [this](const Request& request) {
+        const auto [module, kept, scale] = keptPictureAsked(request);
+        return pngAnswer(kept, scale);
+    });
+    // Now against a kept state: the pixels that differ marked, and counted.
+    get("/api/difference", [this](const Request& request) {
+        const auto [module, kept, scale] = keptPictureAsked(request);
+        const host::Canvas* now = bench_.module(module).picture();
+        if (now == nullptr) throw RequestError(404, bench_.module(module).name() + " has drawn nothing");
+        const PictureDifference difference = differenceOf(kept, *now);
+        Answer answer = pngAnswer(difference.picture, scale);
+        answer.headers.emplace_back("X-Differing-Pixels", std::to_string(difference.count));
+        return answer;
     });
 }
 

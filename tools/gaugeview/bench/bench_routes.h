@@ -48,9 +48,17 @@ public:
     Answer answerChange(const Route& route, const Request& request) const;
 
 private:
+    struct KeptPicture {
+        std::size_t module;
+        const host::Canvas& picture;
+        int scale;
+    };
+    // ?module=I&name=NAME&scale=K, checked.
+    KeptPicture keptPictureAsked(const Request& request) const;
+    static Answer pngAnswer(const host::Canvas& picture, int scale);
+
     std::vector<Route> routes_;
     Bench& bench_;
-    int startScale_;
 };
 
 // A failure on the bench's side as a status and a message.

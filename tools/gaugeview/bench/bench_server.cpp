@@ -4,6 +4,7 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
+#include <cstdio>
 #include <thread>
 
 #include "bench_json.h"
@@ -229,7 +230,28 @@ void BenchServer::pictureDrawn(std::size_t index, IsolatedModule& module) {
     for (const auto& page : pages) page->offerPicture(index, message);
 }
 
+void BenchServer::schedulePlayer() {
+    const auto due = bench_.nextFrameDue();
+    if (!due) {
+        player_.cancel();
+        return;
+    }
+    if (player_.expiry() == *due) return;
+    player_.expires_at(*due);
+    player_.async_wait([this](const boost::system::error_code& error) {
+        if (error) return;
+        try {
+            bench_.advance(std::chrono::steady_clock::now());
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "gaugeview: the flight stopped: %s\n", failure.what());
+            bench_.pause();
+        }
+        publish();
+    });
+}
+
 void BenchServer::publish() {
+    schedulePlayer();
     const auto pages = livePages();
     if (pages.empty()) {
         published_.reset();

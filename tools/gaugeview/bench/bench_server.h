@@ -75,6 +75,8 @@ private:
     void acted(const std::shared_ptr<LiveSocket>& page, const std::string& text, bool isText);
     void pictureDrawn(std::size_t index, IsolatedModule& module);
     void publish();
+    // While the flight plays: the next frame at its time, on the bench's thread.
+    void schedulePlayer();
     std::vector<std::shared_ptr<LiveSocket>> livePages();
 
     Bench& bench_;
@@ -93,6 +95,7 @@ private:
     boost::asio::io_context benchThread_;
     boost::asio::ip::tcp::acceptor acceptor_{network_};
     boost::asio::steady_timer acceptPause_{network_};
+    boost::asio::steady_timer player_{benchThread_};
     std::unique_ptr<ModuleWatcher> watcher_;  // last: it stops before the rest goes
 };
 
