@@ -88,14 +88,20 @@ function startBench(args) {
     });
 }
 
-// A page on the bench, its script's failures turned into test failures.
-async function openPage(bench, viewport = {width: 1400, height: 1000}) {
+// A page on the bench, its script's failures turned into test failures. It
+// shows the scale asked for (3x, as gaugeview's pictures here are drawn),
+// or 'fit', the page's own default.
+async function openPage(bench, viewport = {width: 1400, height: 1000}, scale = '3×') {
     const page = await browser.newPage({viewport});
     const problems = [];
     page.on('pageerror', (error) => problems.push(error.message));
     await page.goto(bench.url);
     await page.waitForSelector('article.gauge');
     await idle(page);
+    if (scale !== 'fit') {
+        await page.locator('#scale button', {hasText: scale}).click();
+        await idle(page);
+    }
     page.problems = problems;
     return page;
 }
@@ -615,18 +621,26 @@ test('small things: a broken module tried again, a rejected scenario, the arrow 
     }
 });
 
-test('at 1280 x 720 the gauge, the transport and the feedback are in view together; at 8x nothing overlaps',
-     async () => {
+test('at 1280 x 720 the gauge, the transport and the feedback are in view together; at 8x nothing overlaps; ' +
+     '"fit" fits the whole gauge, with the outside view too', async () => {
     const bench = await startBench([modules.Vannick, modules.Pelmar, modules.Ostrel]);
     try {
-        const page = await openPage(bench, {width: 1280, height: 720});
-        await page.locator('#load-builtin').click();
+        const page = await openPage(bench, {width: 1280, height: 720}, 'fit');
+        const header = async () => (await page.locator('body > header').boundingBox()).height;
+        const oneLine = await header();
+        // Loading the flight scrolls nothing out of view: the page stays where it was.
+        await page.evaluate(() => document.querySelector('#load-builtin').click());
         await idle(page);
+        assert.equal(await page.evaluate(() => window.scrollY), 0);
         await page.locator('#key-frames button', {hasText: 'rose_magenta'}).click();
         await idle(page);
         const inView = async (selector) => {
             const box = await page.locator(selector).first().boundingBox();
-            return box && box.y >= 0 && box.x >= 0 && box.y + box.height <= 720 && box.x + box.width <= 1280;
+            const dock = await page.locator('#dock').boundingBox();
+            // Above the dock, unless it is in the dock.
+            const bottom = (await page.locator(selector).first().evaluate((node) => Boolean(node.closest('#dock'))))
+                ? 720 : dock.y;
+            return box && box.y >= 0 && box.x >= 0 && box.y + box.height <= bottom && box.x + box.width <= 1280;
         };
         assert.equal(await inView('article[data-module="Vannick"] img'), true, 'the first gauge');
         assert.equal(await inView('#transport'), true, 'the transport');
@@ -647,7 +661,37 @@ test('at 1280 x 720 the gauge, the transport and the feedback are in view togeth
             });
             assert.ok(layout.cardRight <= layout.valuesLeft, `the card reaches ${layout.cardRight}, the values begin at ${layout.valuesLeft}`);
             assert.ok(layout.width <= 1280, `the page is ${layout.width} px wide`);
+            // The picture scrolls within a frame that fits above the dock, its scroll bars in view with it.
+            const pictures = await page.locator('article[data-module="Vannick"] .pictures').boundingBox();
+            assert.ok(pictures.height <= (await page.locator('#dock').boundingBox()).y,
+                      `the picture's frame is ${pictures.height} px high`);
         }
+
+        // From 8x with the outside view to "fit": the whole gauge, the dock and the status in view.
+        await page.locator('#scale button', {hasText: 'fit'}).click();
+        await idle(page);
+        await page.evaluate(() => window.scrollTo(0, 0));
+        assert.equal(await inView('article[data-module="Vannick"] img'), true, 'the whole gauge at "fit"');
+        assert.equal(await inView('#dock'), true, 'the dock');
+        assert.equal(await inView('#status'), true, 'the status');
+        const fitted = await card(page, 'Vannick').locator('img').evaluate((img) => img.width / img.naturalWidth);
+        assert.ok(Number.isInteger(fitted) && fitted >= 1, `"fit" shows the picture at ${fitted}`);
+        // One scale more and it would not fit: "fit" is the largest that does.
+        const larger = await page.evaluate((scale) => {
+            const img = document.querySelector('article[data-module="Vannick"] img');
+            const dock = document.querySelector('#dock').getBoundingClientRect().top;
+            const top = img.getBoundingClientRect().top;
+            const next = [1, 2, 3, 4, 6, 8].find((s) => s > scale);
+            return next && img.naturalHeight * next <= dock - top &&
+                   img.naturalWidth * next <= document.querySelector('#gauges').clientWidth - 24;
+        }, fitted);
+        assert.equal(Boolean(larger), false, `a scale larger than ${fitted} would fit too`);
+
+        // The bench stops: the connection's state is in the dock, and the header stays one line.
+        await bench.stop();
+        await page.waitForFunction(() => document.querySelector('#connection').classList.contains('lost'));
+        assert.equal(await page.locator('#dock #connection').isVisible(), true);
+        assert.equal(await header(), oneLine, 'the header wrapped');
         assert.deepEqual(page.problems, []);
     } finally {
         assert.equal(await bench.stop(), 0);

@@ -225,3 +225,20 @@ async function runLane(queue) {
     queue.running = false;
     setBusy(-1);
 }
+
+// A picture the bench makes on request (a kept one, a difference), as an
+// address to show it from, and the count of differing pixels if it says one.
+export async function picture(path) {
+    let response;
+    try {
+        response = await fetch(path);
+    } catch (error) {
+        throw new RequestFailure(`the bench does not answer (${error.message}); is gaugeview still running?`, 0);
+    }
+    if (!response.ok) {
+        const data = await response.json().catch(() => ({}));
+        throw new RequestFailure(data.error || `${response.status} ${response.statusText}`, response.status, data);
+    }
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    return {address: pngAddress(bytes), differing: response.headers.get('X-Differing-Pixels')};
+}

@@ -6,11 +6,12 @@
 //
 // The page's parts, each a module: api.js talks to the bench, cards.js
 // shows the gauges, controls.js the values, inspector.js the elements,
-// flight.js the scenario; page-state.js holds the page's own state. This one
+// flight.js the scenario, compare.js the states kept; page-state.js holds the page's own state. This one
 // puts them together and follows the bench as a whole.
 import {act, connect, inTurn} from './api.js';
 import {refreshOutlines, showGauges, takePushedPicture} from './cards.js';
-import {applyFilter, showControls} from './controls.js';
+import {showKept, wireCompare} from './compare.js';
+import {applyFilter, clearProblems, showControls} from './controls.js';
 import {showScenario, wireFlight} from './flight.js';
 import {showInspector, wireInspector} from './inspector.js';
 import {$, bench, element, failed, kept, report, scales, setBusy} from './page-state.js';
@@ -18,12 +19,12 @@ import {$, bench, element, failed, kept, report, scales, setBusy} from './page-s
 function show(state) {
     if (!state) return;
     const first = !bench.state;
+    if (!first && state.identity !== bench.identity) freshBench(bench.state, state);
+    bench.identity = state.identity;
+    followScale(first, state);
     bench.state = state;
-    if (first) {
-        bench.scale = bench.keptScale || (scales.includes(state.scale) ? state.scale : 3);
-        showScales();
-    }
     $('outside').checked = state.outside;
+    if (bench.fit) bench.scale = fitScale(state);
     showGauges(state);
     if (first) showTheRest();
     else whenIdle(showTheRest);
@@ -38,6 +39,7 @@ function showTheRest() {
     const state = bench.state;
     showControls(state);
     showScenario(state);
+    showKept(state);
     showInspector();
     $('line').textContent = state.line;
 }
@@ -72,21 +74,101 @@ function whenIdle(work) {
     }, settleMilliseconds);
 }
 
+// The scale: 'fit', the page's own, or a number, the bench's for every
+// page. A number another page chose is this page's too.
+function followScale(first, state) {
+    if (first) {
+        bench.fit = kept.read('scale') !== 'number';
+        showScales();
+    } else if (state.scale !== bench.state.scale) {
+        bench.fit = false;
+    }
+    if (!bench.fit) bench.scale = state.scale;
+    markScale();
+}
+
 function showScales() {
     const group = $('scale');
     group.querySelectorAll('button').forEach((button) => button.remove());
+    const fit = element('button', {type: 'button', text: 'fit',
+                                   title: 'The largest scale at which each gauge fits its column and the window'});
+    fit.dataset.scale = 'fit';
+    fit.addEventListener('click', () => {
+        bench.fit = true;
+        kept.write('scale', 'fit');
+        bench.scale = fitScale(bench.state);
+        markScale();
+        showGauges(bench.state);
+    });
+    group.append(fit);
     for (const scale of scales) {
         const button = element('button', {type: 'button', text: `${scale}×`});
-        button.setAttribute('aria-pressed', String(scale === bench.scale));
         button.dataset.scale = String(scale);
-        button.addEventListener('click', () => {
-            bench.scale = scale;
-            kept.write('scale', String(scale));
-            group.querySelectorAll('button').forEach((b) => b.setAttribute('aria-pressed', String(b === button)));
-            showGauges(bench.state);
-        });
+        button.addEventListener('click', () => chooseScale(scale));
         group.append(button);
     }
+}
+
+async function chooseScale(scale) {
+    bench.fit = false;
+    bench.scale = scale;
+    kept.write('scale', 'number');
+    markScale();
+    showGauges(bench.state);
+    try {
+        await inTurn(() => act('/api/scale', {scale}));
+    } catch (error) {
+        failed(error);
+    }
+}
+
+function markScale() {
+    for (const button of $('scale').querySelectorAll('button')) {
+        const pressed = bench.fit ? button.dataset.scale === 'fit' : button.dataset.scale === String(bench.scale);
+        button.setAttribute('aria-pressed', String(pressed));
+    }
+}
+
+// The largest scale at which every gauge's picture, the outside view's if
+// shown, fits the column of the gauges and the window between the top of
+// the gauges and the dock.
+function fitScale(state) {
+    const gauges = $('gauges');
+    const dock = $('dock').getBoundingClientRect().height;
+    // A card's frame around its picture: its padding and border, and above
+    // the picture its header and notes, as the first card has them now.
+    const chromeWidth = 24;
+    const first = bench.cards.get(0);
+    const above = first && first.img.offsetParent
+        ? first.pictures.getBoundingClientRect().top - gauges.getBoundingClientRect().top : 80;
+    const width = gauges.clientWidth - chromeWidth;
+    const top = gauges.getBoundingClientRect().top + window.scrollY;
+    // A few pixels spare for the scroll bars' room.
+    const height = window.innerHeight - dock - top - above - 4;
+    const pictures = state.modules.map((module) => module.picture).filter(Boolean);
+    const fits = (scale) => pictures.every((p) => p.width * scale <= width && p.height * scale <= height);
+    return [...scales].reverse().find(fits) || scales[0];
+}
+
+// The dock's height as it is, so that the page scrolls above it.
+function followDock() {
+    const dock = $('dock');
+    const observer = new ResizeObserver(() => {
+        document.documentElement.style.setProperty('--dock', `${dock.getBoundingClientRect().height}px`);
+        if (bench.fit && bench.state) refit();
+    });
+    observer.observe(dock);
+    window.addEventListener('resize', () => {
+        refreshOutlines();
+        if (bench.fit && bench.state) refit();
+    });
+}
+
+function refit() {
+    const scale = fitScale(bench.state);
+    if (scale === bench.scale) return;
+    bench.scale = scale;
+    showGauges(bench.state);
 }
 
 async function copyLine() {
@@ -119,7 +201,9 @@ function wire() {
     $('copy-line').addEventListener('click', copyLine);
     wireInspector();
     wireFlight();
-    window.addEventListener('resize', refreshOutlines);
+    wireCompare();
+    $('set-again').addEventListener('click', setAgain);
+    followDock();
 }
 
 // --- Following the bench -----------------------------------------------------
@@ -140,12 +224,34 @@ function showConnection(answering, failure) {
     if (answering && wasLost) report('the bench answers again');
 }
 
+// A bench started afresh at the address: the page offers to set what it
+// had there again, its line, and says nothing stale of the bench before.
+function freshBench(before, now) {
+    clearProblems();
+    $('scenario-error').hidden = true;
+    bench.lostLine = before.line !== now.line ? before.line : null;
+    $('fresh-bench').hidden = bench.lostLine === null;
+    report(bench.lostLine === null ? 'a bench started afresh answers, with the same values'
+                                   : 'a bench started afresh answers: its values are its own');
+}
+
+async function setAgain() {
+    const text = bench.lostLine;
+    if (text === null) return;
+    try {
+        await inTurn(() => act('/api/line', {text}));
+        bench.lostLine = null;
+        $('fresh-bench').hidden = true;
+        report('the values and clicks this page had are set again');
+    } catch (error) {
+        failed(error);
+    }
+}
+
 function keepAcrossReloads() {
     const text = kept.read('scenarioText');
     if (text !== null && $('scenario-text').value === '') $('scenario-text').value = text;
     $('scenario-text').addEventListener('input', () => kept.write('scenarioText', $('scenario-text').value));
-    const scale = Number(kept.read('scale'));
-    if (scales.includes(scale)) bench.keptScale = scale;
 }
 
 function start() {

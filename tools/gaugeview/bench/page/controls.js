@@ -156,3 +156,8 @@ export function applyFilter() {
     const words = $('filter').value.toLowerCase().split(/\s+/).filter(Boolean);
     for (const row of bench.controls.values()) row.root.hidden = !words.every((word) => row.search.includes(word));
 }
+
+// A bench started afresh: no message of the bench before stays.
+export function clearProblems() {
+    for (const [token] of bench.controls) showProblem({token}, '');
+}

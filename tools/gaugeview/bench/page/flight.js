@@ -7,15 +7,17 @@ export function showScenario(state) {
     const scenario = state.scenario;
     $('transport').hidden = !scenario;
     $('close-scenario').hidden = !scenario;
-    if (!scenario) {
-        stopPlaying();
-        return;
-    }
+    showPlaying(Boolean(scenario && scenario.playing));
+    if (!scenario) return;
     const timeline = $('timeline');
     timeline.max = String(scenario.frames - 1);
     if (document.activeElement !== timeline || !bench.scrubbing) timeline.value = String(scenario.frame);
     $('time').textContent = `${scenario.time} of ${scenario.length} · frame ${scenario.frame} of ` +
                             `${scenario.frames - 1} · ${scenario.fps} fps · ${scenario.source}`;
+    showKeyFrames(scenario);
+}
+
+function showKeyFrames(scenario) {
     const keysKey = JSON.stringify(scenario.keys) + scenario.source;
     const keys = $('key-frames');
     if (keys.dataset.key !== keysKey) {
@@ -31,48 +33,41 @@ export function showScenario(state) {
     for (const button of keys.children) button.classList.toggle('passed', Number(button.dataset.frame) < scenario.frame);
 }
 
+// Play or Pause as the bench has it, whichever page started the flight.
+function showPlaying(playing) {
+    const button = $('play');
+    const text = playing ? '⏸ Pause' : '▶ Play';
+    if (button.textContent !== text) button.textContent = text;
+    button.setAttribute('aria-pressed', String(playing));
+}
+
+// A seek pauses the flight on the bench.
 function seek(frame) {
-    return change('seek', '/api/scenario/seek', {frame}).catch((error) => {
-        stopPlaying();
-        failed(error);
-    });
+    return change('seek', '/api/scenario/seek', {frame}).catch(failed);
 }
 
 export function step(by) {
     const scenario = bench.state && bench.state.scenario;
     if (!scenario) return;
-    stopPlaying();
     seek(Math.max(0, Math.min(scenario.frames - 1, scenario.frame + by)));
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Plays in real time: each turn shows the frame that the clock has reached,
-// running every frame between on the bench.
-export async function play() {
-    const scenario = bench.state && bench.state.scenario;
-    if (!scenario || bench.playing) return;
-    bench.playing = true;
-    $('play').textContent = '⏸ Pause';
-    $('play').setAttribute('aria-pressed', 'true');
-    const from = scenario.frame >= scenario.frames - 1 ? 0 : scenario.frame;
-    if (from !== scenario.frame) await seek(from);
-    const started = performance.now();
-    while (bench.playing && bench.state.scenario) {
-        const current = bench.state.scenario;
-        const last = current.frames - 1;
-        const target = Math.min(last, from + Math.floor(((performance.now() - started) / 1000) * current.fps));
-        if (target !== current.frame) await seek(target);
-        if (target >= last) break;
-        await sleep(1000 / current.fps / 2);
+// The bench plays the flight on its own clock and sends each frame to every
+// page: one flight, whichever page asks.
+async function setPlaying(playing) {
+    try {
+        await inTurn(() => act('/api/play', {playing}));
+    } catch (error) {
+        failed(error);
     }
-    stopPlaying();
 }
 
-export function stopPlaying() {
-    bench.playing = false;
-    $('play').textContent = '▶ Play';
-    $('play').setAttribute('aria-pressed', 'false');
+export function togglePlay() {
+    const scenario = bench.state && bench.state.scenario;
+    if (!scenario) return;
+    // The Play button shows at once what was asked; the state confirms it.
+    showPlaying(!scenario.playing);
+    setPlaying(!scenario.playing);
 }
 
 function showScenarioError(error) {
@@ -91,14 +86,12 @@ function showScenarioError(error) {
     }
 }
 
+// The page stays where it is: the transport comes in the dock, always in view.
 async function loadScenario(body, what) {
-    stopPlaying();
     $('scenario-error').hidden = true;
     try {
         await inTurn(() => act('/api/scenario', body));
         report(`${what} loaded: every module started afresh at its first frame`);
-        // The gauges and the transport in view together, to watch the flight.
-        $('panel').scrollIntoView({block: 'start'});
     } catch (error) {
         if (error.status === 422 || error.status === 413) {
             showScenarioError(error);
@@ -138,7 +131,6 @@ async function loadFile(event) {
 }
 
 async function closeScenario() {
-    stopPlaying();
     try {
         await inTurn(() => act('/api/scenario/close', {}));
         report('scenario closed: the values stay as they are');
@@ -161,10 +153,7 @@ export function wireFlight() {
     const timeline = $('timeline');
     timeline.addEventListener('pointerdown', () => (bench.scrubbing = true));
     timeline.addEventListener('pointerup', () => (bench.scrubbing = false));
-    timeline.addEventListener('input', () => {
-        stopPlaying();
-        seek(Number(timeline.value));
-    });
+    timeline.addEventListener('input', () => seek(Number(timeline.value)));
     document.addEventListener('keydown', flightKey);
 }
 
@@ -189,7 +178,3 @@ function flightKey(event) {
     else step(-Infinity);
 }
 
-function togglePlay() {
-    if (bench.playing) stopPlaying();
-    else play();
-}

@@ -17,7 +17,6 @@ export const bench = {
     chosen: null,         // {module, index}: the element outlined until chosen again
     hovered: null,        // {module, index}: the element under the pointer
     inspected: 0,         // the module the inspector shows
-    playing: false,       // this page plays the flight
     scrubbing: false,     // the time line is held by the pointer
     busy: 0,              // actions on their way, pictures loading and the rest of the page to follow
     builtinText: null,    // the built-in flight's text, once asked for
