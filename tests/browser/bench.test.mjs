@@ -122,9 +122,9 @@ function hostPicture(name, args) {
 // Compares the picture a module's card shows, as the browser enlarges it
 // (each pixel a crisp square of the page's scale), with a PNG file that
 // gaugeview wrote at that scale, pixel by pixel.
-async function compareShown(page, name, pngFile) {
+async function compareShown(page, name, pngFile, which = '.picture-frame img') {
     const data = fs.readFileSync(pngFile).toString('base64');
-    return card(page, name).locator('img').evaluate(async (shown, data) => {
+    return card(page, name).locator(which).evaluate(async (shown, data) => {
         if (getComputedStyle(shown).imageRendering !== 'pixelated') return 'the picture is not enlarged pixelated';
         const scale = shown.width / shown.naturalWidth;
         if (!Number.isInteger(scale) || shown.height !== shown.naturalHeight * scale)
@@ -171,7 +171,7 @@ async function typeValue(page, name, text) {
 
 // Where on the page a gauge point of a module's picture lies.
 async function pagePoint(page, name, x, y) {
-    const image = card(page, name).locator('img');
+    const image = card(page, name).locator('.picture-frame img');
     await image.scrollIntoViewIfNeeded();
     const box = await image.boundingBox();
     const place = await image.evaluate((img) => ({
@@ -692,6 +692,164 @@ test('at 1280 x 720 the gauge, the transport and the feedback are in view togeth
         await page.waitForFunction(() => document.querySelector('#connection').classList.contains('lost'));
         assert.equal(await page.locator('#dock #connection').isVisible(), true);
         assert.equal(await header(), oneLine, 'the header wrapped');
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('a bench started again at the address gets the page\'s values and clicks back on the button', async () => {
+    let bench = await startBench([modules.Vannick]);
+    const port = new URL(bench.url).port;
+    try {
+        const page = await openPage(bench);
+        await typeValue(page, 'heading', '45');
+        await card(page, 'Vannick').locator('.areas button').first().click();
+        await idle(page);
+        const before = hostPicture('Vannick', ['--set', 'heading=45', '--click', '207,-84', '--scale', '3']);
+        assert.equal(await compareShown(page, 'Vannick', before), 'same');
+
+        assert.equal(await bench.stop(), 0);
+        await page.waitForFunction(() => document.querySelector('#connection').classList.contains('lost'));
+        // A value typed while the bench is away is refused, and says so under its field.
+        await typeValue(page, 'wind_heading', '120');
+        assert.match(await control(page, 'wind_heading').locator('.problem').textContent(), /does not answer/);
+
+        bench = await startBench([modules.Vannick, '--port', port]);
+        await page.waitForFunction(() => document.querySelector('#connection').classList.contains('connected'),
+                                   null, {timeout: 3000});
+        await idle(page);
+        // The fresh bench's own values, nothing stale, and the offer to set the page's again.
+        assert.equal(await control(page, 'heading').locator('input.number').inputValue(), '0');
+        assert.equal(await control(page, 'wind_heading').locator('.problem').isHidden(), true);
+        assert.equal(await page.locator('#fresh-bench').isVisible(), true);
+        await page.locator('#set-again').click();
+        await idle(page);
+        assert.equal(await control(page, 'heading').locator('input.number').inputValue(), '45');
+        assert.equal(await compareShown(page, 'Vannick', before), 'same');
+        assert.equal(await page.locator('#fresh-bench').isHidden(), true);
+        assert.match(await page.locator('#status').textContent(), /set again/);
+        assert.deepEqual(page.problems, []);
+    } finally {
+        await bench.stop();
+    }
+});
+
+test('two pages, one flight: the bench plays it, each page shows its frame and Play or Pause', async () => {
+    const bench = await startBench([modules.Vannick]);
+    try {
+        const one = await openPage(bench);
+        const other = await openPage(bench);
+        await one.locator('#load-builtin').click();
+        await idle(one);
+        await other.waitForSelector('#transport:not([hidden])');
+        await other.locator('#play').click();
+        // Both pages show the one flight playing, whichever page started it.
+        for (const page of [one, other]) {
+            await page.waitForFunction(() => document.querySelector('#play').textContent === '⏸ Pause');
+            await page.waitForFunction(() => Number(document.querySelector('#time').textContent.match(/frame (\d+)/)[1]) >= 5);
+        }
+        // Play on the first page is Pause there: one flight, paused for both.
+        assert.equal(await one.locator('#play').textContent(), '⏸ Pause');
+        await one.locator('#play').click();
+        for (const page of [one, other])
+            await page.waitForFunction(() => document.querySelector('#play').textContent === '▶ Play');
+        await idle(one);
+        await idle(other);
+        await one.waitForTimeout(300);
+        const frames = [await frameShown(one), await frameShown(other)];
+        assert.equal(frames[0], frames[1], 'the pages show different frames');
+        await one.waitForTimeout(300);
+        assert.equal(await frameShown(other), frames[1], 'the flight went on after the pause');
+        assert.deepEqual(one.problems, []);
+        assert.deepEqual(other.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('keyboard: Space plays after Enter on the flight\'s button, Home goes to the start; each button names its module',
+     async () => {
+    const bench = await startBench([modules.Vannick, modules.Pelmar, modules.Ostrel]);
+    try {
+        const page = await openPage(bench);
+        await page.locator('#load-builtin').focus();
+        await page.keyboard.press('Enter');
+        await idle(page);
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'load-builtin');
+        await page.keyboard.press(' ');
+        await page.waitForFunction(() => document.querySelector('#play').textContent === '⏸ Pause');
+        await page.waitForFunction(() => Number(document.querySelector('#time').textContent.match(/frame (\d+)/)[1]) >= 3);
+        await page.keyboard.press(' ');
+        await page.waitForFunction(() => document.querySelector('#play').textContent === '▶ Play');
+        await page.keyboard.press('.');
+        await idle(page);
+        assert.ok(await frameShown(page) > 0);
+        // Home with a button in focus: the flight's first frame.
+        await page.keyboard.press('Home');
+        await idle(page);
+        assert.equal(await frameShown(page), 0);
+        // In a text field the keys are the field's.
+        const field = control(page, 'heading').locator('input.number');
+        await field.fill('12');
+        await field.press('.');
+        await idle(page);
+        assert.equal(await frameShown(page), 0);
+        assert.equal(await field.inputValue(), '12.');
+
+        // From the top of the page, Play is a few Tab stops away.
+        const stops = await page.evaluate(() => [...document.querySelectorAll('a[href], button, input, select, textarea, tr')]
+            .filter((node) => node.tabIndex >= 0 && !node.disabled && !node.closest('[hidden]'))
+            .indexOf(document.querySelector('#play')));
+        assert.ok(stops >= 0 && stops < 8, `Play is ${stops + 1} Tab stops away`);
+
+        const names = await page.locator('article.gauge').evaluateAll((cards) => cards.flatMap((node) =>
+            [...node.querySelectorAll('button, a.button')].map((button) => button.getAttribute('aria-label') ||
+                                                                          button.textContent)));
+        assert.equal(new Set(names).size, names.length, `buttons share names: ${names.join(', ')}`);
+        assert.ok(names.includes('Save PNG of Pelmar') && names.includes('Restart Ostrel'), names.join(', '));
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('compare: A kept, beside now and as a difference with its count, then back to A in one step', async () => {
+    const bench = await startBench([modules.Vannick]);
+    try {
+        const page = await openPage(bench);
+        await typeValue(page, 'heading', '45');
+        await page.locator('#keep-name').fill('A');
+        await page.locator('#keep').click();
+        await idle(page);
+        const kept = page.locator('#kept-states li[data-name="A"]');
+        assert.match(decodeURIComponent(await kept.locator('a').getAttribute('href')), /heading=45/);
+
+        await typeValue(page, 'heading', '90');
+        const a = hostPicture('Vannick', ['--set', 'heading=45', '--scale', '3']);
+        await kept.locator('button', {hasText: 'Beside now'}).click();
+        await idle(page);
+        await page.waitForSelector('article[data-module="Vannick"] .compared img');
+        assert.equal(await compareShown(page, 'Vannick', a, '.compared img'), 'same');
+        assert.match(await card(page, 'Vannick').locator('.compared figcaption').textContent(), /A, as kept/);
+
+        await kept.locator('button', {hasText: 'Difference'}).click();
+        await page.waitForFunction(() => /pixels? differ/.test(
+            document.querySelector('article[data-module="Vannick"] .compared figcaption')?.textContent || ''));
+        const caption = await card(page, 'Vannick').locator('.compared figcaption').textContent();
+        const count = Number(caption.match(/A against now: (\d+) pixels? differs?/)[1]);
+        assert.ok(count > 100, caption);
+        // The count is the bench's, of the pixels that differ.
+        const header = await page.evaluate(async () => (await fetch('/api/difference?module=0&name=A'))
+            .headers.get('X-Differing-Pixels'));
+        assert.equal(String(count), header);
+
+        await kept.locator('button', {hasText: 'Back to A'}).click();
+        await idle(page);
+        assert.equal(await control(page, 'heading').locator('input.number').inputValue(), '45');
+        assert.equal(await compareShown(page, 'Vannick', a), 'same');
+        await page.waitForFunction(() => /A against now: 0 pixels differ/.test(
+            document.querySelector('article[data-module="Vannick"] .compared figcaption').textContent));
         assert.deepEqual(page.problems, []);
     } finally {
         assert.equal(await bench.stop(), 0);
