@@ -931,7 +931,7 @@ test('the page with all three gauges, for the README', async () => {
                                     '--set', 'heading=62', '--set', 'vertical_speed_fpm=1500',
                                     '--set', 'altitude=3000', '--set', 'course=90', '--set', 'vor1_flag=1']);
     try {
-        const page = await openPage(bench, {width: 1600, height: 1000});
+        const page = await openPage(bench, {width: 1600, height: 1000}, '2×');
         for (const name of Object.keys(modules))
             assert.equal(await card(page, name).evaluate((node) => node.classList.contains('failed')), false, name);
         // The mode knob lies outside the screen: its button clicks it.
