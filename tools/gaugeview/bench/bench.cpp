@@ -18,19 +18,15 @@ std::string randomIdentity() {
 
 }  // namespace
 
-Bench::Bench(const BenchSetup& setup)
-    : outside_(setup.outside),
-      scale_(std::clamp(setup.scale, 1, largestBenchScale)),
-      identity_(randomIdentity()) {
-    for (const TokenValue& setting : setup.settings) {
-        const BenchValue value{setting};
-        if (!given_.count(setting.target.token)) givenOrder_.push_back(setting.target.token);
-        given_[setting.target.token] = value;
-        startValues_[setting.target.token] = value;
-    }
+Bench::Bench(const BenchSetup& setup) : identity_(randomIdentity()) {
+    record_.outside = setup.outside;
+    record_.scale = std::clamp(setup.scale, 1, largestBenchScale);
+    for (const TokenValue& setting : setup.settings)
+        record_.start[setting.target.token] = BenchValue{setting};
+    record_.startAfresh();
     for (const std::string& path : setup.modules)
-        modules_.push_back(std::make_unique<IsolatedModule>(path, outside_, setup.process));
-    pageClicks_.resize(modules_.size());
+        modules_.push_back(std::make_unique<IsolatedModule>(path, record_.outside, setup.process));
+    record_.clicks.resize(modules_.size());
     startAll();
 }
 
@@ -79,21 +75,15 @@ const IsolatedModule& Bench::module(std::size_t index) const {
     return *modules_[index];
 }
 
-std::vector<BenchValue> Bench::givenValues() const {
-    std::vector<BenchValue> values;
-    for (const std::int32_t token : givenOrder_) values.push_back(given_.at(token));
-    return values;
-}
-
 void Bench::startAll() {
     // Each module in turn is closed and opened again; a file named twice
     // fails the second time, as it did at the first start.
-    const auto values = givenValues();
-    for (auto& clicks : pageClicks_) clicks.clear();
+    const auto values = record_.startingValues();
+    for (auto& clicks : record_.clicks) clicks.clear();
     for (auto& module : modules_) {
         module->start(values);
-        if (scenario_)
-            module->beginScenario(*scenario_);
+        if (record_.scenario)
+            module->beginScenario(*record_.scenario);
         else
             module->runFrames(settleFrames);
     }
@@ -120,47 +110,35 @@ ShownValue Bench::valueOf(const Control& control) const {
     return store ? shownValue(*store, control.token, control.kind) : ShownValue{};
 }
 
-bool Bench::given(std::int32_t token) const {
-    if (!given_.count(token)) return false;
-    const auto since = setSinceScenario_.find(token);
-    return since == setSinceScenario_.end() || since->second;
-}
-
-void Bench::set(const BenchValue& value) {
-    ++version_;
+void Bench::applyToModules(const BenchValue& value) {
     const std::int32_t token = value.value.target.token;
-    if (scenarioWrote_.count(token)) setSinceScenario_[token] = true;
-    if (!given_.count(token)) givenOrder_.push_back(token);
-    given_[token] = value;
     for (auto& module : modules_) {
         module->apply(value);
         if (module->tokensRead().count(token)) module->runFrames(settleFrames);
     }
 }
 
+void Bench::set(const BenchValue& value) {
+    ++version_;
+    record_.set(value.value.target.token, {BenchRecord::Value::By::control, value});
+    applyToModules(value);
+}
+
 void Bench::reset(const TokenTarget& target) {
     const std::int32_t token = target.token;
-    if (const auto start = startValues_.find(token); start != startValues_.end()) return set(start->second);
-    if (!given_.count(token) && !scenarioWrote_.count(token)) return;
+    const bool started = record_.start.count(token) != 0;
+    if (!started && !record_.values.count(token)) return;
     ++version_;
-    given_.erase(token);
-    scenarioWrote_.erase(token);
-    setSinceScenario_.erase(token);
-    givenOrder_.erase(std::remove(givenOrder_.begin(), givenOrder_.end(), token), givenOrder_.end());
-    // What a store holds for a token never set.
-    BenchValue none{TokenValue{target, 0.0, 0, ""}, false};
-    for (auto& module : modules_) {
-        module->apply(none);
-        if (module->tokensRead().count(token)) module->runFrames(settleFrames);
-    }
+    record_.forget(token);
+    // The start value, or what a store holds for a token never set.
+    applyToModules(started ? record_.start.at(token) : BenchValue{TokenValue{target, 0.0, 0, ""}, false});
 }
 
 void Bench::resetAll() {
-    std::map<std::int32_t, TokenTarget> written = scenarioWrote_;
-    for (const std::int32_t token : givenOrder_) written.emplace(token, given_.at(token).value.target);
-    for (const auto& [token, target] : written) reset(target);
-    scenarioWrote_.clear();
-    setSinceScenario_.clear();
+    std::vector<TokenTarget> targets;
+    for (const auto& [token, value] : record_.values)
+        targets.push_back(value.value ? value.value->value.target : targetOf(token));
+    for (const TokenTarget& target : targets) reset(target);
 }
 
 bool Bench::click(std::size_t index, int x, int y) {
@@ -170,7 +148,7 @@ bool Bench::click(std::size_t index, int x, int y) {
         throw BenchError(BenchError::Reason::stopped, target.name() + " is stopped: " + target.error());
     const bool hit = target.click(x, y);
     if (hit) {
-        pageClicks_[index].emplace_back(x, y);
+        record_.clicks[index].emplace_back(x, y);
         target.runFrames(settleFrames);
     }
     return hit;
@@ -178,18 +156,18 @@ bool Bench::click(std::size_t index, int x, int y) {
 
 void Bench::setOutside(bool outside) {
     ++version_;
-    outside_ = outside;
+    record_.outside = outside;
     for (auto& module : modules_) module->setOutside(outside);
 }
 
 void Bench::restart(std::size_t index) {
     ++version_;
     IsolatedModule& target = module(index);
-    target.start(givenValues());
-    pageClicks_[index].clear();
-    if (scenario_) {
-        target.beginScenario(*scenario_);
-        target.playFrames(*scenario_, 0, frame_);
+    target.start(record_.startingValues());
+    record_.clicks[index].clear();
+    if (record_.scenario) {
+        target.beginScenario(*record_.scenario);
+        target.playFrames(*record_.scenario, 0, record_.frame);
     } else {
         target.runFrames(settleFrames);
     }
@@ -208,76 +186,79 @@ void Bench::load(Scenario scenario) {
                          scenario.source + ": " + std::to_string(scenario.frameCount()) +
                              " frames; the bench plays at most " + std::to_string(longestPlayback) +
                              " (shorten it or lower its fps)");
-    scenario_ = std::move(scenario);
-    frame_ = -1;
+    record_.scenario = std::move(scenario);
+    record_.frame = -1;
     startAll();
     seek(0);
 }
 
 void Bench::close() {
     ++version_;
-    playing_.reset();
+    record_.playing.reset();
     // What the scenario wrote becomes the bench's own, as the modules hold
     // it, and its clicks the modules' own: a restart or a reload brings
     // them back once no scenario plays them again.
-    for (const auto& [token, target] : scenarioWrote_) {
-        if (setSinceScenario_[token]) continue;
-        const host::VariableStore* store = storeFor(token);
-        if (store == nullptr) continue;
-        if (!given_.count(token)) givenOrder_.push_back(token);
-        given_[token] = heldValue(*store, TokenTarget{token, target.kind, nullptr});
+    for (auto& [token, value] : record_.values) {
+        if (value.value) continue;
+        if (const host::VariableStore* store = storeFor(token))
+            value.value = heldValue(*store, TokenTarget{token, kindOfToken(token), nullptr});
     }
-    for (std::size_t i = 0; i < modules_.size(); ++i) pageClicks_[i] = modules_[i]->clicks();
-    scenario_.reset();
-    frame_ = -1;
+    std::erase_if(record_.values, [](const auto& entry) { return !entry.second.value; });
+    std::erase_if(record_.order, [&](std::int32_t token) { return !record_.values.count(token); });
+    for (std::size_t i = 0; i < modules_.size(); ++i) record_.clicks[i] = modules_[i]->clicks();
+    record_.scenario.reset();
+    record_.frame = -1;
     for (auto& module : modules_) {
         module->endScenario();
         module->runFrames(settleFrames);
     }
 }
 
+// The scenario writes, at every frame, each token it has set by then.
 void Bench::noteScenarioWrites() {
-    const double time = scenario_->frameTime(frame_);
-    for (const ScenarioSetting& setting : scenario_->settings) {
+    const Scenario& scenario = *record_.scenario;
+    const double time = scenario.frameTime(record_.frame);
+    for (const ScenarioSetting& setting : scenario.settings) {
         if (setting.time > time + 1e-9) continue;
         const std::int32_t token = setting.value.target.token;
-        if (scenarioWrote_.count(token) && !setSinceScenario_[token]) continue;
+        const auto known = record_.values.find(token);
+        if (known != record_.values.end() && known->second.by == BenchRecord::Value::By::scenario) continue;
         for (const auto& module : modules_)
             if (filterMatches(setting.gauge, module->name(), module->gaugeName())) {
-                scenarioWrote_[token] = setting.value.target;
-                setSinceScenario_[token] = false;
+                record_.set(token, {BenchRecord::Value::By::scenario, std::nullopt, record_.frame});
                 break;
             }
     }
 }
 
 void Bench::seek(int frame) {
-    playing_.reset();
+    record_.playing.reset();
     showFrame(frame);
 }
 
 void Bench::showFrame(int frame) {
     ++version_;
-    if (!scenario_) throw BenchError(BenchError::Reason::noScenario, "no scenario is loaded");
-    frame = std::clamp(frame, 0, scenario_->frameCount() - 1);
-    if (frame == frame_) return;
-    if (frame < frame_) {
+    if (!record_.scenario) throw BenchError(BenchError::Reason::noScenario, "no scenario is loaded");
+    const Scenario& scenario = *record_.scenario;
+    frame = std::clamp(frame, 0, scenario.frameCount() - 1);
+    if (frame == record_.frame) return;
+    if (frame < record_.frame) {
         startAll();
-        frame_ = -1;
+        record_.frame = -1;
     }
-    for (auto& module : modules_) module->playFrames(*scenario_, frame_ + 1, frame);
-    frame_ = frame;
+    for (auto& module : modules_) module->playFrames(scenario, record_.frame + 1, frame);
+    record_.frame = frame;
     noteScenarioWrites();
 }
 
 void Bench::reload(std::size_t index) {
-    const std::vector<std::pair<int, int>> clicks = pageClicks_.at(index);
+    const std::vector<std::pair<int, int>> clicks = record_.clicks.at(index);
     restart(index);
     IsolatedModule& target = module(index);
     int replayed = 0;
     for (const auto& [x, y] : clicks)
         if (target.click(x, y)) {
-            pageClicks_[index].emplace_back(x, y);
+            record_.clicks[index].emplace_back(x, y);
             ++replayed;
         }
     if (replayed > 0) target.runFrames(settleFrames);
@@ -322,15 +303,16 @@ const KeptState& Bench::keep(const std::string& name) {
     KeptState state{name, scenarioLine(), {}};
     for (const auto& module : modules_)
         state.pictures.push_back(module->picture() ? std::optional(module->picture()->copy()) : std::nullopt);
-    std::erase_if(kept_, [&](const KeptState& other) { return other.name == name; });
-    if (kept_.size() >= mostKeptStates) kept_.erase(kept_.begin());
-    kept_.push_back(std::move(state));
+    auto& kept = record_.kept;
+    std::erase_if(kept, [&](const KeptState& other) { return other.name == name; });
+    if (kept.size() >= mostKeptStates) kept.erase(kept.begin());
+    kept.push_back(std::move(state));
     ++version_;
-    return kept_.back();
+    return kept.back();
 }
 
 const KeptState& Bench::keptState(const std::string& name) const {
-    for (const KeptState& state : kept_)
+    for (const KeptState& state : record_.kept)
         if (state.name == name) return state;
     throw BenchError(BenchError::Reason::noSuchState, "no state is kept as \"" + name + "\"");
 }
@@ -340,49 +322,46 @@ void Bench::restore(const std::string& name) { applyLine(keptState(name).line, "
 void Bench::applyLine(const std::string& text, const std::string& source) {
     Scenario scenario = parseScenario(text, source);
     // From the start values, as a fresh bench would open the line.
-    given_ = startValues_;
-    givenOrder_.clear();
-    for (const auto& [token, value] : startValues_) givenOrder_.push_back(token);
-    scenarioWrote_.clear();
-    setSinceScenario_.clear();
+    record_.startAfresh();
     load(std::move(scenario));
-    seek(scenario_->frameCount() - 1);
+    seek(record_.scenario->frameCount() - 1);
     close();
 }
 
 void Bench::play(std::chrono::steady_clock::time_point now) {
-    if (!scenario_) throw BenchError(BenchError::Reason::noScenario, "no scenario is loaded");
+    if (!record_.scenario) throw BenchError(BenchError::Reason::noScenario, "no scenario is loaded");
     ++version_;
     // From the start again once the flight has ended.
-    if (frame_ >= scenario_->frameCount() - 1) showFrame(0);
-    playing_ = Playing{now, frame_};
+    if (record_.frame >= record_.scenario->frameCount() - 1) showFrame(0);
+    record_.playing = BenchRecord::Playing{now, record_.frame};
 }
 
 void Bench::pause() {
-    if (!playing_) return;
+    if (!record_.playing) return;
     ++version_;
-    playing_.reset();
+    record_.playing.reset();
 }
 
 void Bench::advance(std::chrono::steady_clock::time_point now) {
-    if (!playing_ || !scenario_) return;
-    const double seconds = std::chrono::duration<double>(now - playing_->since).count();
-    const int last = scenario_->frameCount() - 1;
-    const int reached = std::min(last, playing_->fromFrame + static_cast<int>(seconds * scenario_->fps));
-    if (reached != frame_) showFrame(reached);
+    if (!record_.playing || !record_.scenario) return;
+    const auto& playing = *record_.playing;
+    const double seconds = std::chrono::duration<double>(now - playing.since).count();
+    const int last = record_.scenario->frameCount() - 1;
+    const int reached = std::min(last, playing.fromFrame + static_cast<int>(seconds * record_.scenario->fps));
+    if (reached != record_.frame) showFrame(reached);
     if (reached == last) pause();
 }
 
 std::optional<std::chrono::steady_clock::time_point> Bench::nextFrameDue() const {
-    if (!playing_ || !scenario_) return std::nullopt;
-    const auto frames = frame_ - playing_->fromFrame + 1;
-    return playing_->since + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                 std::chrono::duration<double>(frames / scenario_->fps));
+    if (!record_.playing || !record_.scenario) return std::nullopt;
+    const auto frames = record_.frame - record_.playing->fromFrame + 1;
+    return record_.playing->since + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<double>(frames / record_.scenario->fps));
 }
 
 void Bench::setScale(int scale) {
     ++version_;
-    scale_ = std::clamp(scale, 1, largestBenchScale);
+    record_.scale = std::clamp(scale, 1, largestBenchScale);
 }
 
 }  // namespace gaugeview

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_controls.h"
+#include "bench_record.h"
 #include "bench_values.h"
 #include "isolated_module.h"
 #include "scenario.h"
@@ -32,13 +33,6 @@ private:
     Reason reason_;
 };
 
-// A state kept by name to compare with: the scenario line that brings it
-// back, and each module's picture as it was then.
-struct KeptState {
-    std::string name;
-    std::string line;
-    std::vector<std::optional<host::Canvas>> pictures;  // by module
-};
 inline constexpr std::size_t mostKeptStates = 32;
 inline constexpr std::size_t longestStateName = 40;
 
@@ -73,7 +67,7 @@ public:
     ShownValue valueOf(const Control& control) const;
     // Whether a control (or the command line) set the token and the
     // scenario has not written it since: what the page marks "set here".
-    bool given(std::int32_t token) const;
+    bool given(std::int32_t token) const { return record_.setHere(token); }
 
     // Sets a simulator value for every module and runs the frames of those
     // that read it.
@@ -85,7 +79,7 @@ public:
     void resetAll();
     bool click(std::size_t module, int x, int y);
     void setOutside(bool outside);
-    bool outside() const { return outside_; }
+    bool outside() const { return record_.outside; }
     // Loads a module afresh with the values given so far, its clicks
     // forgotten; with a scenario, plays it again up to the frame shown.
     void restart(std::size_t module);
@@ -105,22 +99,22 @@ public:
     // Shows a frame of the scenario: forward by running the frames between,
     // backward by starting afresh and playing up to it.
     void seek(int frame);
-    const std::optional<Scenario>& scenario() const { return scenario_; }
-    int frame() const { return frame_; }
+    const std::optional<Scenario>& scenario() const { return record_.scenario; }
+    int frame() const { return record_.frame; }
 
     // The flight plays on the bench itself, whoever started it, until its
     // last frame, a pause, a seek or its close; throws BenchError while no
     // scenario is loaded.
     void play(std::chrono::steady_clock::time_point now);
     void pause();
-    bool playing() const { return playing_.has_value(); }
+    bool playing() const { return record_.playing.has_value(); }
     // Shows the frame the flight has reached by `now` while it plays.
     void advance(std::chrono::steady_clock::time_point now);
     // When the next frame is due while the flight plays.
     std::optional<std::chrono::steady_clock::time_point> nextFrameDue() const;
 
     // The scale every page shows the pictures at, 1 to 8.
-    int scale() const { return scale_; }
+    int scale() const { return record_.scale; }
     void setScale(int scale);
     // Tells this bench from one started again at the same address.
     const std::string& identity() const { return identity_; }
@@ -139,42 +133,24 @@ public:
     // Opens a scenario line from the bench's start values, shows its last
     // frame and closes it: the state the line holds, as the bench's own.
     void applyLine(const std::string& text, const std::string& source);
-    const std::vector<KeptState>& kept() const { return kept_; }
+    const std::vector<KeptState>& kept() const { return record_.kept; }
     // Throws BenchError for a name not kept.
     const KeptState& keptState(const std::string& name) const;
 
 private:
-    std::vector<BenchValue> givenValues() const;
     const host::VariableStore* storeFor(const Control& control) const;
     const host::VariableStore* storeFor(std::int32_t token) const;
     void startAll();
     // The tokens the scenario has written by the frame shown.
     void noteScenarioWrites();
     void showFrame(int frame);
+    // Sends a value to every module and runs the frames of those that read it.
+    void applyToModules(const BenchValue& value);
 
     std::vector<std::unique_ptr<IsolatedModule>> modules_;
-    bool outside_;
-    std::map<std::int32_t, BenchValue> given_;
-    std::map<std::int32_t, BenchValue> startValues_;  // from the command line
-    std::vector<std::int32_t> givenOrder_;
-    // The tokens the scenario wrote since the bench's start or Reset all:
-    // their kind, and whether a control has set them since.
-    std::map<std::int32_t, TokenTarget> scenarioWrote_;
-    std::map<std::int32_t, bool> setSinceScenario_;
-    // By module: the clicks on the page that ran a mouse callback since its load.
-    std::vector<std::vector<std::pair<int, int>>> pageClicks_;
-    std::optional<Scenario> scenario_;
-    int frame_ = -1;
-    std::vector<KeptState> kept_;
-    // While the flight plays: the moment its first frame played and that frame.
-    struct Playing {
-        std::chrono::steady_clock::time_point since;
-        int fromFrame;
-    };
-    std::optional<Playing> playing_;
-    int scale_ = 3;
-    std::string identity_;
+    BenchRecord record_;
     std::uint64_t version_ = 0;
+    std::string identity_;
 };
 
 }  // namespace gaugeview
