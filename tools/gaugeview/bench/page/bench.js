@@ -26,6 +26,8 @@ function show(state) {
     $('outside').checked = state.outside;
     if (bench.fit) bench.scale = fitScale(state);
     showGauges(state);
+    // The first cards' own header and notes count in what fits.
+    if (first && bench.fit) refit();
     if (first) showTheRest();
     else whenIdle(showTheRest);
 }
@@ -221,7 +223,10 @@ function showConnection(answering, failure) {
     connection.className = answering ? 'connected' : 'lost';
     connection.textContent = answering ? 'connected'
         : `the bench does not answer (since ${bench.lostSince.toLocaleTimeString()}); trying again`;
-    if (answering && wasLost) report('the bench answers again');
+    if (!answering || !wasLost) return;
+    // What was refused while the bench was away is no longer so.
+    clearProblems();
+    if ($('fresh-bench').hidden) report('the bench answers again');
 }
 
 // A bench started afresh at the address: the page offers to set what it
