@@ -6,15 +6,16 @@
 //
 // The page's parts, each a module: api.js talks to the bench, cards.js
 // shows the gauges, controls.js the values, inspector.js the elements,
-// flight.js the scenario, compare.js the states kept; page-state.js holds the page's own state. This one
-// puts them together and follows the bench as a whole.
+// flight.js the scenario, compare.js the states kept on the bench;
+// page-state.js holds the page's own state. This one puts them together
+// and follows the bench as a whole.
 import {act, connect, inTurn} from './api.js';
 import {refreshOutlines, showGauges, takePushedPicture} from './cards.js';
 import {showKept, wireCompare} from './compare.js';
 import {applyFilter, clearProblems, showControls} from './controls.js';
 import {showScenario, wireFlight} from './flight.js';
 import {showInspector, wireInspector} from './inspector.js';
-import {$, bench, element, failed, kept, report, scales, setBusy} from './page-state.js';
+import {$, acrossReloads, bench, element, failed, report, scales, setBusy} from './page-state.js';
 
 function show(state) {
     if (!state) return;
@@ -80,7 +81,7 @@ function whenIdle(work) {
 // page. A number another page chose is this page's too.
 function followScale(first, state) {
     if (first) {
-        bench.fit = kept.read('scale') !== 'number';
+        bench.fit = acrossReloads.read('scale') !== 'number';
         showScales();
     } else if (state.scale !== bench.state.scale) {
         bench.fit = false;
@@ -97,7 +98,7 @@ function showScales() {
     fit.dataset.scale = 'fit';
     fit.addEventListener('click', () => {
         bench.fit = true;
-        kept.write('scale', 'fit');
+        acrossReloads.write('scale', 'fit');
         bench.scale = fitScale(bench.state);
         markScale();
         showGauges(bench.state);
@@ -114,7 +115,7 @@ function showScales() {
 async function chooseScale(scale) {
     bench.fit = false;
     bench.scale = scale;
-    kept.write('scale', 'number');
+    acrossReloads.write('scale', 'number');
     markScale();
     showGauges(bench.state);
     try {
@@ -254,9 +255,10 @@ async function setAgain() {
 }
 
 function keepAcrossReloads() {
-    const text = kept.read('scenarioText');
+    const text = acrossReloads.read('scenarioText');
     if (text !== null && $('scenario-text').value === '') $('scenario-text').value = text;
-    $('scenario-text').addEventListener('input', () => kept.write('scenarioText', $('scenario-text').value));
+    $('scenario-text').addEventListener('input',
+                                        () => acrossReloads.write('scenarioText', $('scenario-text').value));
 }
 
 function start() {

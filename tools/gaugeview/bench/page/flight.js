@@ -1,7 +1,7 @@
 // The flight: a scenario loaded on the bench, its transport in the dock and
 // its keys, which act wherever the focus is but in a text field.
 import {act, busyDuring, call, change, inTurn, RequestFailure} from './api.js';
-import {$, bench, element, failed, kept, longestScenarioText, report} from './page-state.js';
+import {$, acrossReloads, bench, element, failed, longestScenarioText, report} from './page-state.js';
 
 export function showScenario(state) {
     const scenario = state.scenario;
@@ -106,7 +106,7 @@ async function loadBuiltin() {
     try {
         if (bench.builtinText === null) bench.builtinText = await inTurn(() => call('GET', '/api/builtin-scenario'));
         $('scenario-text').value = bench.builtinText;
-        kept.write('scenarioText', bench.builtinText);
+        acrossReloads.write('scenarioText', bench.builtinText);
     } catch (error) {
         failed(error);
     }
@@ -125,7 +125,7 @@ async function loadFile(event) {
     }
     const text = await file.text();
     $('scenario-text').value = text;
-    kept.write('scenarioText', text);
+    acrossReloads.write('scenarioText', text);
     bench.scenarioName = file.name;
     await loadScenario({source: file.name, text}, file.name);
 }

@@ -77,7 +77,7 @@ export function showNote(card, message) {
 }
 
 // What a reload of the page keeps: the scenario text and the scale.
-export const kept = {
+export const acrossReloads = {
     read(name) {
         try {
             return sessionStorage.getItem(`bench.${name}`);
