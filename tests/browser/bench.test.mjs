@@ -681,8 +681,9 @@ test('at 1280 x 720 the gauge, the transport and the feedback are in view togeth
             const img = document.querySelector('article[data-module="Vannick"] img');
             const dock = document.querySelector('#dock').getBoundingClientRect().top;
             const top = img.getBoundingClientRect().top;
-            const next = [1, 2, 3, 4, 6, 8].find((s) => s > scale);
-            return next && img.naturalHeight * next <= dock - top &&
+            const next = scale + 1;
+            // A few pixels spare for the frame's scroll bars.
+            return next <= 8 && img.naturalHeight * next <= dock - top - 4 &&
                    img.naturalWidth * next <= document.querySelector('#gauges').clientWidth - 24;
         }, fitted);
         assert.equal(Boolean(larger), false, `a scale larger than ${fitted} would fit too`);

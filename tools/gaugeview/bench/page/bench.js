@@ -15,7 +15,7 @@ import {showKept, wireCompare} from './compare.js';
 import {applyFilter, clearProblems, showControls} from './controls.js';
 import {showScenario, wireFlight} from './flight.js';
 import {showInspector, wireInspector} from './inspector.js';
-import {$, acrossReloads, bench, element, failed, report, scales, setBusy} from './page-state.js';
+import {$, acrossReloads, bench, element, failed, largestScale, report, scales, setBusy} from './page-state.js';
 
 function show(state) {
     if (!state) return;
@@ -132,7 +132,7 @@ function markScale() {
     }
 }
 
-// The largest scale at which every gauge's picture, the outside view's if
+// The largest whole scale at which every gauge's picture, the outside view's if
 // shown, fits the column of the gauges and the window between the top of
 // the gauges and the dock.
 function fitScale(state) {
@@ -150,7 +150,9 @@ function fitScale(state) {
     const height = window.innerHeight - dock - top - above - 4;
     const pictures = state.modules.map((module) => module.picture).filter(Boolean);
     const fits = (scale) => pictures.every((p) => p.width * scale <= width && p.height * scale <= height);
-    return [...scales].reverse().find(fits) || scales[0];
+    for (let scale = largestScale; scale > 1; --scale)
+        if (fits(scale)) return scale;
+    return 1;
 }
 
 // The dock's height as it is, so that the page scrolls above it.

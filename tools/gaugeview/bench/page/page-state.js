@@ -2,9 +2,11 @@
 // part of the page uses: elements by id, new elements, the busy count and
 // the status line.
 
-// The scales a card can show; 'fit' is the largest of them at which every
-// gauge fits its column and the window above the dock.
+// The scales offered on the page; 'fit' is the largest whole one up to the
+// bench's largest at which every gauge fits its column and the window
+// above the dock.
 export const scales = [1, 2, 3, 4, 6, 8];
+export const largestScale = 8;
 export const longestScenarioText = 256 * 1024;
 
 export const bench = {
