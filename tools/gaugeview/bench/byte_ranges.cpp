@@ -30,18 +30,18 @@ ByteRange rangeOf(std::string_view header, std::size_t size) {
     const ByteRange whole;
     header = trimmed(header);
     if (header.substr(0, 6) != "bytes=") return whole;  // a unit the bench does not know
-    const std::string_view spec = trimmed(header.substr(6));
-    if (spec.find(',') != std::string_view::npos) return whole;
-    const std::size_t dash = spec.find('-');
+    const std::string_view asked = trimmed(header.substr(6));
+    if (asked.find(',') != std::string_view::npos) return whole;
+    const std::size_t dash = asked.find('-');
     if (dash == std::string_view::npos) return whole;
-    const auto from = number(trimmed(spec.substr(0, dash)));
-    const auto to = number(trimmed(spec.substr(dash + 1)));
+    const auto from = number(trimmed(asked.substr(0, dash)));
+    const auto to = number(trimmed(asked.substr(dash + 1)));
     if (!from && !to) return whole;
     if (!from) {  // the last N bytes
         if (*to == 0 || size == 0) return {ByteRange::Kind::unsatisfiable};
         return {ByteRange::Kind::span, size - std::min(*to, size), size - 1};
     }
-    if (!trimmed(spec.substr(dash + 1)).empty() && !to) return whole;  // malformed: ignored
+    if (!trimmed(asked.substr(dash + 1)).empty() && !to) return whole;  // malformed: ignored
     if (to && *to < *from) return whole;
     if (*from >= size) return {ByteRange::Kind::unsatisfiable};
     return {ByteRange::Kind::span, *from, to ? std::min(*to, size - 1) : size - 1};
