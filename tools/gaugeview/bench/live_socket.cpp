@@ -1,17 +1,6 @@
-// GCC 12 sees an index out of bounds in the inflate tables of Beast's
-// permessage-deflate, which the bench never turns on, where none can be.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#endif
 #include "live_socket.h"
 
 #include <boost/asio/post.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/websocket.hpp>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 #include "bench_json.h"
 #include "server_limits.h"

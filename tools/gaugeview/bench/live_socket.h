@@ -15,7 +15,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/websocket/stream.hpp>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -26,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "beast_websocket.h"
 #include "connection_slot.h"
 
 namespace gaugeview {
