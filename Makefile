@@ -8,48 +8,59 @@
 
 BUILD := build
 JOBS ?= $(shell nproc)
+# One pool of JOBS jobs for the whole of make: the trees build side by side,
+# each tree's make taking its jobs from the pool (a recipe running $(MAKE)
+# is handed it), so that no core waits while one tree links or configures.
+MAKEFLAGS += -j$(JOBS)
 CMAKE_CONFIGURE := cmake -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -Wno-dev
 PICTURES := $(CURDIR)/$(BUILD)/pictures/pictures
 WINEPREFIX := $(CURDIR)/$(BUILD)/windows/wineprefix
 MODULES := Pelmar Vannick Ostrel
+# Each step's wall-clock and CPU seconds, in $(BUILD)/times/STEP.build and
+# STEP.test; `make test` ends with their table.
+TIMES := $(BUILD)/times
+TIMED = bash tools/build_times/timed.sh $(TIMES)/$(1).$(2)
+# A tree's build: everything the tree's `all` holds, on the shared pool.
+BUILD_TREE = $(MAKE) --no-print-directory -C $(BUILD)/$(1)
 
 all: preview
 
 deps:
+	@rm -rf $(TIMES) && mkdir -p $(TIMES) && date +%s >$(TIMES)/start
 	@sh tools/setup/install-dependencies.sh
 	@sh tools/setup/install-node-packages.sh
 
 pictures: deps
-	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/pictures -DGAUGE_BUILD=pictures >/dev/null
-	@cmake --build $(BUILD)/pictures -j $(JOBS)
+	@$(call TIMED,pictures,build) $(CMAKE_CONFIGURE) -S . -B $(BUILD)/pictures -DGAUGE_BUILD=pictures >/dev/null
+	@$(call TIMED,pictures,build) $(call BUILD_TREE,pictures)
 
 native: pictures
-	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/native -DGAUGE_BUILD=native \
+	@$(call TIMED,native,build) $(CMAKE_CONFIGURE) -S . -B $(BUILD)/native -DGAUGE_BUILD=native \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
-	@cmake --build $(BUILD)/native -j $(JOBS)
+	@$(call TIMED,native,build) $(call BUILD_TREE,native)
 
 sanitize: pictures
-	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/sanitize -DGAUGE_BUILD=native -DGAUGE_SANITIZE=ON \
+	@$(call TIMED,sanitize,build) $(CMAKE_CONFIGURE) -S . -B $(BUILD)/sanitize -DGAUGE_BUILD=native -DGAUGE_SANITIZE=ON \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
-	@cmake --build $(BUILD)/sanitize -j $(JOBS)
+	@$(call TIMED,sanitize,build) $(call BUILD_TREE,sanitize)
 
 # The fuzz targets: the native tree built by clang with libFuzzer and the sanitizers.
 fuzzers: pictures
-	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/fuzz -DGAUGE_BUILD=native -DGAUGE_FUZZ=ON \
+	@$(call TIMED,fuzz,build) $(CMAKE_CONFIGURE) -S . -B $(BUILD)/fuzz -DGAUGE_BUILD=native -DGAUGE_FUZZ=ON \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-fuzz-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
-	@cmake --build $(BUILD)/fuzz -j $(JOBS)
+	@$(call TIMED,fuzz,build) $(call BUILD_TREE,fuzz)
 
 # Everything built for the Pentium II, for the modules' own tests on an
 # emulated one.
 pentium2: pictures
-	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/pentium2 -DGAUGE_BUILD=native -DGAUGE_PENTIUM2=ON \
+	@$(call TIMED,pentium2,build) $(CMAKE_CONFIGURE) -S . -B $(BUILD)/pentium2 -DGAUGE_BUILD=native -DGAUGE_PENTIUM2=ON \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
-	@cmake --build $(BUILD)/pentium2 -j $(JOBS)
+	@$(call TIMED,pentium2,build) $(call BUILD_TREE,pentium2)
 
 windows: pictures
-	@$(CMAKE_CONFIGURE) -S . -B $(BUILD)/windows -DGAUGE_BUILD=windows \
+	@$(call TIMED,windows,build) $(CMAKE_CONFIGURE) -S . -B $(BUILD)/windows -DGAUGE_BUILD=windows \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
-	@cmake --build $(BUILD)/windows -j $(JOBS)
+	@$(call TIMED,windows,build) $(call BUILD_TREE,windows)
 
 dist: native windows
 	@mkdir -p dist/linux
@@ -88,19 +99,23 @@ benchmark: native
 	@sh tests/benchmark/preview_time.sh $(BUILD)/native/tools/gaugeview/gaugeview "$(OUTSIDE_MODULES)" \
 	    $(foreach m,$(MODULES),$(BUILD)/native/modules/$(shell echo $(m) | tr A-Z a-z)/$(m).so)
 
-# Wine builds its prefix on first use; make it once, before tests run in parallel.
-$(WINEPREFIX)/system.reg:
+# Wine builds its prefix on first use; make it once, before tests run in
+# parallel (while the trees build).
+$(WINEPREFIX)/system.reg: | deps
 	@mkdir -p $(WINEPREFIX)
-	@WINEPREFIX=$(WINEPREFIX) WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wineboot -i >/dev/null 2>&1 || true
-	@WINEPREFIX=$(WINEPREFIX) wineserver -w || true
+	@$(call TIMED,wineprefix,build) sh -c 'WINEPREFIX=$(WINEPREFIX) WINEDEBUG=-all \
+	    WINEDLLOVERRIDES=mscoree,mshtml= wineboot -i >/dev/null 2>&1; WINEPREFIX=$(WINEPREFIX) wineserver -w' || true
 
+# Every tree's tests, one tree after another on all JOBS cores, once every
+# tree is built: the tests with deadlines of their own then have the cores
+# to themselves. Ends with what each tree cost.
+TEST_TREES := pictures native sanitize fuzz pentium2 windows
 test: preview sanitize fuzzers pentium2 $(WINEPREFIX)/system.reg
-	cd $(BUILD)/pictures && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD)/native && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD)/fuzz && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD)/pentium2 && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD)/windows && ctest --output-on-failure -j $(JOBS)
+	@for tree in $(TEST_TREES); do \
+	    echo "ctest in $(BUILD)/$$tree"; \
+	    $(call TIMED,$$tree,test) ctest --test-dir $(BUILD)/$$tree --output-on-failure -j $(JOBS) || exit 1; \
+	done
+	@sh tools/build_times/time_table.sh $(TIMES) $(TEST_TREES) wineprefix
 
 # Each fuzz target for its share of FUZZ_SECONDS, going on from the inputs
 # that earlier runs kept in build/fuzz/runs/.
@@ -114,7 +129,7 @@ coverage: pictures
 	@cmake -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Debug -Wno-dev -S . -B $(BUILD)/coverage -DGAUGE_BUILD=native \
 	    -DGAUGE_COVERAGE=ON -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake \
 	    -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
-	@cmake --build $(BUILD)/coverage -j $(JOBS)
+	@$(call BUILD_TREE,coverage)
 	@sh tools/coverage/coverage.sh $(CURDIR) $(CURDIR)/$(BUILD)/coverage $(JOBS)
 
 clean:

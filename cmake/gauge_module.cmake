@@ -31,6 +31,12 @@ else()
         add_compile_options(-fsanitize=${GAUGE_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
         add_link_options(-fsanitize=${GAUGE_SANITIZERS})
     endif()
+    if(GAUGE_SANITIZE)
+        # -O1, after the build type's -O3 and so in its place: the checks are
+        # the same (the optimiser only ever removes some), gcc compiles them
+        # twice as fast, and the tests run hardly slower.
+        add_compile_options(-O1)
+    endif()
     if(GAUGE_COVERAGE)
         add_compile_options(--coverage)
         add_link_options(--coverage)
