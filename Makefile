@@ -9,8 +9,9 @@
 BUILD := build
 JOBS ?= $(shell nproc)
 # One pool of JOBS jobs for the whole of make: the trees build side by side,
-# each tree's make taking its jobs from the pool (a recipe running $(MAKE)
-# is handed it), so that no core waits while one tree links or configures.
+# each tree's make taking its jobs from the pool (the recipes that run one
+# are marked '+', which hands it the pool), so that no core waits while one
+# tree links or configures.
 MAKEFLAGS += -j$(JOBS)
 CMAKE_CONFIGURE := cmake -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -Wno-dev
 PICTURES := $(CURDIR)/$(BUILD)/pictures/pictures
@@ -32,35 +33,35 @@ deps:
 
 pictures: deps
 	@$(call TIMED,pictures,build) $(CMAKE_CONFIGURE) -S . -B $(BUILD)/pictures -DGAUGE_BUILD=pictures >/dev/null
-	@$(call TIMED,pictures,build) $(call BUILD_TREE,pictures)
+	+@$(call TIMED,pictures,build) $(call BUILD_TREE,pictures)
 
 native: pictures
 	@$(call TIMED,native,build) $(CMAKE_CONFIGURE) -S . -B $(BUILD)/native -DGAUGE_BUILD=native \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
-	@$(call TIMED,native,build) $(call BUILD_TREE,native)
+	+@$(call TIMED,native,build) $(call BUILD_TREE,native)
 
 sanitize: pictures
 	@$(call TIMED,sanitize,build) $(CMAKE_CONFIGURE) -S . -B $(BUILD)/sanitize -DGAUGE_BUILD=native -DGAUGE_SANITIZE=ON \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
-	@$(call TIMED,sanitize,build) $(call BUILD_TREE,sanitize)
+	+@$(call TIMED,sanitize,build) $(call BUILD_TREE,sanitize)
 
 # The fuzz targets: the native tree built by clang with libFuzzer and the sanitizers.
 fuzzers: pictures
 	@$(call TIMED,fuzz,build) $(CMAKE_CONFIGURE) -S . -B $(BUILD)/fuzz -DGAUGE_BUILD=native -DGAUGE_FUZZ=ON \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-fuzz-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
-	@$(call TIMED,fuzz,build) $(call BUILD_TREE,fuzz)
+	+@$(call TIMED,fuzz,build) $(call BUILD_TREE,fuzz)
 
 # Everything built for the Pentium II, for the modules' own tests on an
 # emulated one.
 pentium2: pictures
 	@$(call TIMED,pentium2,build) $(CMAKE_CONFIGURE) -S . -B $(BUILD)/pentium2 -DGAUGE_BUILD=native -DGAUGE_PENTIUM2=ON \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
-	@$(call TIMED,pentium2,build) $(call BUILD_TREE,pentium2)
+	+@$(call TIMED,pentium2,build) $(call BUILD_TREE,pentium2)
 
 windows: pictures
 	@$(call TIMED,windows,build) $(CMAKE_CONFIGURE) -S . -B $(BUILD)/windows -DGAUGE_BUILD=windows \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
-	@$(call TIMED,windows,build) $(call BUILD_TREE,windows)
+	+@$(call TIMED,windows,build) $(call BUILD_TREE,windows)
 
 dist: native windows
 	@mkdir -p dist/linux
@@ -129,7 +130,7 @@ coverage: pictures
 	@cmake -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Debug -Wno-dev -S . -B $(BUILD)/coverage -DGAUGE_BUILD=native \
 	    -DGAUGE_COVERAGE=ON -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake \
 	    -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
-	@$(call BUILD_TREE,coverage)
+	+@$(call BUILD_TREE,coverage)
 	@sh tools/coverage/coverage.sh $(CURDIR) $(CURDIR)/$(BUILD)/coverage $(JOBS)
 
 clean:
