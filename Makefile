@@ -1,9 +1,11 @@
 # make        installs what the machine lacks, builds both builds, fills dist/
-# make test   builds, then runs every test of both builds and a short run of each fuzz target
+# make test   builds, then runs every test of both builds and a short run of each fuzz target,
+#             and ends with a table of each tree's build and test seconds
 # make benchmark  measures each gauge module's update, draw and PNG per frame, and
 #                 the live bench's round trip from a value to its picture
 # make fuzz   runs the fuzz targets for FUZZ_SECONDS in all (default 600)
 # make coverage  the native tests under gcc's coverage: lines and branches per folder
+# JOBS=n      jobs at once, for the whole of make (default: the cores make may use)
 .PHONY: all deps pictures native sanitize fuzzers pentium2 windows dist preview benchmark test fuzz coverage clean
 
 BUILD := build

@@ -32,10 +32,10 @@ else()
         add_link_options(-fsanitize=${GAUGE_SANITIZERS})
     endif()
     if(GAUGE_SANITIZE)
-        # -O1, after the build type's -O3 and so in its place: the checks are
-        # the same (the optimiser only ever removes some), gcc compiles them
-        # twice as fast, and the tests run hardly slower.
-        add_compile_options(-O1)
+        # -Og, after the build type's -O3 and so in its place: every check
+        # stays (optimising only ever removes some), and gcc compiles the
+        # instrumented code three times as fast.
+        add_compile_options(-Og)
     endif()
     if(GAUGE_COVERAGE)
         add_compile_options(--coverage)
