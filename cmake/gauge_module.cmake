@@ -54,7 +54,8 @@ function(gauge_module_path out target)
 endfunction()
 
 # What every module target shares: its file name and folder, hidden symbols,
-# the frame's and the gauge's own headers, no exceptions, our warnings.
+# the frame's and the gauge's own headers (and the project's root, from which
+# a header is named by its place: "frame/records.h"), no exceptions, our warnings.
 function(gauge_module_settings target name)
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME ${name}
@@ -62,7 +63,7 @@ function(gauge_module_settings target name)
         RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}/${target}
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
-    target_include_directories(${target} PRIVATE ${GAUGE_FRAME_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${target} PRIVATE ${GAUGE_FRAME_DIR} ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     # The module's code takes the module's float options in place of the host's.
     get_target_property(options ${target} COMPILE_OPTIONS)
     list(REMOVE_ITEM options ${GAUGE_HOST_FLOAT_OPTIONS})

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "float_control.h"
-#include "host_services.h"
+#include "frame/host_services.h"
+#include "host/panel/float_control.h"
+#include "host/panel/panel.h"
 #include "module_copies.h"
-#include "panel.h"
 #include "vannick_display.h"
 
 namespace {

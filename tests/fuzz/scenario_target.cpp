@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
+#include "host/panel/variable_store.h"
 #include "scenario.h"
 #include "scenario_player.h"
-#include "variable_store.h"
 
 namespace {
 

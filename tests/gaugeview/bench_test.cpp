@@ -15,10 +15,10 @@
 #include "bench_json.h"
 #include "drawn_panel.h"
 #include "fixture.h"
+#include "host/drawing/renderer.h"
 #include "memory_in_use.h"
 #include "module_copies.h"
 #include "picture_difference.h"
-#include "renderer.h"
 
 namespace {
 

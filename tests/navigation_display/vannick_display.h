@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "panel.h"
+#include "host/panel/panel.h"
 
 namespace vannick_test {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "flag_watch.h"
-#include "host_error.h"
-#include "panel.h"
+#include "host/module_file/host_error.h"
+#include "host/panel/panel.h"
 #include "panel_inspection.h"
 
 namespace {
@@ -203,11 +203,11 @@ TEST(PageTable, GroundElevationMovesTheHeightAcrossTheWindow) {
         Page page;
     };
     const Case cases[] = {
-        {500, -0.01, Page::cruise},  {500, 0, Page::cruise},     {500, 0.01, Page::wheel},
-        {500, 400, Page::wheel},     {500, 799.99, Page::wheel}, {500, 800, Page::cruise},
-        {500, 800.01, Page::cruise}, {500, 3000, Page::cruise},  {0, 0.01, Page::wheel},
-        {0, -0.01, Page::cruise},    {0, 799.99, Page::wheel},   {0, 800.01, Page::cruise},
-        {-20, 400, Page::wheel},     {2500, 800.01, Page::cruise},  {2500, 799.99, Page::wheel},
+        {500, -0.01, Page::cruise},  {500, 0, Page::cruise},       {500, 0.01, Page::wheel},
+        {500, 400, Page::wheel},     {500, 799.99, Page::wheel},   {500, 800, Page::cruise},
+        {500, 800.01, Page::cruise}, {500, 3000, Page::cruise},    {0, 0.01, Page::wheel},
+        {0, -0.01, Page::cruise},    {0, 799.99, Page::wheel},     {0, 800.01, Page::cruise},
+        {-20, 400, Page::wheel},     {2500, 800.01, Page::cruise}, {2500, 799.99, Page::wheel},
     };
     for (const Case& c : cases) {
         const double elevation = elevationFor(c.altitude, c.height);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "flag_watch.h"
-#include "host_error.h"
-#include "panel.h"
+#include "host/module_file/host_error.h"
+#include "host/panel/panel.h"
 #include "panel_inspection.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host_services.h"
+#include "frame/host_services.h"
 
 namespace gaugeview {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "records.h"
+#include "frame/records.h"
 
 namespace gaugeview {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "panel.h"
+#include "host/panel/panel.h"
 #include "token_names.h"
 
 namespace gaugeview {
