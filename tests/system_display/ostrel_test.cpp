@@ -346,6 +346,25 @@ TEST(DoorPage, LooksItsValuesUpItself) {
     EXPECT_EQ(display.page(), Page::door);
 }
 
+// From the door page, a frame in which only one of the two values leaves 0:
+// the selection, a frame late, still shows the door page, but its own
+// look-up already finds one value off 0, so no page shows in that frame.
+TEST(DoorPage, OneValueOffZeroBlanksItInTheSameFrame) {
+    for (const int token : {136, 171}) {
+        SCOPED_TRACE(token);
+        Display display;
+        display.set(500, 16383, 0, 0);
+        ASSERT_EQ(display.page(), Page::door);
+        display.panel.variables().setDouble(token, 1);
+        display.panel.runFrame();
+        EXPECT_FALSE(display.panel.element(doorPage).hidden());
+        EXPECT_EQ(display.panel.element(doorPage).result(), -1);
+        EXPECT_EQ(display.page(), Page::none);
+        display.panel.runFrame();
+        EXPECT_EQ(display.page(), Page::wheel);
+    }
+}
+
 TEST(Records, GaugeHeaderTreeAndVariables) {
     host::Panel panel(MODULE_OSTREL);
     panel.install();
