@@ -91,11 +91,11 @@ endfunction()
 # add_gauge_module(TARGET NAME <Module> SOURCES ... RESOURCE_SCRIPT <rc>
 #                  PICTURES <folder> [CUSTOM_LINKAGE] [EXPORTS_WITHOUT_LINKAGE])
 # Builds <Module>.gau (Windows) or <Module>.so (native): the frame, the
-# gauge's own sources and its bitmaps, exporting exactly Linkage and
-# ImportTable. The modules made in gauges/ are the deliverables, which the
-# tests that run every module take from the global property
-# GAUGE_DELIVERABLES; the fuzz build makes each of them a second time as
-# TARGET_fuzz, its branches instrumented to steer the fuzzer.
+# sources and the bitmaps of the folder PICTURES, exporting exactly Linkage
+# and ImportTable. The gauges' modules (add_gauge, cmake/gauges.cmake) are
+# the deliverables; the fuzz build makes each of them a second time as
+# TARGET_fuzz, its branches instrumented to steer the fuzzer. The test
+# fixtures are made by this function directly.
 function(add_gauge_module target)
     cmake_parse_arguments(M "CUSTOM_LINKAGE;EXPORTS_WITHOUT_LINKAGE" "NAME;RESOURCE_SCRIPT;PICTURES" "SOURCES" ${ARGN})
     set(frame_sources ${GAUGE_FRAME_DIR}/gauge_routines.cpp)
@@ -137,8 +137,15 @@ function(add_gauge_module target)
         target_link_libraries(${target} PRIVATE user32)
         # No link time stamp, no symbols: two builds give the same bytes. The
         # link map beside the file names the functions of the stripped code.
+        # ld would derive the preferred load address from the output path;
+        # derived from the module's name alone, moving a folder or building
+        # elsewhere leaves the bytes as they are. Within ld's own range, in
+        # steps of 64 KiB.
+        string(MD5 name_hash ${M_NAME})
+        string(SUBSTRING ${name_hash} 0 4 name_hash)
+        math(EXPR image_base "0x61300000 + (0x${name_hash} % 0xCC0) * 0x10000" OUTPUT_FORMAT HEXADECIMAL)
         target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp
-                            -Wl,-Map=${GAUGE_MODULE_DIR}/${target}/${M_NAME}.map)
+                            -Wl,--image-base=${image_base} -Wl,-Map=${GAUGE_MODULE_DIR}/${target}/${M_NAME}.map)
         gauge_module_settings(${target} ${M_NAME})
     else()
         add_custom_target(${target}_resources DEPENDS ${resources})
@@ -149,8 +156,5 @@ function(add_gauge_module target)
                                 ${target}_resources)
             target_compile_options(${target}_fuzz PRIVATE -fsanitize=fuzzer-no-link)
         endif()
-    endif()
-    if(deliverable)
-        set_property(GLOBAL APPEND PROPERTY GAUGE_DELIVERABLES ${target})
     endif()
 endfunction()

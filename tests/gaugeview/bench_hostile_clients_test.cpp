@@ -346,7 +346,7 @@ TEST_F(BenchHostileClients, ABodyBehindExpectIsAskedFor) {
 // nothing is closed once it has taken nothing for a while.
 TEST(BenchHostilePages, APageThatReadsNothingHoldsUpNoOtherAndIsClosed) {
     gaugeview::Bench bench{
-        gaugeview::BenchSetup{.modules = {MODULE_VANNICK}, .outside = true, .process = {GAUGEVIEW}}};
+        gaugeview::BenchSetup{.modules = {MODULE_NAVIGATION_DISPLAY}, .outside = true, .process = {GAUGEVIEW}}};
     gaugeview::BenchServer server{bench, 3};
     server.bind("127.0.0.1", 0);
     std::thread serving([&] { server.run(); });

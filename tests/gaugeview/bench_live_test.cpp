@@ -92,7 +92,7 @@ protected:
     // The fixture and the vertical speed scale both read token 65; only the
     // fixture reads the heading.
     gaugeview::Bench bench{
-        gaugeview::BenchSetup{.modules = {MODULE_FIXTURE, MODULE_PELMAR}, .process = {GAUGEVIEW}}};
+        gaugeview::BenchSetup{.modules = {MODULE_FIXTURE, MODULE_VERTICAL_SPEED}, .process = {GAUGEVIEW}}};
     gaugeview::BenchServer server{bench, 3};
     std::thread serving;
 };
@@ -199,7 +199,7 @@ TEST_F(BenchLiveTest, AChangeMadeElsewhereReachesThePageAndActionsAreAnsweredOrR
 TEST(BenchLive, APageThatFallsBehindGetsTheNewestPictureAndState) {
     // The navigation display's pictures, too large for the sockets' buffers to hold many.
     gaugeview::Bench bench{
-        gaugeview::BenchSetup{.modules = {MODULE_VANNICK}, .outside = true, .process = {GAUGEVIEW}}};
+        gaugeview::BenchSetup{.modules = {MODULE_NAVIGATION_DISPLAY}, .outside = true, .process = {GAUGEVIEW}}};
     gaugeview::BenchServer server{bench, 3};
     server.bind("127.0.0.1", 0);
     std::thread serving([&] { server.run(); });
