@@ -62,7 +62,7 @@ function(gauge_module_settings target name)
         RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}/${target}
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
-    target_include_directories(${target} PRIVATE ${GAUGE_FRAME_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     # The module's code takes the module's float options in place of the host's.
     get_target_property(options ${target} COMPILE_OPTIONS)
     list(REMOVE_ITEM options ${GAUGE_HOST_FLOAT_OPTIONS})

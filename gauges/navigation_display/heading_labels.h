@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "navigation_display_pictures.h"
-#include "records.h"
+#include "frame/records.h"
 
 namespace vannick {
 

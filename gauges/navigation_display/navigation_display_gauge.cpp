@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "bearing_pointers.h"
-#include "elements.h"
+#include "frame/elements.h"
 #include "heading_labels.h"
 #include "modes.h"
 #include "navigation_display.h"

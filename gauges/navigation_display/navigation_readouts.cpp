@@ -5,12 +5,12 @@
 
 #include <cmath>
 
-#include "float_state.h"
-#include "gauge.h"
+#include "frame/float_state.h"
+#include "frame/gauge.h"
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
 #include "readout_text.h"
-#include "text_format.h"
+#include "frame/text_format.h"
 
 namespace vannick {
 namespace {

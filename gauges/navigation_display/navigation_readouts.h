@@ -2,7 +2,7 @@
 // right: identifier, course, distance with its unit, and time to go.
 #pragma once
 
-#include "records.h"
+#include "frame/records.h"
 
 namespace vannick {
 

@@ -2,7 +2,7 @@
 // the wheel page, the door page or the cruise page by itself. Each element's
 // next list holds the element of the following line, so the records below
 // are in tree order.
-#include "elements.h"
+#include "frame/elements.h"
 #include "system_display.h"
 #include "system_display_pictures.h"
 

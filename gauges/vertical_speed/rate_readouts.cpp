@@ -3,8 +3,8 @@
 // A hidden readout keeps its last text.
 #include "rate_readouts.h"
 
-#include "gauge.h"
-#include "text_format.h"
+#include "frame/gauge.h"
+#include "frame/text_format.h"
 #include "vertical_speed.h"
 #include "vertical_speed_elements.h"
 

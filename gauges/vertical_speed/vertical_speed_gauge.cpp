@@ -2,7 +2,7 @@
 // strip with a pointer icon for each half and four readouts. Each element's
 // next list holds the element of the following line, so the records below
 // are in tree order.
-#include "elements.h"
+#include "frame/elements.h"
 #include "pointer_bands.h"
 #include "pointer_index.h"
 #include "rate_readouts.h"
