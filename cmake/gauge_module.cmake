@@ -89,26 +89,27 @@ function(gauge_native_module target name sources map resources resources_target)
 endfunction()
 
 # add_gauge_module(TARGET NAME <Module> SOURCES ... RESOURCE_SCRIPT <rc>
-#                  PICTURES <folder> [CUSTOM_LINKAGE] [EXPORTS_WITHOUT_LINKAGE])
+#                  PICTURES <folder> [CUSTOM_LINKAGE] [EXPORTS <file>])
 # Builds <Module>.gau (Windows) or <Module>.so (native): the frame, the
 # sources and the bitmaps of the folder PICTURES, exporting exactly Linkage
-# and ImportTable. The gauges' modules (add_gauge, cmake/gauges.cmake) are
-# the deliverables; the fuzz build makes each of them a second time as
-# TARGET_fuzz, its branches instrumented to steer the fuzzer. The test
-# fixtures are made by this function directly.
+# and ImportTable, or what EXPORTS names instead (<file> without extension:
+# <file>.def for the .gau, <file>.map for the .so). The gauges' modules
+# (add_gauge, cmake/gauges.cmake) are the deliverables; the fuzz build makes
+# each of them a second time as TARGET_fuzz, its branches instrumented to
+# steer the fuzzer. The test fixtures are made by this function directly.
 function(add_gauge_module target)
-    cmake_parse_arguments(M "CUSTOM_LINKAGE;EXPORTS_WITHOUT_LINKAGE" "NAME;RESOURCE_SCRIPT;PICTURES" "SOURCES" ${ARGN})
+    cmake_parse_arguments(M "CUSTOM_LINKAGE" "NAME;RESOURCE_SCRIPT;PICTURES;EXPORTS" "SOURCES" ${ARGN})
     set(frame_sources ${GAUGE_FRAME_DIR}/gauge_routines.cpp)
     if(NOT M_CUSTOM_LINKAGE)
         list(APPEND frame_sources ${GAUGE_FRAME_DIR}/module_linkage.cpp)
     endif()
-    if(M_EXPORTS_WITHOUT_LINKAGE)
-        set(def ${GAUGE_FRAME_DIR}/exports_without_linkage.def)
-        set(map ${GAUGE_FRAME_DIR}/exports_without_linkage.map)
+    if(M_EXPORTS)
+        get_filename_component(exports ${M_EXPORTS} ABSOLUTE)
     else()
-        set(def ${GAUGE_FRAME_DIR}/exports.def)
-        set(map ${GAUGE_FRAME_DIR}/exports.map)
+        set(exports ${GAUGE_FRAME_DIR}/exports)
     endif()
+    set(def ${exports}.def)
+    set(map ${exports}.map)
     get_filename_component(rc ${M_RESOURCE_SCRIPT} ABSOLUTE)
     file(GLOB pictures CONFIGURE_DEPENDS ${M_PICTURES}/*.bmp)
     cmake_path(IS_PREFIX GAUGE_GAUGES_DIR ${CMAKE_CURRENT_SOURCE_DIR} deliverable)

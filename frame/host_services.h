@@ -24,8 +24,6 @@ enum HostSlot : int {
     lookupVariableSlot = 40,
 };
 
-inline constexpr int hostServiceSlotCount = 41;
-
 // The argument lists of the operations, each argument one 32-bit word.
 using ElementOperation = void(GAUGE_CALL*)(ElementHeader* root);
 using InstallElementsOperation = void(GAUGE_CALL*)(ElementHeader* root, void* resourceHandle);

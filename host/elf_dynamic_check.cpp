@@ -15,6 +15,10 @@ namespace {
 
 using Offset = std::uint64_t;  // sums of file fields cannot wrap
 
+// How often a relative relocation moves each word: what the relocations
+// tell about the lists of start and stop routines.
+using RelativeMoves = std::map<Offset, int>;
+
 // Dynamic entries whose value is an address the loader follows, with the
 // entry that gives the size of what lies there (0: no size entry).
 struct AddressEntry {
@@ -103,8 +107,9 @@ public:
         std::string problem = dynamicTagsProblem(std::span(entries_).first(entries_.size() - 1));
         if (problem.empty()) problem = addresses();
         if (problem.empty()) problem = strings();
-        if (problem.empty()) problem = relocations();
-        if (problem.empty()) problem = routines();
+        RelativeMoves moves;
+        if (problem.empty()) problem = relocations(moves);
+        if (problem.empty()) problem = routines(moves);
         if (problem.empty()) problem = symbols();
         if (problem.empty()) problem = versions();
         return problem;
@@ -155,7 +160,9 @@ private:
         return symbolVersionProblem(file_, segments_, table, tables);
     }
 
-    std::string routines() const {
+    // Each entry of a routine list must be moved once, as `moves` from
+    // relocations() tells.
+    std::string routines(const RelativeMoves& moves) const {
         for (const RoutineEntry& routine : routineEntries) {
             const auto address = valueOf(routine.tag);
             if (!address) continue;
@@ -174,8 +181,8 @@ private:
                 const std::string entry = name + " entry " + std::to_string(i + 1);
                 if (!segments_.inCode(recordAt<std::uint32_t>(file_, *at + 4 * i)))
                     return entry + " points outside the module's code";
-                const auto moved = relativeTargets_.find(*address + 4 * i);
-                if (moved == relativeTargets_.end() || moved->second != 1)
+                const auto moved = moves.find(*address + 4 * i);
+                if (moved == moves.end() || moved->second != 1)
                     return entry + " is not relocated once to where the module lies";
             }
         }
@@ -204,7 +211,8 @@ private:
         return at && recordAt<Elf32_Sym>(file_, *at).st_shndx != SHN_UNDEF;
     }
 
-    std::string relocations() {
+    // Counts into `moves` the words each relative relocation moves.
+    std::string relocations(RelativeMoves& moves) const {
         // The loader reads DT_RELENT whenever there is a DT_REL.
         if (valueOf(DT_REL) && !valueOf(DT_RELENT)) return "its dynamic entry DT_REL comes without DT_RELENT";
         if (valueOf(DT_REL) && *valueOf(DT_RELENT) != sizeof(Elf32_Rel))
@@ -244,8 +252,7 @@ private:
                 if (symbolCount_ && symbol >= *symbolCount_)
                     return which + " names symbol " + std::to_string(symbol) + " of only " +
                            std::to_string(*symbolCount_);
-                if (ELF32_R_TYPE(relocation.r_info) == R_386_RELATIVE)
-                    ++relativeTargets_[relocation.r_offset];
+                if (ELF32_R_TYPE(relocation.r_info) == R_386_RELATIVE) ++moves[relocation.r_offset];
                 if (!threadLocal_ && isThreadLocal(ELF32_R_TYPE(relocation.r_info)) && definedHere(symbol))
                     return which + " is a thread-local one (type " +
                            std::to_string(ELF32_R_TYPE(relocation.r_info)) +
@@ -269,7 +276,6 @@ private:
     bool threadLocal_;
     Elf32_Phdr dynamic_{};
     std::vector<Elf32_Dyn> entries_;
-    std::map<Offset, int> relativeTargets_;  // how often a relative relocation moves each word
 };
 
 }  // namespace

@@ -12,12 +12,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench.h"
 #include "bench_client.h"
-#include "bench_server.h"
+#include "bench_serving.h"
 #include "benchmark_modules.h"
 #include "scenario_player.h"
 
@@ -26,8 +25,6 @@ namespace {
 struct ServedBench {
     ServedBench(const std::string& path, bool outside)
         : bench(gaugeview::BenchSetup{.modules = {path}, .outside = outside, .process = {GAUGEVIEW}}) {
-        server.bind("127.0.0.1", 0);
-        serving = std::thread([this] { server.run(); });
         client = std::make_unique<bench_client::Client>(server.port());
         client->keepAlive(true);
         for (const auto& control : bench.controls())
@@ -36,15 +33,9 @@ struct ServedBench {
                 range = *control.slider;
             }
     }
-    ~ServedBench() {
-        client.reset();
-        server.stop();
-        serving.join();
-    }
     gaugeview::Bench bench;
-    gaugeview::BenchServer server{bench, 3};
-    std::thread serving;
-    std::unique_ptr<bench_client::Client> client;
+    bench_serving::ServerThread server{bench};
+    std::unique_ptr<bench_client::Client> client;  // last: it closes before the server stops
     std::int32_t token = 0;  // the first number the module reads, moved along its slider
     gaugeview::SliderRange range{};
 };

@@ -109,7 +109,7 @@ void encodePng(benchmark::State& state, const std::string& path, int scale) {
         run.nextValues();
         run.panel.runFrame();
         state.ResumeTiming();
-        bytes += gaugeview::encodePng(run.renderer.canvas(), gaugeview::PngSpeed::small, scale).size();
+        bytes += gaugeview::encodePng(run.renderer.canvas(), scale).size();
     }
     state.counters["bytes/frame"] =
         static_cast<double>(bytes) / std::max<double>(1, static_cast<double>(state.iterations()));

@@ -7,12 +7,11 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench.h"
 #include "bench_client.h"
-#include "bench_server.h"
+#include "bench_serving.h"
 #include "fixture.h"
 #include "loader_damage.h"
 #include "module_copies.h"
@@ -78,9 +77,7 @@ TEST(BenchFaults, EachFaultyModuleStopsAloneAndARestartStartsAFreshProcess) {
 
 TEST(BenchFaults, TheServerShowsTheErrorsAndServesTheSoundModulesPicture) {
     FaultyBench faulty;
-    gaugeview::BenchServer server(faulty.bench, 3);
-    server.bind("127.0.0.1", 0);
-    std::thread serving([&] { server.run(); });
+    bench_serving::ServerThread server(faulty.bench);
     bench_client::Client client(server.port());
 
     const auto state = client.get("/api/state");
@@ -96,9 +93,6 @@ TEST(BenchFaults, TheServerShowsTheErrorsAndServesTheSoundModulesPicture) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->status, 200);
     EXPECT_EQ(picture->header("Content-Type"), "image/png");
-
-    server.stop();
-    serving.join();
 }
 
 }  // namespace

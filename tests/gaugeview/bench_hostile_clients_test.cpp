@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench_client.h"
-#include "bench_server.h"
+#include "bench_serving.h"
 #include "server_limits.h"
 
 namespace {
@@ -72,22 +72,13 @@ std::string bodyOf(const std::string& answer) {
 
 class BenchHostileClients : public testing::Test {
 protected:
-    void SetUp() override {
-        server.bind("127.0.0.1", 0);
-        serving = std::thread([this] { server.run(); });
-    }
-    void TearDown() override {
-        server.stop();
-        serving.join();
-    }
     std::string host() const { return "127.0.0.1:" + std::to_string(server.port()); }
     std::unique_ptr<bench_client::Client> client(int seconds = 10) const {
         return std::make_unique<bench_client::Client>(server.port(), std::chrono::seconds(seconds));
     }
 
     gaugeview::Bench bench{gaugeview::BenchSetup{.modules = {MODULE_FIXTURE}, .process = {GAUGEVIEW}}};
-    gaugeview::BenchServer server{bench, 3};
-    std::thread serving;
+    bench_serving::ServerThread server{bench};
 };
 
 TEST_F(BenchHostileClients, ManyRangesGetTheResourceOnceAndTheBenchStaysUp) {
@@ -347,9 +338,7 @@ TEST_F(BenchHostileClients, ABodyBehindExpectIsAskedFor) {
 TEST(BenchHostilePages, APageThatReadsNothingHoldsUpNoOtherAndIsClosed) {
     gaugeview::Bench bench{
         gaugeview::BenchSetup{.modules = {MODULE_NAVIGATION_DISPLAY}, .outside = true, .process = {GAUGEVIEW}}};
-    gaugeview::BenchServer server{bench, 3};
-    server.bind("127.0.0.1", 0);
-    std::thread serving([&] { server.run(); });
+    bench_serving::ServerThread server{bench};
 
     const int stuck = ::socket(AF_INET, SOCK_STREAM, 0);
     const int small = 4096;
@@ -393,8 +382,6 @@ TEST(BenchHostilePages, APageThatReadsNothingHoldsUpNoOtherAndIsClosed) {
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << "the page that reads nothing is still served";
     EXPECT_EQ(received.rfind("HTTP/1.1 101 ", 0), 0u) << received.substr(0, 100);
     close(stuck);
-    server.stop();
-    serving.join();
 }
 
 }  // namespace

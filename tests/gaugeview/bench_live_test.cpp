@@ -10,11 +10,10 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench_client.h"
-#include "bench_server.h"
+#include "bench_serving.h"
 #include "image_reading.h"
 
 namespace {
@@ -78,14 +77,6 @@ struct HeldPage {
 
 class BenchLiveTest : public testing::Test {
 protected:
-    void SetUp() override {
-        server.bind("127.0.0.1", 0);
-        serving = std::thread([this] { server.run(); });
-    }
-    void TearDown() override {
-        server.stop();
-        serving.join();
-    }
     json state() { return json::parse(client().get("/api/state")->body); }
     bench_client::Client client() { return bench_client::Client(server.port()); }
 
@@ -93,8 +84,7 @@ protected:
     // fixture reads the heading.
     gaugeview::Bench bench{
         gaugeview::BenchSetup{.modules = {MODULE_FIXTURE, MODULE_VERTICAL_SPEED}, .process = {GAUGEVIEW}}};
-    gaugeview::BenchServer server{bench, 3};
-    std::thread serving;
+    bench_serving::ServerThread server{bench};
 };
 
 TEST_F(BenchLiveTest, EveryPageGetsAChangeAsItsNewPictureAndWhatChanged) {
@@ -200,9 +190,7 @@ TEST(BenchLive, APageThatFallsBehindGetsTheNewestPictureAndState) {
     // The navigation display's pictures, too large for the sockets' buffers to hold many.
     gaugeview::Bench bench{
         gaugeview::BenchSetup{.modules = {MODULE_NAVIGATION_DISPLAY}, .outside = true, .process = {GAUGEVIEW}}};
-    gaugeview::BenchServer server{bench, 3};
-    server.bind("127.0.0.1", 0);
-    std::thread serving([&] { server.run(); });
+    bench_serving::ServerThread server{bench};
     bench_client::Client client(server.port());
     const auto state = [&] { return json::parse(client.get("/api/state")->body); };
 
@@ -226,8 +214,6 @@ TEST(BenchLive, APageThatFallsBehindGetsTheNewestPictureAndState) {
     EXPECT_LT(slow.pictures.size(), static_cast<std::size_t>(changes)) << "every picture between came too";
     std::printf("a page that fell behind by %d changes got %zu pictures of %zu bytes\n", changes,
                 slow.pictures.size(), slow.pictures.back().bytes.size());
-    server.stop();
-    serving.join();
 }
 
 }  // namespace

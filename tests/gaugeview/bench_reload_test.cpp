@@ -13,7 +13,7 @@
 
 #include "bench.h"
 #include "bench_client.h"
-#include "bench_server.h"
+#include "bench_serving.h"
 #include "module_copies.h"
 
 namespace {
@@ -37,15 +37,9 @@ struct ServedCopy {
     ServedCopy()
         : copy(MODULE_FIXTURE, "reloaded", module_copies::readFile(MODULE_FIXTURE)),
           bench(gaugeview::BenchSetup{.modules = {copy.path()}, .process = {GAUGEVIEW}}),
-          server(bench, 3) {
-        server.bind("127.0.0.1", 0);
-        serving = std::thread([this] { server.run(); });
-        server.watchModules();
+          server(bench) {
+        server.server().watchModules();
         client = std::make_unique<bench_client::Client>(server.port());
-    }
-    ~ServedCopy() {
-        server.stop();
-        serving.join();
     }
     json state() {
         const auto answer = client->get("/api/state");
@@ -72,8 +66,7 @@ struct ServedCopy {
 
     module_copies::ScratchModule copy;
     gaugeview::Bench bench;
-    gaugeview::BenchServer server;
-    std::thread serving;
+    bench_serving::ServerThread server;
     std::unique_ptr<bench_client::Client> client;
 };
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "bench_client.h"
+#include "bench_serving.h"
 #include "fixture.h"
 #include "png_file.h"
 
@@ -20,15 +21,7 @@ using nlohmann::json;
 
 class BenchServerTest : public testing::Test {
 protected:
-    void SetUp() override {
-        server.bind("127.0.0.1", 0);
-        serving = std::thread([this] { server.run(); });
-        client = std::make_unique<bench_client::Client>(server.port());
-    }
-    void TearDown() override {
-        server.stop();
-        serving.join();
-    }
+    void SetUp() override { client = std::make_unique<bench_client::Client>(server.port()); }
     std::string host() const { return "127.0.0.1:" + std::to_string(server.port()); }
     std::optional<bench_client::Reply> get(const std::string& path,
                                            const bench_client::Headers& headers = {}) {
@@ -41,8 +34,7 @@ protected:
 
     gaugeview::Bench bench{
         gaugeview::BenchSetup{.modules = {MODULE_FIXTURE, "/no/such/Module.so"}, .process = {GAUGEVIEW}}};
-    gaugeview::BenchServer server{bench, 3};
-    std::thread serving;
+    bench_serving::ServerThread server{bench};
     std::unique_ptr<bench_client::Client> client;
 };
 
@@ -191,8 +183,7 @@ TEST_F(BenchServerTest, AChangeAnswersWithTheStateAndThePictureIsTheHosts) {
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->status, 200);
     EXPECT_EQ(picture->header("Content-Type"), "image/png");
-    const auto encoded =
-        gaugeview::encodePng(bench.module(0).picture()->scaled(2), gaugeview::PngSpeed::fast);
+    const auto encoded = gaugeview::encodePng(bench.module(0).picture()->scaled(2));
     EXPECT_EQ(picture->body, std::string(encoded.begin(), encoded.end()));
 
     const auto click = post("/api/click", R"({"module":0,"x":35,"y":5})");

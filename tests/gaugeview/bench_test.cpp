@@ -14,6 +14,7 @@
 #include "bench_controls.h"
 #include "bench_json.h"
 #include "drawn_panel.h"
+#include "escaped_text.h"
 #include "fixture.h"
 #include "memory_in_use.h"
 #include "module_copies.h"

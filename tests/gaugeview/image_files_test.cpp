@@ -67,12 +67,10 @@ TEST(PngFiles, FewColoursArePaletteIndexesOfTheFewestBits) {
     for (const auto& [colours, depth] : cases) {
         SCOPED_TRACE(colours);
         const Canvas canvas = stripes(37, 11, colours);  // 37 pixels fill no whole byte at 1, 2 or 4 bits
-        for (const auto speed : {gaugeview::PngSpeed::small, gaugeview::PngSpeed::fast}) {
-            const auto bytes = gaugeview::encodePng(canvas, speed);
-            EXPECT_TRUE(reading::isPalettePng(bytes));
-            EXPECT_EQ(reading::bitDepthOfPng(bytes), depth);
-            expectSamePixels(canvas, reading::readPng(bytes));
-        }
+        const auto bytes = gaugeview::encodePng(canvas);
+        EXPECT_TRUE(reading::isPalettePng(bytes));
+        EXPECT_EQ(reading::bitDepthOfPng(bytes), depth);
+        expectSamePixels(canvas, reading::readPng(bytes));
     }
 }
 
@@ -105,8 +103,8 @@ TEST(PngFiles, AnEnlargedPictureIsTheScaledCanvasByteForByte) {
         SCOPED_TRACE(colours);
         const Canvas canvas = stripes(13, 7, colours);
         for (const int scale : {2, 3, 5}) {
-            const auto bytes = gaugeview::encodePng(canvas, gaugeview::PngSpeed::fast, scale);
-            EXPECT_EQ(bytes, gaugeview::encodePng(canvas.scaled(scale), gaugeview::PngSpeed::fast));
+            const auto bytes = gaugeview::encodePng(canvas, scale);
+            EXPECT_EQ(bytes, gaugeview::encodePng(canvas.scaled(scale)));
             expectSamePixels(canvas.scaled(scale), reading::readPng(bytes));
         }
     }
@@ -114,9 +112,9 @@ TEST(PngFiles, AnEnlargedPictureIsTheScaledCanvasByteForByte) {
 
 TEST(PngFiles, AScaleBelowOneOrBeyondAnyPictureIsRefused) {
     const Canvas canvas(4, 4);
-    EXPECT_THROW(gaugeview::encodePng(canvas, gaugeview::PngSpeed::small, 0), std::invalid_argument);
-    EXPECT_THROW(gaugeview::encodePng(canvas, gaugeview::PngSpeed::small, -2), std::invalid_argument);
-    EXPECT_THROW(gaugeview::encodePng(canvas, gaugeview::PngSpeed::small, 1 << 20), std::invalid_argument);
+    EXPECT_THROW(gaugeview::encodePng(canvas, 0), std::invalid_argument);
+    EXPECT_THROW(gaugeview::encodePng(canvas, -2), std::invalid_argument);
+    EXPECT_THROW(gaugeview::encodePng(canvas, 1 << 20), std::invalid_argument);
 }
 
 TEST(PngFiles, AnUnwritablePathIsNamed) {

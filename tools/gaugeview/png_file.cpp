@@ -139,7 +139,7 @@ std::vector<std::uint8_t> truecolourRows(const host::Canvas& canvas, int scale) 
 
 }  // namespace
 
-std::vector<std::uint8_t> encodePng(const host::Canvas& canvas, PngSpeed, int scale) {
+std::vector<std::uint8_t> encodePng(const host::Canvas& canvas, int scale) {
     if (scale < 1 || static_cast<long long>(canvas.width()) * scale > 0x7FFFFFFF / 4 ||
         static_cast<long long>(canvas.height()) * scale > 0x7FFFFFFF / 4 ||
         static_cast<long long>(canvas.width()) * canvas.height() * scale * scale > (1LL << 28))
@@ -194,7 +194,7 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 void writePng(const std::string& path, const host::Canvas& canvas, int scale) {
-    writeFile(path, encodePng(canvas, PngSpeed::small, scale));
+    writeFile(path, encodePng(canvas, scale));
 }
 
 }  // namespace gaugeview

@@ -17,16 +17,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Small files for keeping, or quick encoding for a picture shown at once.
-// Both take libdeflate's fastest level today, whose files are smaller than
-// the ones zlib made at its default; callers still say which they need.
-enum class PngSpeed { small, fast };
-
 // The canvas with each pixel as a scale x scale block, as Canvas::scaled
-// enlarges it; throws std::invalid_argument for a scale below 1 or a
-// picture beyond 2^28 pixels.
-std::vector<std::uint8_t> encodePng(const host::Canvas& canvas, PngSpeed speed = PngSpeed::small,
-                                    int scale = 1);
+// enlarges it, at libdeflate's fastest level (its files are smaller than
+// zlib's at its default level); throws std::invalid_argument for a scale
+// below 1 or a picture beyond 2^28 pixels.
+std::vector<std::uint8_t> encodePng(const host::Canvas& canvas, int scale = 1);
 void writePng(const std::string& path, const host::Canvas& canvas, int scale = 1);
 // Writes bytes to a file, or throws OutputError naming the path and the reason.
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -203,11 +203,11 @@ TEST(PageTable, GroundElevationMovesTheHeightAcrossTheWindow) {
         Page page;
     };
     const Case cases[] = {
-        {500, -0.01, Page::cruise},  {500, 0, Page::cruise},     {500, 0.01, Page::wheel},
-        {500, 400, Page::wheel},     {500, 799.99, Page::wheel}, {500, 800, Page::cruise},
-        {500, 800.01, Page::cruise}, {500, 3000, Page::cruise},  {0, 0.01, Page::wheel},
-        {0, -0.01, Page::cruise},    {0, 799.99, Page::wheel},   {0, 800.01, Page::cruise},
-        {-20, 400, Page::wheel},     {2500, 800.01, Page::cruise},  {2500, 799.99, Page::wheel},
+        {500, -0.01, Page::cruise},  {500, 0, Page::cruise},       {500, 0.01, Page::wheel},
+        {500, 400, Page::wheel},     {500, 799.99, Page::wheel},   {500, 800, Page::cruise},
+        {500, 800.01, Page::cruise}, {500, 3000, Page::cruise},    {0, 0.01, Page::wheel},
+        {0, -0.01, Page::cruise},    {0, 799.99, Page::wheel},     {0, 800.01, Page::cruise},
+        {-20, 400, Page::wheel},     {2500, 800.01, Page::cruise}, {2500, 799.99, Page::wheel},
     };
     for (const Case& c : cases) {
         const double elevation = elevationFor(c.altitude, c.height);
@@ -344,6 +344,25 @@ TEST(DoorPage, LooksItsValuesUpItself) {
     EXPECT_TRUE(display.panel.element(doorPage).hidden());
     display.panel.update();
     EXPECT_EQ(display.page(), Page::door);
+}
+
+// From the door page, a frame in which only one of the two values leaves 0:
+// the selection, a frame late, still shows the door page, but its own
+// look-up already finds one value off 0, so no page shows in that frame.
+TEST(DoorPage, OneValueOffZeroBlanksItInTheSameFrame) {
+    for (const int token : {136, 171}) {
+        SCOPED_TRACE(token);
+        Display display;
+        display.set(500, 16383, 0, 0);
+        ASSERT_EQ(display.page(), Page::door);
+        display.panel.variables().setDouble(token, 1);
+        display.panel.runFrame();
+        EXPECT_FALSE(display.panel.element(doorPage).hidden());
+        EXPECT_EQ(display.panel.element(doorPage).result(), -1);
+        EXPECT_EQ(display.page(), Page::none);
+        display.panel.runFrame();
+        EXPECT_EQ(display.page(), Page::wheel);
+    }
 }
 
 TEST(Records, GaugeHeaderTreeAndVariables) {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "element_drawing.h"
+#include "escaped_text.h"
 #include "records.h"
 #include "scenario_player.h"
 
@@ -149,67 +150,6 @@ json scenarioState(const Bench& bench) {
 }
 
 }  // namespace
-
-std::string visibleText(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && c != '\\') {
-            out += c;
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        }
-    }
-    return out;
-}
-
-namespace {
-
-// Windows code page 1252 from 0x80 to 0x9F; 0 where it defines no character.
-constexpr char32_t windows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-}  // namespace
-
-std::string gaugeText(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        char32_t shown = 0;
-        if (byte >= 0x20 && byte < 0x7F && c != '\\')
-            shown = byte;
-        else if (byte >= 0xA0)
-            shown = byte;  // Latin-1, as the code page has it
-        else if (byte >= 0x80)
-            shown = windows1252High[byte - 0x80];
-        if (shown != 0) {
-            appendUtf8(out, shown);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        }
-    }
-    return out;
-}
 
 json elementsOf(const host::Panel& panel) {
     const auto& elements = panel.elements();

@@ -22,11 +22,4 @@ nlohmann::json warningsOf(const std::vector<BenchWarning>& warnings);
 // file names) come out as replacement characters instead of failing.
 std::string jsonText(const nlohmann::json& value);
 
-// A text with control and non-ASCII bytes as \xNN.
-std::string visibleText(const std::string& text);
-// A gauge's text as the panel shows it: bytes of Windows code page 1252 as
-// their characters (0xB0 the degree sign), control bytes and the code page's
-// gaps as \xNN.
-std::string gaugeText(const std::string& text);
-
 }  // namespace gaugeview

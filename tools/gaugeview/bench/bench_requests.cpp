@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "bench_json.h"
+#include "escaped_text.h"
 #include "json_number_range.h"
 
 namespace gaugeview {

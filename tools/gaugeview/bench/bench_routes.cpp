@@ -172,7 +172,7 @@ BenchRoutes::KeptPicture BenchRoutes::keptPictureAsked(const Request& request) c
 }
 
 Answer BenchRoutes::pngAnswer(const host::Canvas& picture, int scale) {
-    const std::vector<std::uint8_t> bytes = encodePng(picture, PngSpeed::fast, scale);
+    const std::vector<std::uint8_t> bytes = encodePng(picture, scale);
     return Answer{200, "image/png", std::string(bytes.begin(), bytes.end())};
 }
 
@@ -209,7 +209,7 @@ BenchRoutes::BenchRoutes(Bench& bench, int startScale) : bench_(bench) {
                                         std::to_string(1LL * canvas->height() * scale) +
                                         " pixels; choose a smaller scale");
         const bool download = request.query.count("download") != 0;
-        const auto& bytes = module.png(scale, download ? PngSpeed::small : PngSpeed::fast);
+        const auto& bytes = module.png(scale);
         Answer answer{200, "image/png", std::string(bytes.begin(), bytes.end())};
         if (download)
             answer.headers.emplace_back(

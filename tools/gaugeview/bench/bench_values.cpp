@@ -2,9 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
+
+#include "escaped_text.h"
 
 namespace gaugeview {
 namespace {
@@ -27,22 +28,6 @@ std::optional<double> parseAnyNumber(const std::string& text) {
 std::string quotedIfNeeded(const std::string& text) {
     if (!text.empty() && text.find_first_of(" \t#\"") == std::string::npos) return text;
     return "\"" + text + "\"";
-}
-
-// Control bytes as \xNN, so that a text cannot break the line.
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            out += c;
-        } else {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02X", byte);
-            out += code;
-        }
-    }
-    return out;
 }
 
 bool sameValue(const TokenValue& a, const TokenValue& b) {
@@ -131,7 +116,7 @@ std::string scenarioLine(const std::vector<LineToken>& tokens, const host::Varia
         if (readsBack(item, value))
             line += " " + item;
         else
-            leftOut += " " + token.name + "=" + escaped(shown.text);
+            leftOut += " " + token.name + "=" + visibleText(shown.text);
     }
     if (!leftOut.empty()) line += "  # a scenario cannot give:" + leftOut;
     return line;

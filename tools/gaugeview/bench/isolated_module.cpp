@@ -419,13 +419,13 @@ void IsolatedModule::playFrames(const Scenario&, int first, int last) {
     }
 }
 
-const std::vector<std::uint8_t>& IsolatedModule::png(int scale, PngSpeed speed) {
+const std::vector<std::uint8_t>& IsolatedModule::png(int scale) {
     if (!picture_) {
         encoded_ = {};
         return encoded_.bytes;
     }
-    if (encoded_.serial != serial() || encoded_.scale != scale || encoded_.speed != speed)
-        encoded_ = {serial(), scale, speed, encodePng(*picture_, speed, scale)};
+    if (encoded_.serial != serial() || encoded_.scale != scale)
+        encoded_ = {serial(), scale, encodePng(*picture_, scale)};
     return encoded_.bytes;
 }
 

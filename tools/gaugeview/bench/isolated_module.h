@@ -89,7 +89,7 @@ public:
     void endScenario();
     void playFrames(const Scenario& scenario, int first, int last);
 
-    const std::vector<std::uint8_t>& png(int scale, PngSpeed speed = PngSpeed::fast);
+    const std::vector<std::uint8_t>& png(int scale);
 
     // Called with each new picture as soon as it has come, before the rest
     // of the module's answer; none when empty.
@@ -154,7 +154,6 @@ private:
     struct EncodedPicture {
         int serial = -1;
         int scale = 0;
-        PngSpeed speed = PngSpeed::fast;
         std::vector<std::uint8_t> bytes;
     } encoded_;
 };
