@@ -2,7 +2,7 @@
 // by playwright-core. Each test starts its own bench on a free port and
 // compares what the page shows with the pictures gaugeview itself writes.
 //
-// GAUGEVIEW and MODULE_VANNICK, MODULE_PELMAR, MODULE_OSTREL name the
+// GAUGEVIEW and MODULE_NAVIGATION_DISPLAY, MODULE_VERTICAL_SPEED, MODULE_SYSTEM_DISPLAY name the
 // program and the modules; the browser is GAUGE_CHROMIUM or the chromium on
 // PATH; BENCH_SCREENSHOT, if set, receives a picture of the page.
 import assert from 'node:assert/strict';
@@ -18,9 +18,9 @@ import {chromium} from 'playwright-core';
 
 const gaugeview = required('GAUGEVIEW');
 const modules = {
-    Vannick: required('MODULE_VANNICK'),
-    Pelmar: required('MODULE_PELMAR'),
-    Ostrel: required('MODULE_OSTREL'),
+    Vannick: required('MODULE_NAVIGATION_DISPLAY'),
+    Pelmar: required('MODULE_VERTICAL_SPEED'),
+    Ostrel: required('MODULE_SYSTEM_DISPLAY'),
 };
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-browser-'));
 

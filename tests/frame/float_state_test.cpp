@@ -18,7 +18,7 @@
 #include "host/panel/float_control.h"
 #include "host/panel/panel.h"
 #include "module_copies.h"
-#include "vannick_display.h"
+#include "navigation_display_panel.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ std::vector<Step> verticalSpeedFlight() {
 }
 
 TEST(HostileFloatState, VerticalSpeedScaleComputesAsInTheHostsOwn) {
-    flySideBySide(MODULE_PELMAR, verticalSpeedFlight());
+    flySideBySide(MODULE_VERTICAL_SPEED, verticalSpeedFlight());
 }
 
 // ---- The system display: the height thresholds and the gear bands.
@@ -212,7 +212,7 @@ std::vector<Step> systemDisplayFlight() {
 }
 
 TEST(HostileFloatState, SystemDisplayComputesAsInTheHostsOwn) {
-    flySideBySide(MODULE_OSTREL, systemDisplayFlight());
+    flySideBySide(MODULE_SYSTEM_DISPLAY, systemDisplayFlight());
 }
 
 // ---- The navigation display: readouts that round, the first VOR's flag,
@@ -300,7 +300,7 @@ std::vector<Step> navigationDisplayFlight() {
 }
 
 TEST(HostileFloatState, NavigationDisplayComputesAsInTheHostsOwn) {
-    flySideBySide(MODULE_VANNICK, navigationDisplayFlight());
+    flySideBySide(MODULE_NAVIGATION_DISPLAY, navigationDisplayFlight());
 }
 
 // A host that unmasks the invalid-operation exception: the module's
@@ -315,7 +315,7 @@ TEST(HostileFloatState, AHostUnmaskingInvalidOperationsIsNeverTrapped) {
     };
     const host::FloatControl own = host::currentFloatControl();
     const host::FloatControl unmasked{0x027E, own.sse};
-    ModuleRun run(MODULE_VANNICK, "unmasked-invalid", unmasked);
+    ModuleRun run(MODULE_NAVIGATION_DISPLAY, "unmasked-invalid", unmasked);
     auto& values = run.panel->variables();
     values.setInteger(vor1Flag, 1);
     for (const int token : {heading, windHeading, windDirectionToken, windSpeedToken, course, vor1Radial,

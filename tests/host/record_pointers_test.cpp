@@ -34,7 +34,7 @@ TEST_P(PointersLeadingOutside, AreNamedByRecordAndFieldAndNothingStaysLoaded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, PointersLeadingOutside,
-                         testing::Values(ModuleCase{MODULE_FIXTURE, true}, ModuleCase{MODULE_OSTREL, false},
-                                         ModuleCase{MODULE_PELMAR, false}));
+                         testing::Values(ModuleCase{MODULE_FIXTURE, true}, ModuleCase{MODULE_SYSTEM_DISPLAY, false},
+                                         ModuleCase{MODULE_VERTICAL_SPEED, false}));
 
 }  // namespace

@@ -102,9 +102,9 @@ TEST_P(FlightRepaint, EveryFrameIsTheWholeDrawing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, FlightRepaint,
-                         testing::Values(FlightCase{MODULE_PELMAR, false}, FlightCase{MODULE_PELMAR, true},
-                                         FlightCase{MODULE_OSTREL, false}, FlightCase{MODULE_OSTREL, true},
-                                         FlightCase{MODULE_VANNICK, false}, FlightCase{MODULE_VANNICK, true}),
+                         testing::Values(FlightCase{MODULE_VERTICAL_SPEED, false}, FlightCase{MODULE_VERTICAL_SPEED, true},
+                                         FlightCase{MODULE_SYSTEM_DISPLAY, false}, FlightCase{MODULE_SYSTEM_DISPLAY, true},
+                                         FlightCase{MODULE_NAVIGATION_DISPLAY, false}, FlightCase{MODULE_NAVIGATION_DISPLAY, true}),
                          [](const testing::TestParamInfo<FlightCase>& flight) {
                              return gaugeview::moduleNameOf(flight.param.path) +
                                     (flight.param.outside ? "_outside" : "");
