@@ -7,33 +7,25 @@
 #include <string>
 
 #include "bitmap_reader.h"
-#include "resource_script.h"
+#include "picture_sets.h"
 
 namespace {
 
-struct Module {
-    const char* resourceScript;
-    const char* picturesFolder;
-};
-
-const Module modules[] = {
-    {PELMAR_RESOURCE_SCRIPT, PELMAR_PICTURES_DIR},
-    {OSTREL_RESOURCE_SCRIPT, OSTREL_PICTURES_DIR},
-    {VANNICK_RESOURCE_SCRIPT, VANNICK_PICTURES_DIR},
-};
-
 TEST(ModuleBitmaps, EachHasItsOwnFullPalette) {
-    for (const Module& module : modules) {
-        for (const int id : paint_test::bitmapIdsInResourceScript(module.resourceScript)) {
-            const auto path = std::filesystem::path(module.picturesFolder) / (std::to_string(id) + ".bmp");
-            SCOPED_TRACE(path.string());
-            const auto bitmap = paint_test::decodeBitmap(paint_test::readFile(path));
+    for (const paint_test::PictureSet& set : paint_test::pictureSets) {
+        int bitmaps = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(set.folder)) {
+            if (entry.path().extension() != ".bmp") continue;
+            ++bitmaps;
+            SCOPED_TRACE(entry.path().string());
+            const auto bitmap = paint_test::decodeBitmap(paint_test::readFile(entry.path()));
             EXPECT_EQ(bitmap.bitsPerPixel, 8);
             EXPECT_EQ(bitmap.compression, 0u);
             EXPECT_EQ(bitmap.coloursUsed, 256u);
             EXPECT_EQ(bitmap.palette.size(), 256u);
             EXPECT_EQ(bitmap.bitsOffset, 14u + 40 + 256 * 4);
         }
+        EXPECT_GT(bitmaps, 0) << set.module << " has no bitmap in " << set.folder;
     }
 }
 
