@@ -12,10 +12,10 @@ JOBS ?= $(shell nproc)
 CMAKE_CONFIGURE := cmake -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -Wno-dev
 PICTURES := $(CURDIR)/$(BUILD)/pictures/pictures
 WINEPREFIX := $(CURDIR)/$(BUILD)/windows/wineprefix
-# The gauges come from gauges/CMakeLists.txt; each tree lists what it built of
-# them in modules.txt: "<gauge> <Module> <module file> <inside|outside>".
-NATIVE_MODULES = $(BUILD)/native/modules.txt
-WINDOWS_MODULES = $(BUILD)/windows/modules.txt
+# The gauge modules each build makes, one "NAME<TAB>FILE<TAB>outside|inside"
+# a line, written by CMake from the modules that gauges/ lists.
+NATIVE_MODULES := $(BUILD)/native/gauge_modules.txt
+WINDOWS_MODULES := $(BUILD)/windows/gauge_modules.txt
 
 all: preview
 
@@ -58,20 +58,20 @@ windows: pictures
 dist: native windows
 	@rm -rf dist/linux dist/*.gau
 	@mkdir -p dist/linux
-	@while read gauge module file view; do cp "$$file" dist/; done < $(WINDOWS_MODULES)
-	@while read gauge module file view; do cp "$$file" dist/linux/; done < $(NATIVE_MODULES)
+	@cut -f2 $(WINDOWS_MODULES) | while read -r file; do cp "$$file" dist/; done
+	@cut -f2 $(NATIVE_MODULES) | while read -r file; do cp "$$file" dist/linux/; done
 	@cp $(BUILD)/native/tools/gaugeview/gaugeview dist/linux/gaugeview
 	@echo "modules: $$(ls dist/*.gau dist/linux/*.so 2>/dev/null | tr '\n' ' ')"
 
 # The built-in whole flight, played to every gauge module in dist/linux; a
-# gauge with controls beside its screen (OUTSIDE_VIEW) is shown with them.
+# module whose knobs lie beside its screen shows them (GAUGE_OUTSIDE_VIEW).
 preview: dist
 	@mkdir -p dist/preview
 	@rm -f dist/preview/*.gif dist/preview/*.png
-	@while read gauge module file view; do \
+	@while IFS='	' read -r name file view; do \
 	    outside=""; [ "$$view" = outside ] && outside=--outside; \
-	    dist/linux/gaugeview "dist/linux/$$module.so" --scenario default --scale 2 $$outside \
-	        -o "dist/preview/$$module.gif" < /dev/null || exit 1; \
+	    dist/linux/gaugeview "dist/linux/$$name.so" --scenario default --scale 2 $$outside \
+	        -o dist/preview/$$name.gif </dev/null || exit 1; \
 	done < $(NATIVE_MODULES)
 	@echo "previews: $(CURDIR)/dist/preview/"
 
@@ -83,7 +83,7 @@ gauge:
 	@[ -f $(BUILD)/native/CMakeCache.txt ] || $(MAKE) --no-print-directory native
 	@cmake --build $(BUILD)/pictures --target $(GAUGE)_pictures -j $(JOBS) -- --no-print-directory
 	@cmake --build $(BUILD)/native --target $(GAUGE) -j $(JOBS) -- --no-print-directory
-	@awk -v g=$(GAUGE) '$$1 == g {print "module: " $$3}' $(NATIVE_MODULES)
+	@cut -f2 $(NATIVE_MODULES) | grep "/modules/$(GAUGE)/" | sed 's/^/module: /'
 
 # What a frame costs each gauge module (update, draw, PNG at scale 1 and 3),
 # the live bench's round trip from a value sent to its picture, the
@@ -93,9 +93,9 @@ benchmark: native
 	@$(BUILD)/native/tests/benchmark/frame_benchmark
 	@$(BUILD)/native/tests/benchmark/bench_round_trip
 	@sh tests/benchmark/module_instructions.sh $(BUILD)/native/tests/benchmark/module_frames \
-	    $$(awk '{print $$3}' $(NATIVE_MODULES))
+	    $$(cut -f2 $(NATIVE_MODULES))
 	@sh tests/benchmark/preview_time.sh $(BUILD)/native/tools/gaugeview/gaugeview \
-	    "$$(awk '$$4 == "outside" {print $$2}' $(NATIVE_MODULES))" $$(awk '{print $$3}' $(NATIVE_MODULES))
+	    "$$(awk -F'\t' '$$3 == "outside" { print $$1 }' $(NATIVE_MODULES))" $$(cut -f2 $(NATIVE_MODULES))
 
 # Wine builds its prefix on first use; make it once, before tests run in parallel.
 $(WINEPREFIX)/system.reg:

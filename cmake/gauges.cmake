@@ -1,4 +1,4 @@
-# add_gauge(<gauge> MODULE <Module> [OUTSIDE_VIEW]): everything the build
+# add_gauge(<gauge> MODULE <Module> [GAUGE <name>] [OUTSIDE_VIEW]): everything the build
 # makes of the folder gauges/<gauge>, by the folder's layout alone.
 #   pictures build: pictures/*.cpp is the pictures program (paint_<gauge>.cpp
 #     its main), run to write ${GAUGE_PICTURES_DIR}/<gauge>: the bitmaps and
@@ -11,7 +11,7 @@
 # Each gauge is appended to the global property GAUGE_DELIVERABLES, from which
 # every test that runs every module, dist/ and the previews take them.
 function(add_gauge gauge)
-    cmake_parse_arguments(G "OUTSIDE_VIEW" "MODULE" "" ${ARGN})
+    cmake_parse_arguments(G "OUTSIDE_VIEW" "MODULE;GAUGE" "" ${ARGN})
     if(NOT G_MODULE)
         message(FATAL_ERROR "add_gauge(${gauge}): MODULE <file name> is missing")
     endif()
@@ -19,10 +19,18 @@ function(add_gauge gauge)
     if(GAUGE_BUILD STREQUAL "pictures")
         file(GLOB painting CONFIGURE_DEPENDS ${dir}/pictures/*.cpp)
         list(REMOVE_ITEM painting ${dir}/pictures/paint_${gauge}.cpp)
-        add_library(${gauge}_painting STATIC ${painting})
-        target_include_directories(${gauge}_painting PUBLIC ${dir}/pictures ${dir} ${CMAKE_SOURCE_DIR})
-        target_link_libraries(${gauge}_painting PUBLIC paint_toolkit)
-        gauge_warnings(${gauge}_painting)
+        # Its drawing code, for the program and the pictures tests; a gauge
+        # may draw everything in the program's own file.
+        if(painting)
+            add_library(${gauge}_painting STATIC ${painting})
+            set(scope PUBLIC)
+            gauge_warnings(${gauge}_painting)
+        else()
+            add_library(${gauge}_painting INTERFACE)
+            set(scope INTERFACE)
+        endif()
+        target_include_directories(${gauge}_painting ${scope} ${dir}/pictures ${dir} ${CMAKE_SOURCE_DIR})
+        target_link_libraries(${gauge}_painting ${scope} paint_toolkit)
         add_executable(paint_${gauge} ${dir}/pictures/paint_${gauge}.cpp)
         target_link_libraries(paint_${gauge} PRIVATE ${gauge}_painting)
         gauge_warnings(paint_${gauge})
@@ -44,23 +52,8 @@ function(add_gauge gauge)
         target_include_directories(${gauge}_fuzz PRIVATE ${dir})
     endif()
     set_target_properties(${gauge} PROPERTIES GAUGE_FOLDER ${dir} GAUGE_OUTSIDE_VIEW ${G_OUTSIDE_VIEW})
+    if(G_GAUGE)
+        set_target_properties(${gauge} PROPERTIES GAUGE_NAME ${G_GAUGE})
+    endif()
     set_property(GLOBAL APPEND PROPERTY GAUGE_DELIVERABLES ${gauge})
-endfunction()
-
-# build/<tree>/modules.txt: a line per gauge, "<gauge> <Module> <path of the
-# module file> <outside|inside>", read by the Makefile for dist/, the
-# previews and the benchmark.
-function(gauge_list_file)
-    get_property(gauges GLOBAL PROPERTY GAUGE_DELIVERABLES)
-    set(lines "")
-    foreach(gauge ${gauges})
-        get_target_property(outside ${gauge} GAUGE_OUTSIDE_VIEW)
-        if(outside)
-            set(view outside)
-        else()
-            set(view inside)
-        endif()
-        string(APPEND lines "${gauge} $<TARGET_FILE_BASE_NAME:${gauge}> $<TARGET_FILE:${gauge}> ${view}\n")
-    endforeach()
-    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/modules.txt CONTENT "${lines}")
 endfunction()

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "elf_damage.h"
+#include "gauge_deliverables.h"
 #include "module_copies.h"
 
 namespace {
@@ -60,7 +62,13 @@ TEST(DamagedImports, EveryPatchedFieldIsNamed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, DamagedFiles,
-                         testing::Values(MODULE_FIXTURE, MODULE_SYSTEM_DISPLAY, MODULE_VERTICAL_SPEED, MODULE_NAVIGATION_DISPLAY));
+// The fixture and every gauge module.
+std::vector<const char*> everyModule() {
+    std::vector<const char*> paths{MODULE_FIXTURE};
+    for (const auto& module : gauge_modules::deliverables) paths.push_back(module.path);
+    return paths;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, DamagedFiles, testing::ValuesIn(everyModule()));
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "default_scenario.h"
+#include "gauge_deliverables.h"
 #include "host/drawing/renderer.h"
 #include "host/panel/panel.h"
 #include "scenario.h"
@@ -101,10 +102,15 @@ TEST_P(FlightRepaint, EveryFrameIsTheWholeDrawing) {
     EXPECT_GT(counts.paintedPixels, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, FlightRepaint,
-                         testing::Values(FlightCase{MODULE_VERTICAL_SPEED, false}, FlightCase{MODULE_VERTICAL_SPEED, true},
-                                         FlightCase{MODULE_SYSTEM_DISPLAY, false}, FlightCase{MODULE_SYSTEM_DISPLAY, true},
-                                         FlightCase{MODULE_NAVIGATION_DISPLAY, false}, FlightCase{MODULE_NAVIGATION_DISPLAY, true}),
+// Every gauge module, with and without its outside.
+std::vector<FlightCase> everyModule() {
+    std::vector<FlightCase> cases;
+    for (const auto& module : gauge_modules::deliverables)
+        for (const bool outside : {false, true}) cases.push_back({module.path, outside});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, FlightRepaint, testing::ValuesIn(everyModule()),
                          [](const testing::TestParamInfo<FlightCase>& flight) {
                              return gaugeview::moduleNameOf(flight.param.path) +
                                     (flight.param.outside ? "_outside" : "");
