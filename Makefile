@@ -1,4 +1,5 @@
 # make        installs what the machine lacks, builds both builds, fills dist/
+# make gauge GAUGE=<gauge>  rebuilds one gauge's pictures and native module
 # make test   builds, then runs every test of both builds and a short run of each fuzz target,
 #             and ends with a table of each tree's build and test seconds
 # make benchmark  measures each gauge module's update, draw and PNG per frame, and
@@ -6,7 +7,7 @@
 # make fuzz   runs the fuzz targets for FUZZ_SECONDS in all (default 600)
 # make coverage  the native tests under gcc's coverage: lines and branches per folder
 # JOBS=n      jobs at once, for the whole of make (default: the cores make may use)
-.PHONY: all deps pictures native sanitize fuzzers pentium2 windows dist preview benchmark test fuzz coverage clean
+.PHONY: all deps gauge pictures native sanitize fuzzers pentium2 windows dist preview benchmark test fuzz coverage clean
 
 BUILD := build
 JOBS ?= $(shell nproc)
@@ -18,7 +19,10 @@ MAKEFLAGS += -j$(JOBS)
 CMAKE_CONFIGURE := cmake -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -Wno-dev
 PICTURES := $(CURDIR)/$(BUILD)/pictures/pictures
 WINEPREFIX := $(CURDIR)/$(BUILD)/windows/wineprefix
-MODULES := Pelmar Vannick Ostrel
+# The gauge modules each build makes, one "NAME<TAB>FILE<TAB>outside|inside"
+# a line, written by CMake from the modules that gauges/ lists.
+NATIVE_MODULES := $(BUILD)/native/gauge_modules.txt
+WINDOWS_MODULES := $(BUILD)/windows/gauge_modules.txt
 # Each step's wall-clock and CPU seconds, in $(BUILD)/times/STEP.build and
 # STEP.test; `make test` ends with their table.
 TIMES := $(BUILD)/times
@@ -66,29 +70,34 @@ windows: pictures
 	+@$(call TIMED,windows,build) $(call BUILD_TREE,windows)
 
 dist: native windows
+	@rm -rf dist/linux dist/*.gau
 	@mkdir -p dist/linux
-	@for m in $(MODULES); do \
-	    lower=$$(echo $$m | tr A-Z a-z); \
-	    if [ -f $(BUILD)/windows/modules/$$lower/$$m.gau ]; then cp $(BUILD)/windows/modules/$$lower/$$m.gau dist/; fi; \
-	    if [ -f $(BUILD)/native/modules/$$lower/$$m.so ]; then cp $(BUILD)/native/modules/$$lower/$$m.so dist/linux/; fi; \
-	done
+	@cut -f2 $(WINDOWS_MODULES) | while read -r file; do cp "$$file" dist/; done
+	@cut -f2 $(NATIVE_MODULES) | while read -r file; do cp "$$file" dist/linux/; done
 	@cp $(BUILD)/native/tools/gaugeview/gaugeview dist/linux/gaugeview
 	@echo "modules: $$(ls dist/*.gau dist/linux/*.so 2>/dev/null | tr '\n' ' ')"
 
-# The built-in whole flight, played to every gauge module in dist/linux. The
-# navigation display's knobs lie beside its screen: its preview shows them.
-OUTSIDE_MODULES := Vannick
+# The built-in whole flight, played to every gauge module in dist/linux; a
+# module whose knobs lie beside its screen shows them (GAUGE_OUTSIDE_VIEW).
 preview: dist
 	@mkdir -p dist/preview
 	@rm -f dist/preview/*.gif dist/preview/*.png
-	@for module in dist/linux/*.so; do \
-	    [ -f "$$module" ] || continue; \
-	    name=$$(basename "$$module" .so); outside=""; \
-	    for m in $(OUTSIDE_MODULES); do [ "$$m" = "$$name" ] && outside=--outside; done; \
-	    dist/linux/gaugeview "$$module" --scenario default --scale 2 $$outside \
-	        -o dist/preview/$$name.gif || exit 1; \
-	done
+	@while IFS='	' read -r name file view; do \
+	    outside=""; [ "$$view" = outside ] && outside=--outside; \
+	    dist/linux/gaugeview "dist/linux/$$name.so" --scenario default --scale 2 $$outside \
+	        -o dist/preview/$$name.gif </dev/null || exit 1; \
+	done < $(NATIVE_MODULES)
 	@echo "previews: $(CURDIR)/dist/preview/"
+
+# One gauge again after an edit, in seconds: its pictures and its native
+# module. A bench serving build/native/modules/<gauge>/<Module>.so reloads it.
+gauge:
+	@[ -n "$(GAUGE)" ] && [ -d gauges/$(GAUGE) ] || \
+	    { echo "usage: make gauge GAUGE=<gauge>, one of: $$(ls -d gauges/*/ | xargs -n1 basename | tr '\n' ' ')" >&2; exit 2; }
+	@[ -f $(BUILD)/native/CMakeCache.txt ] || $(MAKE) --no-print-directory native
+	@cmake --build $(BUILD)/pictures --target $(GAUGE)_pictures -j $(JOBS) -- --no-print-directory
+	@cmake --build $(BUILD)/native --target $(GAUGE) -j $(JOBS) -- --no-print-directory
+	@cut -f2 $(NATIVE_MODULES) | grep "/modules/$(GAUGE)/" | sed 's/^/module: /'
 
 # What a frame costs each gauge module (update, draw, PNG at scale 1 and 3),
 # the live bench's round trip from a value sent to its picture, the
@@ -98,9 +107,9 @@ benchmark: native
 	@$(BUILD)/native/tests/benchmark/frame_benchmark
 	@$(BUILD)/native/tests/benchmark/bench_round_trip
 	@sh tests/benchmark/module_instructions.sh $(BUILD)/native/tests/benchmark/module_frames \
-	    $(foreach m,$(MODULES),$(BUILD)/native/modules/$(shell echo $(m) | tr A-Z a-z)/$(m).so)
-	@sh tests/benchmark/preview_time.sh $(BUILD)/native/tools/gaugeview/gaugeview "$(OUTSIDE_MODULES)" \
-	    $(foreach m,$(MODULES),$(BUILD)/native/modules/$(shell echo $(m) | tr A-Z a-z)/$(m).so)
+	    $$(cut -f2 $(NATIVE_MODULES))
+	@sh tests/benchmark/preview_time.sh $(BUILD)/native/tools/gaugeview/gaugeview \
+	    "$$(awk -F'\t' '$$3 == "outside" { print $$1 }' $(NATIVE_MODULES))" $$(cut -f2 $(NATIVE_MODULES))
 
 # Wine builds its prefix on first use; make it once, before tests run in
 # parallel (while the trees build).

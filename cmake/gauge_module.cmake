@@ -68,7 +68,7 @@ function(gauge_module_settings target name)
         RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}/${target}
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
-    target_include_directories(${target} PRIVATE ${GAUGE_FRAME_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     # The module's code takes the module's float options in place of the host's.
     get_target_property(options ${target} COMPILE_OPTIONS)
     list(REMOVE_ITEM options ${GAUGE_HOST_FLOAT_OPTIONS})
@@ -97,13 +97,12 @@ endfunction()
 # add_gauge_module(TARGET NAME <Module> SOURCES ... RESOURCE_SCRIPT <rc>
 #                  PICTURES <folder> [CUSTOM_LINKAGE] [EXPORTS <file>])
 # Builds <Module>.gau (Windows) or <Module>.so (native): the frame, the
-# gauge's own sources and its bitmaps, exporting exactly Linkage and
-# ImportTable, or what EXPORTS names instead (<file> without extension:
-# <file>.def for the .gau, <file>.map for the .so). The modules made in
-# gauges/ are the deliverables, which the tests that run every module take
-# from the global property GAUGE_DELIVERABLES; the fuzz build makes each of
-# them a second time as TARGET_fuzz, its branches instrumented to steer the
-# fuzzer.
+# sources and the bitmaps of the folder PICTURES, exporting exactly Linkage
+# and ImportTable, or what EXPORTS names instead (<file> without extension:
+# <file>.def for the .gau, <file>.map for the .so). The gauges' modules
+# (add_gauge, cmake/gauges.cmake) are the deliverables; the fuzz build makes
+# each of them a second time as TARGET_fuzz, its branches instrumented to
+# steer the fuzzer. The test fixtures are made by this function directly.
 function(add_gauge_module target)
     cmake_parse_arguments(M "CUSTOM_LINKAGE" "NAME;RESOURCE_SCRIPT;PICTURES;EXPORTS" "SOURCES" ${ARGN})
     set(frame_sources ${GAUGE_FRAME_DIR}/gauge_routines.cpp)
@@ -145,8 +144,15 @@ function(add_gauge_module target)
         target_link_libraries(${target} PRIVATE user32)
         # No link time stamp, no symbols: two builds give the same bytes. The
         # link map beside the file names the functions of the stripped code.
+        # ld would derive the preferred load address from the output path;
+        # derived from the module's name alone, moving a folder or building
+        # elsewhere leaves the bytes as they are. Within ld's own range, in
+        # steps of 64 KiB.
+        string(MD5 name_hash ${M_NAME})
+        string(SUBSTRING ${name_hash} 0 4 name_hash)
+        math(EXPR image_base "0x61300000 + (0x${name_hash} % 0xCC0) * 0x10000" OUTPUT_FORMAT HEXADECIMAL)
         target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp
-                            -Wl,-Map=${GAUGE_MODULE_DIR}/${target}/${M_NAME}.map)
+                            -Wl,--image-base=${image_base} -Wl,-Map=${GAUGE_MODULE_DIR}/${target}/${M_NAME}.map)
         gauge_module_settings(${target} ${M_NAME})
     else()
         add_custom_target(${target}_resources DEPENDS ${resources})
@@ -157,8 +163,5 @@ function(add_gauge_module target)
                                 ${target}_resources)
             target_compile_options(${target}_fuzz PRIVATE -fsanitize=fuzzer-no-link)
         endif()
-    endif()
-    if(deliverable)
-        set_property(GLOBAL APPEND PROPERTY GAUGE_DELIVERABLES ${target})
     endif()
 endfunction()

@@ -1,10 +1,10 @@
-# add_picture_set(MODULE PAINTER): runs the drawing program PAINTER, which
-# writes every bitmap of MODULE (and its contact sheet) into one folder,
-# ${GAUGE_PICTURES_DIR}/MODULE. The module builds compile that folder in.
+# add_picture_set(NAME PAINTER): runs the drawing program PAINTER, which
+# writes every bitmap of NAME, their resource script and a contact sheet into
+# one folder, ${GAUGE_PICTURES_DIR}/NAME. The module builds compile it in.
 set(GAUGE_PICTURES_DIR ${CMAKE_BINARY_DIR}/pictures)
 
-function(add_picture_set module painter)
-    set(out ${GAUGE_PICTURES_DIR}/${module})
+function(add_picture_set name painter)
+    set(out ${GAUGE_PICTURES_DIR}/${name})
     add_custom_command(
         OUTPUT ${out}/.painted
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${out}
@@ -12,7 +12,7 @@ function(add_picture_set module painter)
         COMMAND $<TARGET_FILE:${painter}> ${out}
         COMMAND ${CMAKE_COMMAND} -E touch ${out}/.painted
         DEPENDS ${painter}
-        COMMENT "Drawing the pictures of ${module}"
+        COMMENT "Drawing the pictures of ${name}"
         VERBATIM)
-    add_custom_target(${module}_pictures ALL DEPENDS ${out}/.painted)
+    add_custom_target(${name}_pictures ALL DEPENDS ${out}/.painted)
 endfunction()

@@ -3,8 +3,8 @@
 // up; rose mode draws full-length pointers for the second VOR and the ADF.
 #include "bearing_pointers.h"
 
-#include "float_state.h"
-#include "gauge.h"
+#include "frame/float_state.h"
+#include "frame/gauge.h"
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
 

@@ -2,7 +2,7 @@
 // selector knobs.
 #pragma once
 
-#include "records.h"
+#include "frame/records.h"
 
 namespace vannick {
 

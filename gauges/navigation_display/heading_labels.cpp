@@ -1,6 +1,6 @@
 #include "heading_labels.h"
 
-#include "gauge.h"
+#include "frame/gauge.h"
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
 

@@ -6,7 +6,8 @@
 
 #include <cstddef>
 
-#include "records.h"
+#include "navigation_display_pictures.h"
+#include "frame/records.h"
 
 namespace vannick {
 
@@ -70,6 +71,14 @@ inline constexpr HeadingLabel headingLabels[] = {
 // clang-format on
 inline constexpr std::size_t headingLabelCount = sizeof headingLabels / sizeof headingLabels[0];
 static_assert(headingLabelCount == 36);
+
+// The table's pictures are the heading labels' bitmap ids.
+constexpr bool headingLabelPicturesMatchTheirIds() {
+    for (const HeadingLabel& entry : headingLabels)
+        if (entry.picture != headingLabelId(entry.label)) return false;
+    return true;
+}
+static_assert(headingLabelPicturesMatchTheirIds());
 
 // The one computation of the family: shows or hides the label's element and
 // returns a + d, unreduced.

@@ -2,7 +2,7 @@
 // mode's icons, and the visibility step that ends every update.
 #include "modes.h"
 
-#include "gauge.h"
+#include "frame/gauge.h"
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
 

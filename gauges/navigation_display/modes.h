@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "records.h"
+#include "frame/records.h"
 
 namespace vannick {
 

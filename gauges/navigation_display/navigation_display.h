@@ -2,9 +2,9 @@
 // the callbacks of every part of the display read.
 #pragma once
 
-#include "elements.h"
-#include "gauge.h"
-#include "records.h"
+#include "frame/elements.h"
+#include "frame/gauge.h"
+#include "frame/records.h"
 
 namespace vannick {
 

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "heading_labels.h"
-#include "records.h"
+#include "frame/records.h"
 
 namespace vannick {
 

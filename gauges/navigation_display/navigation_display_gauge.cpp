@@ -5,12 +5,13 @@
 #include <utility>
 
 #include "bearing_pointers.h"
-#include "elements.h"
+#include "frame/elements.h"
 #include "heading_labels.h"
 #include "modes.h"
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
-#include "readouts.h"
+#include "navigation_display_pictures.h"
+#include "navigation_readouts.h"
 #include "rose_course.h"
 #include "source_panels.h"
 
@@ -146,8 +147,8 @@ constexpr double deviationScaleFactor = -0.2559055118110236;  // -32.5 / 127
 constexpr SpriteTexture deviationTexture{.scaleX = 1.0f, .scaleY = 1.0f, .centreX = 128, .centreY = 128};
 
 // clang-format off
-constinit StaticImageElement background = staticImage({4096, 0, 0, 0x15, afterBackground});
-constinit IconElement arcOverlay = icon({20480, 0, 45, 0x17, afterArcOverlay, failures}, noToken, arcOverlayIndex, 1);
+constinit StaticImageElement background = staticImage({screenId, 0, 0, 0x15, afterBackground});
+constinit IconElement arcOverlay = icon({arcOverlayId, 0, 45, 0x17, afterArcOverlay, failures}, noToken, arcOverlayIndex, 1);
 // clang-format on
 
 }  // namespace
@@ -156,26 +157,26 @@ constinit std::array<NeedleElement, headingLabelCount> headingLabelElements =
     headingLabelList(std::make_index_sequence<headingLabelCount>{});
 
 // clang-format off
-constinit StaticImageElement rightCornerMask = staticImage({12289, 149, 60, 0x7, nullptr});
-constinit StaticImageElement leftCornerMask = staticImage({12288, 0, 60, 0x7, afterLeftCornerMask});
+constinit StaticImageElement rightCornerMask = staticImage({rightCornerMaskId, 149, 60, 0x7, nullptr});
+constinit StaticImageElement leftCornerMask = staticImage({leftCornerMaskId, 0, 60, 0x7, afterLeftCornerMask});
 
-constinit NeedleElement arcVor1Tail = needle({12320, arcX, arcY, 0x7, afterArcVor1Tail, failures, 5, 130},
+constinit NeedleElement arcVor1Tail = needle({arcVor1TailId, arcX, arcY, 0x7, afterArcVor1Tail, failures, 5, 130},
                                              vor1RadialToken, arcVor1TailAngle);
 namespace {
-constinit IconElement leftKnob = icon({12368, 196, -63, 0x3, nullptr, failures}, noToken, leftKnobIndex, 2);
+constinit IconElement leftKnob = icon({knobLeverLeftId, 196, -63, 0x3, nullptr, failures}, noToken, leftKnobIndex, 2);
 }  // namespace
-constinit NeedleElement arcVor1Head = needle({12304, arcX, arcY, 0x7, afterArcVor1Head, failures, 5, 130},
+constinit NeedleElement arcVor1Head = needle({arcVor1HeadId, arcX, arcY, 0x7, afterArcVor1Head, failures, 5, 130},
                                              vor1RadialToken, arcVor1HeadAngle);
-constinit NeedleElement arcVor2Tail = needle({12321, arcX, arcY, 0x7, afterArcVor2Tail, failures, 5, 130},
+constinit NeedleElement arcVor2Tail = needle({arcVor2TailId, arcX, arcY, 0x7, afterArcVor2Tail, failures, 5, 130},
                                              vor2BearingToken, arcVor2TailAngle);
-constinit NeedleElement arcVor2Head = needle({12305, arcX, arcY, 0x7, afterArcVor2Head, failures, 5, 130},
+constinit NeedleElement arcVor2Head = needle({arcVor2HeadId, arcX, arcY, 0x7, afterArcVor2Head, failures, 5, 130},
                                              vor2BearingToken, arcVor2HeadAngle);
-constinit NeedleElement arcAdfHead = needle({12336, arcX, arcY, 0x7, nullptr, failures, 5, 130},
+constinit NeedleElement arcAdfHead = needle({arcAdfHeadId, arcX, arcY, 0x7, nullptr, failures, 5, 130},
                                             adfBearingToken, arcAdfHeadAngle);
-constinit NeedleElement arcAdfTail = needle({12352, arcX, arcY, 0x7, nullptr, failures, 5, 130},
+constinit NeedleElement arcAdfTail = needle({arcAdfTailId, arcX, arcY, 0x7, nullptr, failures, 5, 130},
                                             adfBearingToken, arcAdfTailAngle);
 namespace {
-constinit IconElement rightKnob = icon({12368, 254, -63, 0x3, afterRightKnob, failures}, noToken, rightKnobIndex, 2);
+constinit IconElement rightKnob = icon({knobLeverLeftId, 254, -63, 0x3, afterRightKnob, failures}, noToken, rightKnobIndex, 2);
 }  // namespace
 
 constinit StringElement windSpeedReadout =
@@ -198,57 +199,57 @@ constinit StringElement timeReadout =
          readout(vor1DistanceToken, timeToGoText, 30, 5, green, green, speedToken));
 
 namespace {
-constinit IconElement modeKnob = icon({20496, 193, -93, 0x3, afterModeKnob}, noToken, roseModeIndex, 1);
+constinit IconElement modeKnob = icon({modeKnobId, 193, -93, 0x3, afterModeKnob}, noToken, roseModeIndex, 1);
 }  // namespace
 
 constinit NeedleElement roseCompassCard =
-    needle({20512, roseX, roseY, 0x7, afterCompassCard, failures, 80, 80}, headingToken, roseCardAngle);
+    needle({compassCardId, roseX, roseY, 0x7, afterCompassCard, failures, 80, 80}, headingToken, roseCardAngle);
 constinit SpriteElement cyanDeviationBar =
-    sprite({20736, 31, 38, 0x7, afterCyanBar, failures, 94, 99},
+    sprite({cyanBarTextureId, 31, 38, 0x7, afterCyanBar, failures, 94, 99},
            {deviationToken, deviationOffset, deviationScaleFactor}, {},
            {courseToken, deviationBarRotation, -1.0}, deviationTexture);
 constinit SpriteElement magentaDeviationBar =
-    sprite({20992, 31, 38, 0x7, afterMagentaBar, failures, 94, 99},
+    sprite({magentaBarTextureId, 31, 38, 0x7, afterMagentaBar, failures, 94, 99},
            {deviationToken, deviationOffset, deviationScaleFactor}, {}, {courseToken, courseAngle, -1.0},
            deviationTexture);
 constinit NeedleElement cyanCoursePointer =
-    needle({21248, roseX, roseY, 0x7, afterCyanPointer, failures, 12, 62}, courseToken, courseAngle);
+    needle({cyanCoursePointerId, roseX, roseY, 0x7, afterCyanPointer, failures, 12, 62}, courseToken, courseAngle);
 constinit NeedleElement magentaCoursePointer =
-    needle({21249, roseX, roseY, 0x7, afterMagentaPointer, failures, 12, 62}, courseToken, courseAngle);
+    needle({magentaCoursePointerId, roseX, roseY, 0x7, afterMagentaPointer, failures, 12, 62}, courseToken, courseAngle);
 constinit NeedleElement deviationScale =
-    needle({21250, roseX, roseY, 0x7, afterDeviationScale, failures, 32, 2}, courseToken,
+    needle({deviationScaleId, roseX, roseY, 0x7, afterDeviationScale, failures, 32, 2}, courseToken,
            deviationScaleAngle);
 constinit NeedleElement roseVor2Pointer =
-    needle({21251, roseX, roseY, 0x7, afterRoseVor2, failures, 5, 63}, vor2BearingToken, roseVor2Angle);
+    needle({roseVor2PointerId, roseX, roseY, 0x7, afterRoseVor2, failures, 5, 63}, vor2BearingToken, roseVor2Angle);
 constinit NeedleElement roseAdfPointer =
-    needle({21252, roseX, roseY, 0x7, afterRoseAdf, failures, 5, 63}, adfBearingToken, roseAdfAngle);
+    needle({roseAdfPointerId, roseX, roseY, 0x7, afterRoseAdf, failures, 5, 63}, adfBearingToken, roseAdfAngle);
 
 namespace {
 constinit IconElement aircraftSymbol =
-    icon({20528, 84, 89, 0x7, afterAircraftSymbol, failures}, noToken, roseModeIndex, 1);
+    icon({aircraftSymbolId, 84, 89, 0x7, afterAircraftSymbol, failures}, noToken, roseModeIndex, 1);
 constinit IconElement leftSourceSymbol =
-    icon({16400, 6, 156, 0x6, nullptr, failures}, noToken, leftSourceIndex, 2);
+    icon({vor1SymbolId, 6, 156, 0x6, nullptr, failures}, noToken, leftSourceIndex, 2);
 }  // namespace
 constinit StringElement leftDistanceReadout =
     text({-1, 14, 172, 0x6, nullptr, failures},
          readout(vor1DistanceToken, leftDistanceText, 48, 8, white, white));
 namespace {
 constinit IconElement leftSourceLabel =
-    icon({16384, 14, 156, 0x6, nullptr, failures}, leftLabelToken, leftSourceIndex, 2);
+    icon({vor1LabelId, 14, 156, 0x6, nullptr, failures}, leftLabelToken, leftSourceIndex, 2);
 }  // namespace
 constinit StringElement leftIdentReadout =
     text({-1, 14, 164, 0x6, afterLeftIdent, failures},
          readout(vor1IdentToken, leftIdentText, 26, 4, white, white, adfIdentToken));
 namespace {
 constinit IconElement rightSourceSymbol =
-    icon({16403, 175, 156, 0x6, nullptr, failures}, noToken, rightSourceIndex, 2);
+    icon({adfSymbolId, 175, 156, 0x6, nullptr, failures}, noToken, rightSourceIndex, 2);
 }  // namespace
 constinit StringElement rightDistanceReadout =
     text({-1, 136, 172, 0x6, nullptr, failures},
          readout(vor2DistanceToken, rightDistanceText, 48, 8, white, white));
 namespace {
 constinit IconElement rightSourceLabel =
-    icon({16386, 150, 156, 0x6, nullptr, failures}, rightLabelToken, rightSourceIndex, 2);
+    icon({adf2LabelId, 150, 156, 0x6, nullptr, failures}, rightLabelToken, rightSourceIndex, 2);
 }  // namespace
 constinit StringElement rightIdentReadout =
     text({-1, 148, 164, 0x6, afterRightIdent, failures},
@@ -256,7 +257,7 @@ constinit StringElement rightIdentReadout =
 
 // The one needle whose needle point is not its position.
 constinit NeedleElement windArrow =
-    needle({21504, 14, 32, 0x7, nullptr, failures, 2, 6}, windDirectionToken, windArrowAngle, {2, 0});
+    needle({windArrowId, 14, 32, 0x7, nullptr, failures, 2, 6}, windDirectionToken, windArrowAngle, {2, 0});
 // clang-format on
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "text_format.h"
+#include "frame/text_format.h"
 
 namespace vannick {
 namespace {

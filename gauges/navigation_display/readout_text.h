@@ -3,7 +3,7 @@
 // text is formatted on the stack first and only what fits is copied.
 #pragma once
 
-#include "records.h"
+#include "frame/records.h"
 
 namespace vannick {
 

@@ -3,8 +3,8 @@
 // left as computed: the card's 360.0 at heading 0 is not brought to 0.0.
 #include "rose_course.h"
 
-#include "float_state.h"
-#include "gauge.h"
+#include "frame/float_state.h"
+#include "frame/gauge.h"
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
 

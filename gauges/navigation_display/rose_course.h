@@ -2,7 +2,7 @@
 // deviation bar and deviation scale, in cyan or magenta.
 #pragma once
 
-#include "records.h"
+#include "frame/records.h"
 
 namespace vannick {
 

@@ -3,8 +3,8 @@
 // its source only while the source's flag says it gives data.
 #include "source_panels.h"
 
-#include "elements.h"
-#include "gauge.h"
+#include "frame/elements.h"
+#include "frame/gauge.h"
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
 #include "readout_text.h"

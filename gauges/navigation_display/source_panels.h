@@ -2,7 +2,7 @@
 // the source each shows, its identifier and, for a VOR, its distance.
 #pragma once
 
-#include "records.h"
+#include "frame/records.h"
 
 namespace vannick {
 

@@ -1,6 +1,6 @@
 // The callbacks of the elements laid over the pages: the spoiler arrows,
 // the door page and the engine page that the tree does not reach.
-#include "gauge.h"
+#include "frame/gauge.h"
 #include "system_display.h"
 
 namespace ostrel {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <limits>
 
-#include "gauge.h"
+#include "frame/gauge.h"
 #include "system_display.h"
 
 namespace ostrel {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "records.h"
+#include "frame/records.h"
 
 namespace ostrel {
 

@@ -2,8 +2,9 @@
 // the wheel page, the door page or the cruise page by itself. Each element's
 // next list holds the element of the following line, so the records below
 // are in tree order.
-#include "elements.h"
+#include "frame/elements.h"
 #include "system_display.h"
+#include "system_display_pictures.h"
 
 using namespace gauge;
 
@@ -27,17 +28,17 @@ ElementHeader* const afterWheelPage[] = {&spoilerArrows.header, nullptr};
 ElementHeader* const afterSpoilerArrows[] = {&cruisePage.header, nullptr};
 ElementHeader* const afterCruisePage[] = {&doorPage.header, nullptr};
 
-constinit StaticImageElement background = staticImage({255, 0, 0, 0x15, afterBackground, failures});
+constinit StaticImageElement background = staticImage({backgroundId, 0, 0, 0x15, afterBackground, failures});
 
 // clang-format off
-constinit IconElement spoilerArrows = icon({4368, 0, 126, 0x17, afterSpoilerArrows, failures},
+constinit IconElement spoilerArrows = icon({spoilerArrowsId, 0, 126, 0x17, afterSpoilerArrows, failures},
                                            325, spoilerArrowsIndex, 1);
 // clang-format on
 
 // The engine page: defined, but no list that the tree reaches names it.
 // Linked, its next list would put it between the background and the wheel
 // page; the list that holds it alone is named by nothing.
-constinit IconElement enginePage = icon({4384, 0, 0, 0x7, afterBackground, failures}, 60, enginePageIndex, 1);
+constinit IconElement enginePage = icon({enginePageId, 0, 0, 0x7, afterBackground, failures}, 60, enginePageIndex, 1);
 [[maybe_unused]] ElementHeader* const enginePageList[] = {&enginePage.header, nullptr};
 
 ElementHeader* elementCell[] = {&background.header, nullptr};
@@ -53,9 +54,9 @@ MouseArea mouseAreas[] = {
 }  // namespace
 
 // clang-format off
-constinit IconElement wheelPage = icon({4096, 0, 0, 0x17, afterWheelPage, failures}, 333, wheelPageIndex, 7);
-constinit StaticImageElement cruisePage = staticImage({4352, 0, 0, 0x7, afterCruisePage});
-constinit IconElement doorPage = icon({4400, 0, 0, 0x7, nullptr, failures}, 0, doorPageIndex, 1);
+constinit IconElement wheelPage = icon({wheelPageFirstId, 0, 0, 0x17, afterWheelPage, failures}, 333, wheelPageIndex, wheelPagePictureCount);
+constinit StaticImageElement cruisePage = staticImage({cruisePageId, 0, 0, 0x7, afterCruisePage});
+constinit IconElement doorPage = icon({doorPageId, 0, 0, 0x7, nullptr, failures}, 0, doorPageIndex, 1);
 // clang-format on
 
 }  // namespace ostrel

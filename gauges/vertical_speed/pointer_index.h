@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records.h"
+#include "frame/records.h"
 
 namespace pelmar {
 

@@ -1,7 +1,7 @@
 // The scale's element records, for the callbacks that write into them.
 #pragma once
 
-#include "records.h"
+#include "frame/records.h"
 
 namespace pelmar {
 

@@ -2,11 +2,13 @@
 // strip with a pointer icon for each half and four readouts. Each element's
 // next list holds the element of the following line, so the records below
 // are in tree order.
-#include "elements.h"
+#include "frame/elements.h"
+#include "pointer_bands.h"
 #include "pointer_index.h"
-#include "readouts.h"
+#include "rate_readouts.h"
 #include "vertical_speed.h"
 #include "vertical_speed_elements.h"
+#include "vertical_speed_pictures.h"
 
 using namespace gauge;
 
@@ -15,7 +17,6 @@ namespace {
 
 const FailureRecord failures[] = {{1, 3}, {0, 3}};
 
-constexpr int pointerPictures = 28;
 constexpr std::uint32_t green = colourRef(0, 255, 0);
 constexpr std::uint32_t amber = colourRef(255, 128, 0);
 
@@ -42,11 +43,11 @@ constexpr StringSettings readout(StringCallback callback, std::uint32_t colour) 
 }
 
 // clang-format off
-constinit StaticImageElement background = staticImage({4096, 0, 0, 0x5, afterBackground});
-constinit IconElement lowerPointer = icon({12285, 0, 59, 0x4, afterLowerPointer, failures},
-                                          verticalSpeedToken, lowerPointerIndex, pointerPictures);
-constinit IconElement upperPointer = icon({8189, 0, 1, 0x4, afterUpperPointer, failures},
-                                          verticalSpeedToken, upperPointerIndex, pointerPictures);
+constinit StaticImageElement background = staticImage({backgroundId, 0, 0, 0x5, afterBackground});
+constinit IconElement lowerPointer = icon({lowerPointerFirstId, 0, 59, 0x4, afterLowerPointer, failures},
+                                          verticalSpeedToken, lowerPointerIndex, pictureCount);
+constinit IconElement upperPointer = icon({upperPointerFirstId, 0, 1, 0x4, afterUpperPointer, failures},
+                                          verticalSpeedToken, upperPointerIndex, pictureCount);
 // clang-format on
 
 ElementHeader* elementCell[] = {&background.header, nullptr};

@@ -6,7 +6,7 @@
 
 #include <cairo.h>
 
-#include "canvas.h"
+#include "paint_canvas.h"
 
 namespace paint {
 

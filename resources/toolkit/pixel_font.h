@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "canvas.h"
+#include "paint_canvas.h"
 
 namespace paint {
 

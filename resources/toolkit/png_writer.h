@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "canvas.h"
+#include "paint_canvas.h"
 
 namespace paint {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "canvas.h"
+#include "paint_canvas.h"
 
 namespace paint {
 

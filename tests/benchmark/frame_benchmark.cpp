@@ -21,9 +21,9 @@
 
 #include "benchmark_modules.h"
 #include "default_scenario.h"
-#include "panel.h"
+#include "host/drawing/renderer.h"
+#include "host/panel/panel.h"
 #include "png_file.h"
-#include "renderer.h"
 #include "scenario.h"
 #include "scenario_player.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "default_scenario.h"
-#include "panel.h"
+#include "host/panel/panel.h"
 #include "scenario.h"
 #include "scenario_player.h"
 
@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         const std::string path = argv[1];
         const int frames = std::atoi(argv[2]);
         host::Panel panel(path);
-        const gaugeview::Scenario scenario = gaugeview::parseScenario(gaugeview::defaultScenarioText(), "default");
+        const gaugeview::Scenario scenario =
+            gaugeview::parseScenario(gaugeview::defaultScenarioText(), "default");
         gaugeview::Timeline timeline(scenario, gaugeview::moduleNameOf(path), panel.gaugeName());
         panel.start();
         for (int frame = 0; frame < frames; ++frame) {

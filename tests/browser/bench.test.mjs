@@ -2,9 +2,10 @@
 // by playwright-core. Each test starts its own bench on a free port and
 // compares what the page shows with the pictures gaugeview itself writes.
 //
-// GAUGEVIEW and MODULE_VANNICK, MODULE_PELMAR, MODULE_OSTREL name the
-// program and the modules; the browser is GAUGE_CHROMIUM or the chromium on
-// PATH; BENCH_SCREENSHOT, if set, receives a picture of the page.
+// GAUGEVIEW names the program and GAUGE_MODULES every gauge module (files
+// apart by the path delimiter), each known here by its file's name; the
+// browser is GAUGE_CHROMIUM or the chromium on PATH; BENCH_SCREENSHOT, if
+// set, receives a picture of the page.
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
@@ -17,11 +18,11 @@ import {after, before, test} from 'node:test';
 import {chromium} from 'playwright-core';
 
 const gaugeview = required('GAUGEVIEW');
-const modules = {
-    Vannick: required('MODULE_VANNICK'),
-    Pelmar: required('MODULE_PELMAR'),
-    Ostrel: required('MODULE_OSTREL'),
-};
+const modules = Object.fromEntries(required('GAUGE_MODULES').split(path.delimiter)
+    .map((file) => [path.basename(file, path.extname(file)), file]));
+// Every gauge module, the navigation display first: the cases that serve
+// them all look at its knobs.
+const everyModule = [modules.Vannick, ...Object.values(modules).filter((file) => file !== modules.Vannick)];
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-browser-'));
 
 function required(name) {
@@ -221,7 +222,7 @@ const percentile = (values, share) => [...values].sort((a, b) => a - b)[Math.cei
 test('a value moved on the page redraws the gauges as the host draws them', async () => {
     const broken = path.join(scratch, 'Broken.so');
     fs.writeFileSync(broken, 'not a module');
-    const bench = await startBench([modules.Vannick, modules.Pelmar, modules.Ostrel, broken]);
+    const bench = await startBench([...everyModule, broken]);
     try {
         const page = await openPage(bench);
         assert.equal(await compareShown(page, 'Vannick', hostPicture('Vannick', ['--scale', '3'])), 'same');
@@ -623,7 +624,7 @@ test('small things: a broken module tried again, a rejected scenario, the arrow 
 
 test('at 1280 x 720 the gauge, the transport and the feedback are in view together; at 8x nothing overlaps; ' +
      '"fit" fits the whole gauge, with the outside view too', async () => {
-    const bench = await startBench([modules.Vannick, modules.Pelmar, modules.Ostrel]);
+    const bench = await startBench([...everyModule]);
     try {
         const page = await openPage(bench, {width: 1280, height: 720}, 'fit');
         const header = async () => (await page.locator('body > header').boundingBox()).height;
@@ -771,7 +772,7 @@ test('two pages, one flight: the bench plays it, each page shows its frame and P
 
 test('keyboard: Space plays after Enter on the flight\'s button, Home goes to the start; each button names its module',
      async () => {
-    const bench = await startBench([modules.Vannick, modules.Pelmar, modules.Ostrel]);
+    const bench = await startBench([...everyModule]);
     try {
         const page = await openPage(bench);
         await page.locator('#load-builtin').focus();
@@ -927,8 +928,8 @@ test('a value reaches the painted picture: the round trip, measured', async () =
     }
 });
 
-test('the page with all three gauges, for the README', async () => {
-    const bench = await startBench([modules.Vannick, modules.Pelmar, modules.Ostrel, '--scale', '2',
+test('the page with every gauge, for the README', async () => {
+    const bench = await startBench([...everyModule, '--scale', '2',
                                     '--set', 'heading=62', '--set', 'vertical_speed_fpm=1500',
                                     '--set', 'altitude=3000', '--set', 'course=90', '--set', 'vor1_flag=1']);
     try {

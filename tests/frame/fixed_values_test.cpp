@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "module_library.h"
-#include "panel.h"
+#include "host/loaded_module/module_library.h"
+#include "host/panel/panel.h"
 
 namespace {
 
@@ -137,9 +137,9 @@ const std::string navigationDisplayKinds = "04" + std::string(36, '1') + "00" + 
                                            "2222222" + "4" + "1" + "66" + "11111" + "4" + "42424242" + "1";
 
 const Module modules[] = {
-    {MODULE_OSTREL, 100, 0, 4, {1, 3, 0}, "04404", {}},
-    {MODULE_VANNICK, 189, 7, 0, {1, 2, 2, 2, 3, 0}, navigationDisplayKinds, {}},
-    {MODULE_PELMAR, 11, 0, 0, {1, 3, 0}, "0442222", {false, false, false, true, true, true, true}},
+    {MODULE_SYSTEM_DISPLAY, 100, 0, 4, {1, 3, 0}, "04404", {}},
+    {MODULE_NAVIGATION_DISPLAY, 189, 7, 0, {1, 2, 2, 2, 3, 0}, navigationDisplayKinds, {}},
+    {MODULE_VERTICAL_SPEED, 11, 0, 0, {1, 3, 0}, "0442222", {false, false, false, true, true, true, true}},
 };
 
 TEST(FixedValues, TheRecordsAndTheHostSlotsOfEveryModule) {

@@ -3,6 +3,8 @@
 // module run the same flight side by side: one in our host's own state, one
 // with the x87 unit at 24-bit precision rounding toward zero and SSE rounding
 // toward zero and flushing denormals, set before every call into the module.
+// Every gauge module flies one made from the tokens it reads and its mouse
+// areas; each gauge's own edges follow.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -14,11 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "float_control.h"
-#include "host_services.h"
+#include "frame/host_services.h"
+#include "gauge_deliverables.h"
+#include "host/panel/float_control.h"
+#include "host/panel/panel.h"
 #include "module_copies.h"
-#include "panel.h"
-#include "vannick_display.h"
+#include "nasty_values.h"
+#include "navigation_display_panel.h"
+#include "record_watch.h"
 
 namespace {
 
@@ -143,6 +148,99 @@ Step setDouble(std::string what, int token, double value,
             std::move(check)};
 }
 
+// ---- Every gauge module: each token it reads, as its elements and its
+// registered variables name them, swept through ordinary and nasty values of
+// its kind, then each mouse area clicked with the sweep again, then every
+// token at once to each nasty value.
+
+struct ModuleInputs {
+    std::vector<std::int32_t> tokens;
+    std::vector<std::pair<int, int>> areaCentres;
+};
+
+ModuleInputs inputsOf(const std::string& module) {
+    host::Panel panel(module);
+    panel.start();
+    ModuleInputs inputs{fuzz::RecordWatch(panel).tokens(), {}};
+    const gauge::MouseArea* area = panel.mouseAreas();
+    for (int i = 0; area != nullptr && area[i].type != gauge::mouseListEnd; ++i)
+        inputs.areaCentres.emplace_back(area[i].boxX + area[i].boxWidth / 2,
+                                        area[i].boxY + area[i].boxHeight / 2);
+    panel.kill();
+    return inputs;
+}
+
+// Ordinary numbers of every size from a thousandth to a hundred thousand,
+// both signs, whole and not, and the nasty ones.
+std::vector<double> sweptNumbers() {
+    std::vector<double> numbers;
+    for (double size = 1e-3; size <= 1e5; size *= 10)
+        for (const double value : {size, -size, size * 3.7, -size * 3.7}) numbers.push_back(value);
+    for (const double whole : {90.0, 180.0, 359.0, 360.0, 16383.0, 16384.0}) numbers.push_back(whole);
+    numbers.insert(numbers.end(), std::begin(fuzz::nastyNumbers), std::end(fuzz::nastyNumbers));
+    return numbers;
+}
+
+void setToken(host::VariableStore& store, std::int32_t token, std::size_t entry) {
+    static const std::vector<double> numbers = sweptNumbers();
+    if (gauge::isTextToken(token)) {
+        const auto& text = fuzz::nastyTexts[entry % std::size(fuzz::nastyTexts)];
+        if (text)
+            store.setText(token, *text);
+        else
+            store.setNullText(token);
+    } else if (gauge::isIntegerToken(token)) {
+        store.setInteger(token, fuzz::nastyIntegers[entry % std::size(fuzz::nastyIntegers)]);
+    } else {
+        store.setDouble(token, numbers[entry % numbers.size()]);
+    }
+}
+
+// How many entries a token of this kind sweeps through.
+std::size_t entriesFor(std::int32_t token) {
+    if (gauge::isTextToken(token)) return std::size(fuzz::nastyTexts);
+    if (gauge::isIntegerToken(token)) return std::size(fuzz::nastyIntegers);
+    return sweptNumbers().size();
+}
+
+void sweepEachToken(std::vector<Step>& steps, const std::vector<std::int32_t>& tokens,
+                    const std::string& after) {
+    for (const std::int32_t token : tokens)
+        for (std::size_t entry = 0; entry < entriesFor(token); ++entry)
+            steps.push_back({after + "token " + std::to_string(token) + ", value " + std::to_string(entry),
+                             [=](host::Panel& panel) { setToken(panel.variables(), token, entry); }});
+}
+
+std::vector<Step> flightOverTokens(const ModuleInputs& inputs) {
+    std::vector<Step> steps;
+    sweepEachToken(steps, inputs.tokens, "");
+    for (const auto& [x, y] : inputs.areaCentres) {
+        const std::string where = "after a click at " + std::to_string(x) + "," + std::to_string(y) + ", ";
+        steps.push_back({where, [x, y](host::Panel& panel) { panel.click(x, y); }});
+        sweepEachToken(steps, inputs.tokens, where);
+    }
+    for (std::size_t entry = 0; entry < std::size(fuzz::nastyNumbers); ++entry)
+        steps.push_back({"every token at value " + std::to_string(entry),
+                         [tokens = inputs.tokens, entry](host::Panel& panel) {
+                             for (const std::int32_t token : tokens)
+                                 setToken(panel.variables(), token, entry);
+                         }});
+    return steps;
+}
+
+class EveryModule : public testing::TestWithParam<gauge_modules::Deliverable> {};
+
+TEST_P(EveryModule, ComputesOverItsOwnTokensAsInTheHostsOwn) {
+    const ModuleInputs inputs = inputsOf(GetParam().path);
+    ASSERT_FALSE(inputs.tokens.empty()) << "the module reads no token";
+    flySideBySide(GetParam().path, flightOverTokens(inputs));
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileFloatState, EveryModule, testing::ValuesIn(gauge_modules::deliverables),
+                         [](const testing::TestParamInfo<gauge_modules::Deliverable>& module) {
+                             return std::string(module.param.name);
+                         });
+
 // ---- The vertical speed scale: the pointer bands' and readouts' edges.
 
 constexpr double feetPerMinutePerUnit = 60.0 / 0.3048 / 256.0;
@@ -165,7 +263,7 @@ std::vector<Step> verticalSpeedFlight() {
 }
 
 TEST(HostileFloatState, VerticalSpeedScaleComputesAsInTheHostsOwn) {
-    flySideBySide(MODULE_PELMAR, verticalSpeedFlight());
+    flySideBySide(MODULE_VERTICAL_SPEED, verticalSpeedFlight());
 }
 
 // ---- The system display: the height thresholds and the gear bands.
@@ -212,7 +310,7 @@ std::vector<Step> systemDisplayFlight() {
 }
 
 TEST(HostileFloatState, SystemDisplayComputesAsInTheHostsOwn) {
-    flySideBySide(MODULE_OSTREL, systemDisplayFlight());
+    flySideBySide(MODULE_SYSTEM_DISPLAY, systemDisplayFlight());
 }
 
 // ---- The navigation display: readouts that round, the first VOR's flag,
@@ -300,7 +398,7 @@ std::vector<Step> navigationDisplayFlight() {
 }
 
 TEST(HostileFloatState, NavigationDisplayComputesAsInTheHostsOwn) {
-    flySideBySide(MODULE_VANNICK, navigationDisplayFlight());
+    flySideBySide(MODULE_NAVIGATION_DISPLAY, navigationDisplayFlight());
 }
 
 // A host that unmasks the invalid-operation exception: the module's
@@ -315,7 +413,7 @@ TEST(HostileFloatState, AHostUnmaskingInvalidOperationsIsNeverTrapped) {
     };
     const host::FloatControl own = host::currentFloatControl();
     const host::FloatControl unmasked{0x027E, own.sse};
-    ModuleRun run(MODULE_VANNICK, "unmasked-invalid", unmasked);
+    ModuleRun run(MODULE_NAVIGATION_DISPLAY, "unmasked-invalid", unmasked);
     auto& values = run.panel->variables();
     values.setInteger(vor1Flag, 1);
     for (const int token : {heading, windHeading, windDirectionToken, windSpeedToken, course, vor1Radial,

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "text_format.h"
+#include "frame/text_format.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "choices.h"
+#include "frame/host_services.h"
 #include "gauge_modules.h"
-#include "host_error.h"
-#include "host_services.h"
+#include "host/drawing/renderer.h"
+#include "host/module_file/host_error.h"
+#include "host/panel/panel.h"
 #include "module_reset.h"
 #include "nasty_values.h"
-#include "panel.h"
 #include "record_watch.h"
-#include "renderer.h"
 
 namespace {
 

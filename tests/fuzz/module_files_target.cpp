@@ -20,8 +20,8 @@
 #include "choices.h"
 #include "elf_damage.h"
 #include "gauge_modules.h"
-#include "host_error.h"
-#include "panel.h"
+#include "host/module_file/host_error.h"
+#include "host/panel/panel.h"
 
 namespace {
 

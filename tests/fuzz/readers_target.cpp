@@ -9,9 +9,9 @@
 #include <string>
 #include <variant>
 
-#include "elf_image_check.h"
-#include "picture.h"
-#include "resource_file.h"
+#include "host/loaded_module/picture.h"
+#include "host/module_file/elf_image_check.h"
+#include "host/module_file/resource_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "panel.h"
+#include "host/panel/panel.h"
 
 namespace fuzz {
 

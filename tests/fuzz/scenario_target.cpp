@@ -8,9 +8,10 @@
 #include <set>
 #include <string>
 
+#include "gauge_tables.h"
+#include "host/panel/variable_store.h"
 #include "scenario.h"
 #include "scenario_player.h"
-#include "variable_store.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void play(const gaugeview::Scenario& scenario, const std::string& text) {
         if (!(key.time >= 0 && key.time <= length)) fail(text, "a key frame lies outside the run");
 
     // Each gauge's view of it, as gaugeview plays it to a module.
-    for (const char* gauge : {"Pelmar", "Ostrel", "Vannick"}) {
+    for (const char* gauge : gaugeview::ownGaugeNames()) {
         gaugeview::Timeline timeline(scenario, gauge, gauge);
         host::VariableStore store;
         for (int i = 0; i < sampledFrames; ++i) {

@@ -29,8 +29,8 @@ struct Stopped {
 // would trip on it) with what each card must say; the sound fixture at 1.
 struct FaultyBench {
     FaultyBench()
-        : loaderFails(MODULE_VANNICK, "bench-version-of-another-file",
-                      loader_damage::versionNeedOfAnotherFile(module_copies::readFile(MODULE_VANNICK))),
+        : loaderFails(MODULE_NAVIGATION_DISPLAY, "bench-version-of-another-file",
+                      loader_damage::versionNeedOfAnotherFile(module_copies::readFile(MODULE_NAVIGATION_DISPLAY))),
           bench(gaugeview::BenchSetup{
               .modules = {MODULE_FIXTURE_UPDATE_FAULT, MODULE_FIXTURE, MODULE_FIXTURE_UPDATE_HANGS,
                           MODULE_FIXTURE_CALLBACK_CRASHES, loaderFails.path()},

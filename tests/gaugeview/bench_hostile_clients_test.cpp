@@ -337,7 +337,7 @@ TEST_F(BenchHostileClients, ABodyBehindExpectIsAskedFor) {
 // nothing is closed once it has taken nothing for a while.
 TEST(BenchHostilePages, APageThatReadsNothingHoldsUpNoOtherAndIsClosed) {
     gaugeview::Bench bench{
-        gaugeview::BenchSetup{.modules = {MODULE_VANNICK}, .outside = true, .process = {GAUGEVIEW}}};
+        gaugeview::BenchSetup{.modules = {MODULE_NAVIGATION_DISPLAY}, .outside = true, .process = {GAUGEVIEW}}};
     bench_serving::ServerThread server{bench};
 
     const int stuck = ::socket(AF_INET, SOCK_STREAM, 0);

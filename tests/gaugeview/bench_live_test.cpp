@@ -83,7 +83,7 @@ protected:
     // The fixture and the vertical speed scale both read token 65; only the
     // fixture reads the heading.
     gaugeview::Bench bench{
-        gaugeview::BenchSetup{.modules = {MODULE_FIXTURE, MODULE_PELMAR}, .process = {GAUGEVIEW}}};
+        gaugeview::BenchSetup{.modules = {MODULE_FIXTURE, MODULE_VERTICAL_SPEED}, .process = {GAUGEVIEW}}};
     bench_serving::ServerThread server{bench};
 };
 
@@ -189,7 +189,7 @@ TEST_F(BenchLiveTest, AChangeMadeElsewhereReachesThePageAndActionsAreAnsweredOrR
 TEST(BenchLive, APageThatFallsBehindGetsTheNewestPictureAndState) {
     // The navigation display's pictures, too large for the sockets' buffers to hold many.
     gaugeview::Bench bench{
-        gaugeview::BenchSetup{.modules = {MODULE_VANNICK}, .outside = true, .process = {GAUGEVIEW}}};
+        gaugeview::BenchSetup{.modules = {MODULE_NAVIGATION_DISPLAY}, .outside = true, .process = {GAUGEVIEW}}};
     bench_serving::ServerThread server{bench};
     bench_client::Client client(server.port());
     const auto state = [&] { return json::parse(client.get("/api/state")->body); };

@@ -98,7 +98,7 @@ TEST(BenchReload, ARebuiltModuleIsReloadedByItself) {
     pictures = 0;
 
     // Another gauge built into the same file: its picture, without a click.
-    rebuild(served.copy.path(), module_copies::readFile(MODULE_PELMAR));
+    rebuild(served.copy.path(), module_copies::readFile(MODULE_VERTICAL_SPEED));
     double seconds = 0;
     json module = served.reloaded(1, Clock::now(), seconds);
     ASSERT_FALSE(module.is_null()) << "no reload within two seconds";

@@ -37,7 +37,7 @@ bool samePixels(const host::Canvas& a, const host::Canvas& b) {
 // The line as the page copies and saves it, played by gaugeview to the
 // picture of its last frame, and opened in a bench of its own.
 TEST(BenchScenarioLine, BringsTheBenchsPictureBackPlayedOrOpened) {
-    gaugeview::Bench bench(gaugeview::BenchSetup{.modules = {MODULE_VANNICK}, .process = {GAUGEVIEW}});
+    gaugeview::Bench bench(gaugeview::BenchSetup{.modules = {MODULE_NAVIGATION_DISPLAY}, .process = {GAUGEVIEW}});
     const gaugeview::Scenario flight =
         gaugeview::parseScenario(gaugeview::defaultScenarioText(), "built-in flight");
     bench.load(flight);
@@ -59,14 +59,14 @@ TEST(BenchScenarioLine, BringsTheBenchsPictureBackPlayedOrOpened) {
     const std::string scenario = (folder / "bench.scenario").string();
     std::ofstream(scenario) << line << "\n";
     const std::string png = (folder / "line.png").string();
-    const ProgramRun run = runGaugeview({MODULE_VANNICK, "--no-progress", "--scenario", scenario, "-o", png});
+    const ProgramRun run = runGaugeview({MODULE_NAVIGATION_DISPLAY, "--no-progress", "--scenario", scenario, "-o", png});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(differingPixels(*shown, reading::readPng(png)), 0) << "the line:\n" << line;
     // Its key frame is the same picture.
     EXPECT_EQ(differingPixels(*shown, reading::readPng((folder / "line-bench.png").string())), 0);
     std::filesystem::remove_all(folder);
 
-    gaugeview::Bench opened(gaugeview::BenchSetup{.modules = {MODULE_VANNICK}, .process = {GAUGEVIEW}});
+    gaugeview::Bench opened(gaugeview::BenchSetup{.modules = {MODULE_NAVIGATION_DISPLAY}, .process = {GAUGEVIEW}});
     opened.load(gaugeview::parseScenario(line, "bench line"));
     opened.seek(opened.scenario()->frameCount() - 1);
     EXPECT_TRUE(samePixels(*opened.module(0).picture(), *shown));

@@ -16,10 +16,10 @@
 #include "drawn_panel.h"
 #include "escaped_text.h"
 #include "fixture.h"
+#include "host/drawing/renderer.h"
 #include "memory_in_use.h"
 #include "module_copies.h"
 #include "picture_difference.h"
-#include "renderer.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST(Bench, AValueRunsTheFramesOfTheModulesThatReadIt) {
 // rows that changed since its last answer: after each change the bench
 // holds what the host draws for the values from scratch.
 TEST(Bench, ChangesSentInPartsAddUpToTheHostsPictureAndRows) {
-    Bench bench(setupFor({MODULE_VANNICK}));
+    Bench bench(setupFor({MODULE_NAVIGATION_DISPLAY}));
     auto& module = bench.module(0);
     ASSERT_TRUE(module.running()) << module.error();
     const std::pair<const char*, const char*> steps[] = {
@@ -102,7 +102,7 @@ TEST(Bench, ChangesSentInPartsAddUpToTheHostsPictureAndRows) {
         for (const auto& [token, value] : steps) {
             bench.set(number(std::stoi(token), value));
             given.emplace_back(std::stoi(token), std::stod(value));
-            drawn::DrawnPanel reference(MODULE_VANNICK, host::RenderOptions{.outside = outside});
+            drawn::DrawnPanel reference(MODULE_NAVIGATION_DISPLAY, host::RenderOptions{.outside = outside});
             for (const auto& [t, v] : given) reference.panel.variables().setDouble(t, v);
             const host::Canvas& expected = reference.frames(gaugeview::settleFrames);
             EXPECT_TRUE(samePixels(*module.picture(), expected))
@@ -261,7 +261,7 @@ TEST(Bench, ABuildThatFailsKeepsTheLastGoodCardUntilTheNextGoodOne) {
 // A state kept as A: compared with now, its pixels that differ counted, and
 // brought back in one step, the module's own state (a click) included.
 TEST(Bench, AKeptStateComparesWithNowAndComesBack) {
-    Bench bench(setupFor({MODULE_VANNICK}));
+    Bench bench(setupFor({MODULE_NAVIGATION_DISPLAY}));
     bench.set(number(81, "45"));
     ASSERT_TRUE(bench.click(0, 207, -84));  // the mode knob: rose
     const gaugeview::KeptState& a = bench.keep("A");

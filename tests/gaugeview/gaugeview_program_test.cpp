@@ -149,8 +149,8 @@ TEST(Gaugeview, DamagedModulesEndWithTheFileNamed) {
 // soon after the time limit.
 TEST(Gaugeview, AModuleThatCrashesOrHangsEndsInTheFileWhatAndWhere) {
     const module_copies::ScratchModule loaderFails(
-        MODULE_VANNICK, "version-of-another-file",
-        loader_damage::versionNeedOfAnotherFile(module_copies::readFile(MODULE_VANNICK)));
+        MODULE_NAVIGATION_DISPLAY, "version-of-another-file",
+        loader_damage::versionNeedOfAnotherFile(module_copies::readFile(MODULE_NAVIGATION_DISPLAY)));
     struct Case {
         std::string module;
         std::vector<std::string> says;

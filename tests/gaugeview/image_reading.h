@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "host/drawing/canvas.h"
 
 namespace reading {
 

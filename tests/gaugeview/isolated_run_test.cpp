@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "error_lines.h"
-#include "records.h"
+#include "frame/records.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
+#include "host/panel/panel.h"
 #include "module_copies.h"
-#include "panel.h"
 
 namespace {
 

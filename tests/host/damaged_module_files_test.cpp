@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "elf_damage.h"
+#include "gauge_deliverables.h"
 #include "module_copies.h"
 
 namespace {
@@ -50,17 +52,23 @@ TEST_P(DamagedFiles, EveryPatchedFieldIsNamed) {
 // The navigation display needs the C library: its needed library, symbol
 // versions and PLT relocations are damaged as the others cannot be.
 TEST(DamagedImports, EveryPatchedFieldIsNamed) {
-    const Bytes file = module_copies::readFile(MODULE_VANNICK);
+    const Bytes file = module_copies::readFile(MODULE_NAVIGATION_DISPLAY);
     const Layout layout(file);
     for (const elf_damage::FieldPatch& patch : elf_damage::importPatches()) {
         Bytes damaged = file;
         const std::string says = patch.apply(damaged, layout);
-        const std::string message = errorOfCopy(MODULE_VANNICK, patch.label, damaged);
+        const std::string message = errorOfCopy(MODULE_NAVIGATION_DISPLAY, patch.label, damaged);
         EXPECT_NE(message.find(says), std::string::npos) << patch.label << ": " << message;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, DamagedFiles,
-                         testing::Values(MODULE_FIXTURE, MODULE_OSTREL, MODULE_PELMAR, MODULE_VANNICK));
+// The fixture and every gauge module.
+std::vector<const char*> everyModule() {
+    std::vector<const char*> paths{MODULE_FIXTURE};
+    for (const auto& module : gauge_modules::deliverables) paths.push_back(module.path);
+    return paths;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, DamagedFiles, testing::ValuesIn(everyModule()));
 
 }  // namespace

@@ -2,15 +2,15 @@
 // map of records it has found, tried on memory of the test's own: adjoining
 // ranges, access rights, sums at the top of the address space, texts that
 // end or do not, records that overlap.
-#include "module_image.h"
+#include "host/loaded_module/module_image.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 
-#include "record_map.h"
-#include "record_pointers.h"
+#include "host/loaded_module/record_map.h"
+#include "host/loaded_module/record_pointers.h"
 
 namespace {
 

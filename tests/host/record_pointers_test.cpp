@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gauge_deliverables.h"
 #include "module_copies.h"
 #include "pointer_damage.h"
 
@@ -33,8 +34,13 @@ TEST_P(PointersLeadingOutside, AreNamedByRecordAndFieldAndNothingStaysLoaded) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, PointersLeadingOutside,
-                         testing::Values(ModuleCase{MODULE_FIXTURE, true}, ModuleCase{MODULE_OSTREL, false},
-                                         ModuleCase{MODULE_PELMAR, false}));
+// The fixture, whose own records are patched too, and every gauge module.
+std::vector<ModuleCase> everyModule() {
+    std::vector<ModuleCase> cases{{MODULE_FIXTURE, true}};
+    for (const auto& module : gauge_modules::deliverables) cases.push_back({module.path, false});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, PointersLeadingOutside, testing::ValuesIn(everyModule()));
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The simulator's values as the host writes them into a module's records.
-#include "variable_store.h"
+#include "host/panel/variable_store.h"
 
 #include <gtest/gtest.h>
 

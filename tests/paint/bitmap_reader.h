@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "canvas.h"
+#include "paint_canvas.h"
 
 namespace paint_test {
 

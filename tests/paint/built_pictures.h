@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "canvas.h"
+#include "paint_canvas.h"
 
 namespace paint_test {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "canvas.h"
+#include "paint_canvas.h"
 
 namespace paint {
 

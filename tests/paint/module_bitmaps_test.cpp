@@ -1,31 +1,45 @@
-// What every module's bitmap files hold, as the build wrote them: 8 bits
-// per pixel, uncompressed, with a full palette of 256 entries, so that a
-// loader that takes the palette to be full finds the pixels where they are.
+// What every gauge's folder of pictures holds, as the build wrote it: the
+// resource script lists exactly the bitmaps the pictures program drew, and
+// each is 8 bits per pixel, uncompressed, with a full palette of 256 entries,
+// so that a loader that takes the palette to be full finds the pixels where
+// they are.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "bitmap_reader.h"
 #include "resource_script.h"
 
 namespace {
 
-struct Module {
-    const char* resourceScript;
-    const char* picturesFolder;
-};
+std::vector<std::filesystem::path> pictureFolders() {
+    std::vector<std::filesystem::path> folders;
+    std::istringstream list(GAUGE_PICTURE_FOLDERS);
+    for (std::string folder; std::getline(list, folder, ',');) folders.emplace_back(folder);
+    return folders;
+}
 
-const Module modules[] = {
-    {PELMAR_RESOURCE_SCRIPT, PELMAR_PICTURES_DIR},
-    {OSTREL_RESOURCE_SCRIPT, OSTREL_PICTURES_DIR},
-    {VANNICK_RESOURCE_SCRIPT, VANNICK_PICTURES_DIR},
-};
+TEST(ModuleBitmaps, EveryGaugeHasPictures) { EXPECT_FALSE(pictureFolders().empty()); }
+
+TEST(ModuleBitmaps, ResourceScriptListsExactlyTheBitmapsDrawn) {
+    for (const std::filesystem::path& folder : pictureFolders()) {
+        SCOPED_TRACE(folder.string());
+        std::set<int> drawn;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".bmp") drawn.insert(std::stoi(entry.path().stem().string()));
+        EXPECT_FALSE(drawn.empty());
+        EXPECT_EQ(paint_test::bitmapIdsInResourceScript((folder / "resources.rc").string()), drawn);
+    }
+}
 
 TEST(ModuleBitmaps, EachHasItsOwnFullPalette) {
-    for (const Module& module : modules) {
-        for (const int id : paint_test::bitmapIdsInResourceScript(module.resourceScript)) {
-            const auto path = std::filesystem::path(module.picturesFolder) / (std::to_string(id) + ".bmp");
+    for (const std::filesystem::path& folder : pictureFolders()) {
+        for (const int id : paint_test::bitmapIdsInResourceScript((folder / "resources.rc").string())) {
+            const auto path = folder / (std::to_string(id) + ".bmp");
             SCOPED_TRACE(path.string());
             const auto bitmap = paint_test::decodeBitmap(paint_test::readFile(path));
             EXPECT_EQ(bitmap.bitsPerPixel, 8);

@@ -1,6 +1,6 @@
 // Pictures, needles and sprites as the host puts them on a canvas, with
 // small pictures built here so that every expected pixel can be worked out.
-#include "element_drawing.h"
+#include "host/drawing/element_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "canvas.h"
+#include "host/drawing/canvas.h"
 
 namespace {
 

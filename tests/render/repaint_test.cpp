@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "default_scenario.h"
-#include "panel.h"
-#include "renderer.h"
+#include "gauge_deliverables.h"
+#include "host/drawing/renderer.h"
+#include "host/panel/panel.h"
 #include "scenario.h"
 #include "scenario_player.h"
 
@@ -101,10 +102,15 @@ TEST_P(FlightRepaint, EveryFrameIsTheWholeDrawing) {
     EXPECT_GT(counts.paintedPixels, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, FlightRepaint,
-                         testing::Values(FlightCase{MODULE_PELMAR, false}, FlightCase{MODULE_PELMAR, true},
-                                         FlightCase{MODULE_OSTREL, false}, FlightCase{MODULE_OSTREL, true},
-                                         FlightCase{MODULE_VANNICK, false}, FlightCase{MODULE_VANNICK, true}),
+// Every gauge module, with and without its outside.
+std::vector<FlightCase> everyModule() {
+    std::vector<FlightCase> cases;
+    for (const auto& module : gauge_modules::deliverables)
+        for (const bool outside : {false, true}) cases.push_back({module.path, outside});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, FlightRepaint, testing::ValuesIn(everyModule()),
                          [](const testing::TestParamInfo<FlightCase>& flight) {
                              return gaugeview::moduleNameOf(flight.param.path) +
                                     (flight.param.outside ? "_outside" : "");

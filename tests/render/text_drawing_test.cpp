@@ -1,14 +1,14 @@
 // Texts in the faces that the gauges name, placed as the Windows
 // text-drawing flags ask.
-#include "text_drawing.h"
+#include "host/drawing/text_drawing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "canvas.h"
-#include "font_library.h"
+#include "host/drawing/canvas.h"
+#include "host/drawing/font_library.h"
 
 namespace {
 

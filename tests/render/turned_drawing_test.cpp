@@ -1,7 +1,7 @@
 // The host's own sampling of turned and scaled pictures against pixman's
 // nearest-neighbour OVER, which it replaces: the same canvas, pixel for
 // pixel, over many angles, positions, scales and windows.
-#include "turned_drawing.h"
+#include "host/drawing/turned_drawing.h"
 
 #include <gtest/gtest.h>
 #include <pixman.h>
@@ -11,9 +11,9 @@
 #include <random>
 #include <vector>
 
-#include "canvas.h"
-#include "picture_images.h"
-#include "picture_runs.h"
+#include "host/drawing/canvas.h"
+#include "host/drawing/picture_images.h"
+#include "host/drawing/picture_runs.h"
 
 namespace {
 

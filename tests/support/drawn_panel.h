@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "canvas.h"
-#include "panel.h"
-#include "renderer.h"
+#include "host/drawing/canvas.h"
+#include "host/drawing/renderer.h"
+#include "host/panel/panel.h"
 
 namespace drawn {
 

@@ -1,8 +1,8 @@
 // Helpers for tests that drive the fixture module through our host.
 #pragma once
 
-#include "host_error.h"
-#include "panel.h"
+#include "host/module_file/host_error.h"
+#include "host/panel/panel.h"
 #include "panel_inspection.h"
 
 namespace fixture {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "panel.h"
+#include "host/panel/panel.h"
 
 namespace inspection {
 

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "host_error.h"
-#include "module_image.h"
-#include "panel.h"
+#include "host/loaded_module/module_image.h"
+#include "host/module_file/host_error.h"
+#include "host/panel/panel.h"
 
 #ifdef _WIN32
 #include <process.h>

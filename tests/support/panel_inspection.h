@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "panel.h"
+#include "host/panel/panel.h"
 
 namespace inspection {
 

@@ -16,7 +16,7 @@ mkdir -p "$report/html"
 # compiler proved unreachable, are not the code's own.
 gcovr --root "$source" --object-directory "$build" -j "$jobs" \
     --filter "$source/frame/" --filter "$source/gauges/" --filter "$source/host/" \
-    --filter "$source/tools/gaugeview/" \
+    --filter "$source/tools/gaugeview/" --exclude "$source/gauges/[^/]*/tests/" \
     --exclude-throw-branches --exclude-unreachable-branches \
     --json-summary "$report/summary.json" --html-details "$report/html/index.html"
 python3 "$(dirname "$0")/folder_table.py" "$report/summary.json" | tee "$report/folders.txt"

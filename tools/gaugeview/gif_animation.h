@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "canvas.h"
 #include "gif_frame_encoder.h"
+#include "host/drawing/canvas.h"
 
 typedef struct GifFileType GifFileType;
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "child_processes.h"
-#include "panel.h"
+#include "host/panel/panel.h"
 
 namespace gaugeview {
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "call_trace.h"
+#include "host/loaded_module/call_trace.h"
 #include "module_child.h"
 
 namespace gaugeview {

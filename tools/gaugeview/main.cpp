@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "default_scenario.h"
-#include "host_error.h"
+#include "host/drawing/renderer.h"
+#include "host/module_file/host_error.h"
+#include "host/panel/panel.h"
 #include "isolated_run.h"
 #include "module_process.h"
-#include "panel.h"
 #include "png_file.h"
-#include "renderer.h"
 #include "scenario.h"
 #include "scenario_player.h"
 #include "serve.h"

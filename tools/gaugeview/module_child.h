@@ -11,8 +11,8 @@
 #include <chrono>
 #include <memory>
 
-#include "call_trace.h"
 #include "error_lines.h"
+#include "host/loaded_module/call_trace.h"
 
 namespace gaugeview {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "host/drawing/canvas.h"
 
 namespace gaugeview {
 

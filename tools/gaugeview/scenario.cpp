@@ -11,7 +11,10 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <span>
 #include <sstream>
+
+#include "gauge_tables.h"
 
 namespace gaugeview {
 namespace {
@@ -323,13 +326,12 @@ bool filterMatches(const std::string& filter, const std::string& module, const s
 
 void checkGaugeFilters(const Scenario& scenario, const std::vector<std::string>& loaded) {
     // The modules and gauges of this project, which shared scenarios name.
-    static const char* const own[] = {"Pelmar", "Lissend", "Ostrel", "Vannick"};
+    const std::span<const char* const> own = ownGaugeNames();
     for (const auto& entry : scenario.gaugeFilters) {
         const std::string& filter = entry.first;  // a plain name, which a lambda can take
         const int line = entry.second;
         const auto named = [&](const std::string& name) { return sameName(filter, name); };
-        if (std::any_of(loaded.begin(), loaded.end(), named) ||
-            std::any_of(std::begin(own), std::end(own), named))
+        if (std::any_of(loaded.begin(), loaded.end(), named) || std::any_of(own.begin(), own.end(), named))
             continue;
         std::vector<std::string> distinct;
         for (const std::string& name : loaded)

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "host/panel/variable_store.h"
 #include "token_names.h"
-#include "variable_store.h"
 
 namespace gaugeview {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "panel.h"
-#include "renderer.h"
+#include "host/drawing/renderer.h"
+#include "host/panel/panel.h"
 #include "scenario.h"
 
 namespace gaugeview {

@@ -1,5 +1,6 @@
 // Readable names for the simulator variables that the gauges read, with
-// the units each gauge takes them in.
+// the units each gauge takes them in: each gauge's own table
+// (token_table.h), gathered, and the rules for giving a value by name.
 #pragma once
 
 #include <cstdint>
@@ -7,24 +8,12 @@
 #include <span>
 #include <string>
 
+#include "token_table.h"
+
 namespace gaugeview {
 
-enum class ValueKind { number, integer, text };
-
-struct TokenName {
-    const char* name;
-    std::int32_t token;
-    ValueKind kind;
-    const char* meaning;  // with the unit the gauge expects
-    // A value given under this name is multiplied by this to get the token's
-    // own unit (1 for names in the token's unit).
-    double toTokenUnit = 1.0;
-    // For a converted name, the factor by which the gauge turns the token's
-    // value back into the named unit before it truncates; 0 for none. A
-    // whole number then reads back as exactly that number.
-    double readBack = 0.0;
-};
-
+// Every gauge's names, gathered from the tables beside the gauges in the
+// order the build lists the gauges.
 std::span<const TokenName> tokenNames();
 const TokenName* findTokenName(const std::string& name);
 

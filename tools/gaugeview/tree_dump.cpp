@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "records.h"
+#include "frame/records.h"
 
 namespace gaugeview {
 namespace {

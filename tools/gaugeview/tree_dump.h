@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "panel.h"
+#include "host/panel/panel.h"
 
 namespace gaugeview {
 

@@ -1,50 +1,15 @@
 #include "bench_controls.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
-#include "records.h"
+#include "frame/records.h"
 
 namespace gaugeview {
 namespace {
 
-struct NamedRange {
-    const char* name;
-    SliderRange range;
-};
-
-// In each name's unit: the span a gauge shows and a little beyond it.
-constexpr NamedRange sliderRanges[] = {
-    {"vertical_speed", {-8000, 8000, 1, 1}},  // about -/+ 6,000 ft/min and the readouts' caps
-    {"ground_elevation", {0, 1280000, 256, 256}},
-    {"altitude", {0, 13000, 1, 1}},
-    {"door_value", {0, 1, 1, 1}},
-    {"oxygen_value", {0, 1, 1, 1}},
-    {"gear_position", {0, 16383, 1, 1}},
-    {"spoilers", {0, 16383, 1, 1}},
-    {"heading", {0, 360, 0.1, 1}},
-    {"wind_heading", {0, 360, 0.1, 1}},
-    {"wind_direction", {0, 360, 1, 1}},
-    {"wind_speed", {0, 200, 1, 1}},
-    {"course", {0, 360, 1, 1}},
-    {"course_deviation", {-127, 127, 1, 1}},
-    {"vor1_radial", {0, 65520, 1, 1}},  // 360 degrees in 1/182 degree
-    {"vor1_distance", {0, 1200, 0.1, 0.1}},
-    {"ground_speed", {0, 600, 1, 1}},
-    {"vor2_flag", {0, 2, 0.01, 0.01}},
-    {"vor2_bearing", {0, 360, 1, 1}},
-    {"vor2_distance", {0, 1200, 0.1, 0.1}},
-    {"adf_flag", {0, 1, 0.01, 0.01}},
-    {"adf_bearing", {-180, 180, 1, 1}},
-};
+// For a number that no table names or gives a range.
 constexpr SliderRange unnamedRange{-1000, 1000, 1, 1};
-
-std::optional<SliderRange> rangeOf(const char* name) {
-    for (const NamedRange& entry : sliderRanges)
-        if (std::strcmp(entry.name, name) == 0) return entry.range;
-    return std::nullopt;
-}
 
 void addTokens(std::set<std::int32_t>& tokens, const gauge::ModuleVariable& variable) {
     if (variable.token != 0) tokens.insert(variable.token);
@@ -119,7 +84,7 @@ std::vector<Control> controlsFor(const std::vector<TokenReader>& readers) {
         for (const TokenName& name : tokenNames())
             if (name.token == token && &name != target.name) control.otherNames.push_back(name.name);
         if (control.kind == ValueKind::number)
-            control.slider = target.name ? rangeOf(target.name->name).value_or(unnamedRange) : unnamedRange;
+            control.slider = target.name ? target.name->slider.value_or(unnamedRange) : unnamedRange;
         controls.push_back(control);
     };
     for (const TokenName& name : tokenNames())

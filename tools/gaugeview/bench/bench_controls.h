@@ -1,6 +1,6 @@
 // The bench's controls: one for every simulator value that the loaded
-// modules read, named and explained as --tokens names them, with a slider
-// range that suits the gauges that read it.
+// modules read, named and explained as --tokens names them, with the slider
+// range that the gauge's token table gives it.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "panel.h"
+#include "host/panel/panel.h"
 #include "token_names.h"
 
 namespace gaugeview {
@@ -18,13 +18,6 @@ namespace gaugeview {
 std::set<std::int32_t> tokensInTree(const host::Panel& panel);
 // The tokens of the registered variables that these calls bound or refreshed.
 std::set<std::int32_t> tokensRegistered(const std::vector<host::ServiceCall>& calls);
-
-struct SliderRange {
-    double least;
-    double most;
-    double step;     // the slider's resolution
-    double keyStep;  // what an arrow key adds in the number field (Shift: ten times)
-};
 
 struct Control {
     std::int32_t token = 0;

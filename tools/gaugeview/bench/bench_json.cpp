@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <map>
 
-#include "element_drawing.h"
 #include "escaped_text.h"
-#include "records.h"
+#include "frame/records.h"
+#include "host/drawing/element_drawing.h"
 #include "scenario_player.h"
 
 namespace gaugeview {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench.h"
-#include "panel.h"
+#include "host/panel/panel.h"
 
 namespace gaugeview {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench_values.h"
-#include "panel.h"
-#include "renderer.h"
+#include "host/drawing/renderer.h"
+#include "host/panel/panel.h"
 #include "scenario.h"
 
 namespace gaugeview {

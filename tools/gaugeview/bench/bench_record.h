@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench_values.h"
-#include "canvas.h"
+#include "host/drawing/canvas.h"
 #include "scenario.h"
 
 namespace gaugeview {

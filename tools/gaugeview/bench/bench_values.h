@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "host/panel/variable_store.h"
 #include "scenario.h"
 #include "token_names.h"
-#include "variable_store.h"
 
 namespace gaugeview {
 

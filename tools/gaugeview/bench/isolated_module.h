@@ -22,7 +22,7 @@
 
 #include "bench_module.h"
 #include "bench_values.h"
-#include "canvas.h"
+#include "host/drawing/canvas.h"
 #include "isolated_run.h"
 #include "module_child.h"
 #include "module_messages.h"

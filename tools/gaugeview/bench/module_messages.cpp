@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host_services.h"
+#include "frame/host_services.h"
 
 namespace gaugeview {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_values.h"
-#include "variable_store.h"
+#include "host/panel/variable_store.h"
 
 namespace gaugeview {
 

@@ -2,7 +2,7 @@
 // now: the pixels that differ counted, and a picture that marks them.
 #pragma once
 
-#include "canvas.h"
+#include "host/drawing/canvas.h"
 
 namespace gaugeview {
 

@@ -1,0 +1,11 @@
+// The cruise page: engine consumables and vibrations, cabin pressure and
+// cabin temperatures, over the data strip.
+#pragma once
+
+#include "paint_canvas.h"
+
+namespace ostrel {
+
+paint::Canvas paintCruisePage();
+
+}  // namespace ostrel

@@ -1,0 +1,11 @@
+// The door page: every door of the fuselage and the crew oxygen, over the
+// data strip.
+#pragma once
+
+#include "paint_canvas.h"
+
+namespace ostrel {
+
+paint::Canvas paintDoorPage();
+
+}  // namespace ostrel

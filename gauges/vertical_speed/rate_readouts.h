@@ -1,0 +1,12 @@
+#pragma once
+
+#include "frame/records.h"
+
+namespace pelmar {
+
+double GAUGE_CALL upperGreenReadout(double value);
+double GAUGE_CALL upperAmberReadout(double value);
+double GAUGE_CALL lowerGreenReadout(double value);
+double GAUGE_CALL lowerAmberReadout(double value);
+
+}  // namespace pelmar

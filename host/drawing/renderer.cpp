@@ -1,0 +1,509 @@
+#include "host/drawing/renderer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include "frame/records.h"
+#include "host/drawing/font_library.h"
+#include "host/drawing/text_drawing.h"
+
+namespace host {
+namespace {
+
+constexpr int outsideLimit = 4096;
+constexpr int largestTextBox = 1024;
+
+std::string describe(const InstalledElement& element, std::size_t index) {
+    const char* kind = element.kind() == gauge::needleKind   ? "needle"
+                       : element.kind() == gauge::spriteKind ? "sprite"
+                       : element.kind() == gauge::stringKind ? "string"
+                                                             : "element";
+    return "element " + std::to_string(index + 1) + " (" + kind + ")";
+}
+
+Colour fromColourRef(std::uint32_t colourRef) {
+    return Colour{static_cast<std::uint8_t>(colourRef), static_cast<std::uint8_t>(colourRef >> 8),
+                  static_cast<std::uint8_t>(colourRef >> 16)};
+}
+
+// A sprite source takes part through its callback's result times its scale.
+double sourceValue(const std::optional<double>& result, const gauge::SpriteSource& source) {
+    return result ? *result * source.scale : 0.0;
+}
+
+Point positionOf(const gauge::ElementHeader& record) { return {record.positionX, record.positionY}; }
+
+void include(Bounds& bounds, Bounds more) {
+    if (more.empty()) return;
+    bounds = {std::min(bounds.x0, more.x0), std::min(bounds.y0, more.y0), std::max(bounds.x1, more.x1),
+              std::max(bounds.y1, more.y1)};
+}
+
+Bounds boxAt(long long x, long long y, long long width, long long height) {
+    const auto clamped = [](long long v) {
+        return static_cast<int>(std::clamp<long long>(v, -(1 << 28), 1 << 28));
+    };
+    return Bounds{clamped(x), clamped(y), clamped(x + width), clamped(y + height)};
+}
+
+Bounds intersectBounds(Bounds a, Bounds b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+Bounds backgroundBounds(const Panel& panel) {
+    const auto& elements = panel.elements();
+    if (elements.empty() || elements[0].pictures.empty() || elements[0].pictures[0] == nullptr)
+        return {0, 0, 1, 1};
+    const Picture& background = *elements[0].pictures[0];
+    return Bounds{0, 0, background.width, background.height};
+}
+
+}  // namespace
+
+Bounds outsideBounds(const Panel& panel) {
+    const Bounds background = backgroundBounds(panel);
+    Bounds bounds = background;
+    for (const InstalledElement& element : panel.elements()) {
+        const gauge::ElementHeader& record = *element.record;
+        switch (element.kind()) {
+            case gauge::staticImageKind:
+            case gauge::iconKind:
+                for (const Picture* picture : element.pictures)
+                    include(bounds,
+                            boxAt(record.positionX, record.positionY, picture->width, picture->height));
+                break;
+            case gauge::needleKind:
+                if (!element.pictures.empty())
+                    include(bounds, needleReach(*element.pictures[0], positionOf(record),
+                                                {record.offsetX, record.offsetY}));
+                break;
+            case gauge::spriteKind:
+                if (element.pictures.size() == 2)
+                    include(bounds, boxAt(record.positionX, record.positionY, element.pictures[1]->width,
+                                          element.pictures[1]->height));
+                break;
+            case gauge::stringKind: {
+                const auto& string = reinterpret_cast<const gauge::StringElement&>(record);
+                include(bounds, boxAt(record.positionX, record.positionY, std::max(0, string.boxWidth),
+                                      std::max(0, string.boxHeight)));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (const gauge::MouseArea* area = panel.mouseAreas())
+        for (; area->type != gauge::mouseListEnd; ++area)
+            if (area->type == gauge::mouseParent || area->type == gauge::mouseChild)
+                include(bounds, boxAt(area->boxX, area->boxY, area->boxWidth, area->boxHeight));
+    return Bounds{
+        std::max(bounds.x0, background.x0 - outsideLimit), std::max(bounds.y0, background.y0 - outsideLimit),
+        std::min(bounds.x1, background.x1 + outsideLimit), std::min(bounds.y1, background.y1 + outsideLimit)};
+}
+
+const Canvas& Renderer::canvas() const {
+    if (!last_.canvas) throw std::logic_error("the renderer has not drawn yet");
+    return *last_.canvas;
+}
+
+// The picture of the element drawn first when it lies exactly on a canvas
+// of the background's size: drawn over black, it is its own colours, pure
+// black where it lets through, so the canvas is a copy of them.
+const PictureRuns* Renderer::firstFillsCanvas(const Panel& panel) {
+    if (options_.outside || panel.drawn().empty()) return nullptr;
+    const InstalledElement& element = panel.element(panel.drawn().front());
+    if (element.kind() != gauge::staticImageKind && element.kind() != gauge::iconKind) return nullptr;
+    const Picture* picture = element.shownPicture();
+    const Bounds background = backgroundBounds(panel);
+    if (picture == nullptr || element.record->positionX != 0 || element.record->positionY != 0 ||
+        picture->width != background.x1 || picture->height != background.y1)
+        return nullptr;
+    return &images_.runs(*picture);
+}
+
+void Renderer::warnOnce(Panel& panel, const std::string& warning) {
+    if (warned_.insert(warning).second) panel.warn(panel.path() + ": " + warning);
+}
+
+void Renderer::invalidate() {
+    last_.known = false;
+    spare_.known = false;
+    layers_.items.clear();
+    layers_.steady = 0;
+}
+
+// How many leading items of this drawing the layers canvas holds, made
+// anew where they have changed and stayed so; 0 for none. Painting them
+// apart costs a canvas of pixels, so they are painted apart only once the
+// repaints since they last changed have painted as many, and only where
+// items follow them: a gauge whose pictures change often, or that has
+// nothing over them, does not pay for painting them twice.
+std::size_t Renderer::layered(const Panel& panel, const Canvas& canvas, const PictureRuns* first,
+                              long long damaged) {
+    std::size_t lead = 0;
+    while (lead < next_.count && next_.items[lead].kind() == DrawnItem::Kind::picture &&
+           next_.items[lead].placed.way == PlacedPicture::Way::copy)
+        ++lead;
+    // A lone first picture is copied from its own colours already.
+    if (lead < 2 || lead == next_.count) {
+        layers_.items.clear();
+        layers_.steady = 0;
+        return 0;
+    }
+    const auto sameLead = [&](const DrawnItems& items) {
+        if (items.count < lead) return false;
+        for (std::size_t i = 0; i < lead; ++i)
+            if (!items.items[i].sameAs(next_.items[i])) return false;
+        return true;
+    };
+    Layers& layers = layers_;
+    const bool fits = layers.canvas && layers.canvas->width() == canvas.width() &&
+                      layers.canvas->height() == canvas.height() &&
+                      layers.canvas->originX() == canvas.originX() &&
+                      layers.canvas->originY() == canvas.originY();
+    if (fits && layers.items.count == lead && sameLead(layers.items)) return lead;
+    layers.items.clear();
+    layers.steady = last_.known && sameLead(last_.items) ? layers.steady + damaged : 0;
+    if (layers.steady < static_cast<long long>(canvas.width()) * canvas.height()) return 0;
+    if (!fits) {
+        layers.canvas.reset();
+        layers.canvas.emplace(canvas.width(), canvas.height(), canvas.originX(), canvas.originY());
+    }
+    RowSpans whole;
+    whole.reset(canvas.width(), canvas.height());
+    whole.addWhole();
+    paint(*layers.canvas, panel, whole, first, nullptr, next_.begin(), next_.begin() + lead);
+    for (std::size_t i = 0; i < lead; ++i) layers.items.add() = next_.items[i];
+    return lead;
+}
+
+void Renderer::drawTree(Panel& panel) {
+    if (imagesOf_ != panel.serial()) {
+        images_.clear();  // cached by picture address, which belongs to one panel
+        fonts_.clear();
+        imagesOf_ = panel.serial();
+        invalidate();
+    }
+    const Bounds all = options_.outside ? outsideBounds(panel) : backgroundBounds(panel);
+    const int width = all.x1 - all.x0, height = all.y1 - all.y0;
+    // The canvas before the last becomes the next; one of another size or
+    // place is made anew.
+    Drawing& target = spare_;
+    bool whole = !options_.repaintChanges || !target.known;
+    if (!target.canvas || target.canvas->width() != width || target.canvas->height() != height ||
+        target.canvas->originX() != all.x0 || target.canvas->originY() != all.y0) {
+        target.canvas.reset();
+        target.canvas.emplace(width, height, all.x0, all.y0);
+        whole = true;
+    }
+    target.known = false;  // until it has been drawn
+    Canvas& canvas = *target.canvas;
+    collectItems(panel, canvas);
+
+    damage_.reset(width, height);
+    for (const DrawnItem& item : next_)
+        if (item.wholeOnly()) whole = true;
+    if (whole)
+        damage_.addWhole();
+    else
+        forEachDifference(target.items, next_, [this](const DrawnItem& item) { damage_.add(item); });
+    const PictureRuns* first = firstFillsCanvas(panel);
+    const long long damaged = damage_.pixels();
+    const std::size_t layers = layered(panel, canvas, first, damaged);
+    const Canvas* base = layers > 0 ? &*layers_.canvas : nullptr;
+    paint(canvas, panel, damage_.spans(), first, base, next_.begin() + layers, next_.end());
+
+    ++counts_.drawings;
+    if (whole) ++counts_.wholeDrawings;
+    counts_.paintedPixels += damaged;
+    counts_.canvasPixels += static_cast<long long>(width) * height;
+    std::swap(target.items, next_);
+    target.known = true;
+    std::swap(last_, spare_);
+}
+
+// The items of this drawing in next_. An item whose key is the same as the
+// last drawing's for that element takes its placement from there.
+void Renderer::collectItems(Panel& panel, const Canvas& canvas) {
+    next_.clear();
+    const bool reuse = last_.known && last_.canvas && last_.canvas->width() == canvas.width() &&
+                       last_.canvas->height() == canvas.height() &&
+                       last_.canvas->originX() == canvas.originX() &&
+                       last_.canvas->originY() == canvas.originY();
+    const DrawnItem* before = last_.items.begin();
+    for (const std::size_t index : panel.drawn()) {
+        DrawnItem& item = next_.add();
+        item.element = index;
+        const DrawnItem* same = nullptr;
+        if (reuse) {
+            while (before != last_.items.end() && before->element < index) ++before;
+            if (before != last_.items.end() && before->element == index) same = before;
+        }
+        if (!addElement(panel, index, canvas, item)) {
+            --next_.count;  // draws nothing
+            continue;
+        }
+        if (same != nullptr && same->sameAs(item)) {
+            item.placed = same->placed;
+            item.box = same->box;
+            continue;
+        }
+        if (!item.isPicture()) continue;
+        const InstalledElement& element = panel.element(index);
+        const gauge::ElementHeader& record = *element.record;
+        switch (item.kind()) {
+            case DrawnItem::Kind::picture:
+                placePicture(item.placed, canvas, images_, *element.shownPicture(), positionOf(record));
+                break;
+            case DrawnItem::Kind::needle:
+                placeNeedle(item.placed, canvas, images_, *element.pictures[0], positionOf(record),
+                            {record.offsetX, record.offsetY}, std::bit_cast<double>(item.key.numbers[0]));
+                break;
+            case DrawnItem::Kind::sprite: {
+                const SpriteMotion motion{
+                    std::bit_cast<double>(item.key.numbers[0]), std::bit_cast<double>(item.key.numbers[1]),
+                    std::bit_cast<double>(item.key.numbers[2]), std::bit_cast<double>(item.key.numbers[3]),
+                    std::bit_cast<double>(item.key.numbers[4]), {item.key.words[3], item.key.words[4]}};
+                if (!placeSprite(item.placed, canvas, images_, *element.pictures[0], *element.pictures[1],
+                                 positionOf(record), motion)) {
+                    warnOnce(panel, describe(element, index) +
+                                        " has a shift, turn or texture scale that is no usable number; it is "
+                                        "not drawn");
+                    --next_.count;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (options_.outside) addOutlines(panel, canvas);
+}
+
+// The key of the element's item; false when it draws nothing.
+bool Renderer::addElement(Panel& panel, std::size_t index, const Canvas& canvas, DrawnItem& item) {
+    const InstalledElement& element = panel.element(index);
+    const gauge::ElementHeader& record = *element.record;
+    DrawnItem::Key& key = item.key;
+    key = {};
+    item.text.clear();
+    switch (element.kind()) {
+        case gauge::staticImageKind:
+        case gauge::iconKind: {
+            const Picture* picture = element.shownPicture();
+            if (picture == nullptr) return false;
+            key.words[0] = static_cast<std::int32_t>(DrawnItem::Kind::picture);
+            key.words[1] = record.positionX;
+            key.words[2] = record.positionY;
+            key.things[0] = picture;
+            return true;
+        }
+        case gauge::needleKind: {
+            if (element.pictures.empty()) return false;
+            const double angle = element.results[0].value_or(0.0);
+            if (!std::isfinite(angle)) {
+                warnOnce(panel, describe(element, index) + " returned an angle that is no number (" +
+                                    std::to_string(angle) + "); it is not drawn");
+                return false;
+            }
+            key.words[0] = static_cast<std::int32_t>(DrawnItem::Kind::needle);
+            key.words[1] = record.positionX;
+            key.words[2] = record.positionY;
+            key.words[3] = record.offsetX;
+            key.words[4] = record.offsetY;
+            key.numbers[0] = bitsOf(angle);
+            key.things[0] = element.pictures[0];
+            return true;
+        }
+        case gauge::spriteKind: {
+            if (element.pictures.size() != 2) return false;
+            const auto& sprite = reinterpret_cast<const gauge::SpriteElement&>(record);
+            key.words[0] = static_cast<std::int32_t>(DrawnItem::Kind::sprite);
+            key.words[1] = record.positionX;
+            key.words[2] = record.positionY;
+            key.words[3] = sprite.textureCentreX;
+            key.words[4] = sprite.textureCentreY;
+            key.numbers[0] = bitsOf(sourceValue(element.results[0], sprite.x));
+            key.numbers[1] = bitsOf(sourceValue(element.results[1], sprite.y));
+            key.numbers[2] = bitsOf(sourceValue(element.results[2], sprite.rotation));
+            key.numbers[3] = bitsOf(sprite.textureScaleX);
+            key.numbers[4] = bitsOf(sprite.textureScaleY);
+            key.things[0] = element.pictures[0];
+            key.things[1] = element.pictures[1];
+            return true;
+        }
+        case gauge::stringKind:
+            return addString(panel, index, canvas, item);
+        default:
+            return false;
+    }
+}
+
+bool Renderer::addString(Panel& panel, std::size_t index, const Canvas& canvas, DrawnItem& item) {
+    const InstalledElement& element = panel.element(index);
+    const auto& string = reinterpret_cast<const gauge::StringElement&>(*element.record);
+    if (string.boxWidth <= 0 || string.boxHeight <= 0) return false;
+    if (string.boxHeight > largestTextBox) {
+        warnOnce(panel, describe(element, index) + " has a text box " + std::to_string(string.boxHeight) +
+                            " pixels high; it is not drawn");
+        return false;
+    }
+    const FontLibrary::Lookup& lookup = fontFor(panel, index);
+    if (lookup.font == nullptr) return false;
+    item.text = element.text();
+    if (item.text.empty()) return false;
+    const TextBox box{string.header.positionX, string.header.positionY, string.boxWidth, string.boxHeight};
+    item.box = textArea(canvas, box, string.formatFlags);
+    if (item.box.empty()) return false;
+    DrawnItem::Key& key = item.key;
+    key.words[0] = static_cast<std::int32_t>(DrawnItem::Kind::text);
+    key.words[1] = box.x;
+    key.words[2] = box.y;
+    key.words[3] = box.width;
+    key.words[4] = box.height;
+    key.words[5] = static_cast<std::int32_t>(string.foregroundColour);
+    key.words[6] = static_cast<std::int32_t>(string.formatFlags);
+    key.things[0] = lookup.font;
+    return true;
+}
+
+// The outlines of the child mouse areas, over everything else.
+void Renderer::addOutlines(const Panel& panel, const Canvas& canvas) {
+    const gauge::MouseArea* area = panel.mouseAreas();
+    if (area == nullptr) return;
+    std::size_t index = panel.elements().size();
+    for (; area->type != gauge::mouseListEnd; ++area, ++index) {
+        if (area->type != gauge::mouseChild || area->boxWidth <= 0 || area->boxHeight <= 0) continue;
+        const Bounds box = intersectBounds(
+            boxAt(static_cast<long long>(area->boxX) - canvas.originX(),
+                  static_cast<long long>(area->boxY) - canvas.originY(), area->boxWidth, area->boxHeight),
+            Bounds{0, 0, canvas.width(), canvas.height()});
+        if (box.empty()) continue;
+        DrawnItem& item = next_.add();
+        item.element = index;
+        item.key = {};
+        item.text.clear();
+        item.key.words[0] = static_cast<std::int32_t>(DrawnItem::Kind::outline);
+        item.key.words[1] = area->boxX;
+        item.key.words[2] = area->boxY;
+        item.key.words[3] = area->boxWidth;
+        item.key.words[4] = area->boxHeight;
+        item.box = box;
+    }
+}
+
+// The part's pixels cleared as a new canvas is, or copied from `base`,
+// then every item of [from, to) that reaches them drawn over them in order,
+// within them.
+void Renderer::paint(Canvas& canvas, const Panel& panel, const RowSpans& damage, const PictureRuns* first,
+                     const Canvas* base, const DrawnItem* from, const DrawnItem* to) {
+    if (damage.empty()) return;
+    const std::uint32_t around = options_.outside ? packColour(panelColour) : 0;
+    const Bounds background = backgroundBounds(panel);
+    const Span inside{background.x0 - canvas.originX(), background.x1 - canvas.originX()};
+    const int insideY0 = background.y0 - canvas.originY(), insideY1 = background.y1 - canvas.originY();
+    for (int y = damage.firstRow(); y < damage.endRow(); ++y) {
+        const Span span = damage.at(y);
+        if (span.empty()) continue;
+        std::uint32_t* row = canvas.row(y);
+        if (base != nullptr) {
+            // What the items before `from` leave there.
+            const std::uint32_t* colours = base->row(y);
+            std::copy(colours + span.x0, colours + span.x1, row + span.x0);
+            continue;
+        }
+        if (first != nullptr) {
+            // Drawn over black, the first picture is its own colours.
+            const std::uint32_t* colours = first->row(y);
+            std::copy(colours + span.x0, colours + span.x1, row + span.x0);
+            continue;
+        }
+        std::fill(row + span.x0, row + span.x1, around);
+        if (options_.outside && y >= insideY0 && y < insideY1) {
+            const Span black = intersect(span, inside);
+            if (!black.empty()) std::fill(row + black.x0, row + black.x1, 0u);
+        }
+    }
+    if (base == nullptr && first != nullptr && from == next_.begin() && from != to) ++from;
+    paintItems(canvas, damage, from, to);
+}
+
+void Renderer::paintItems(Canvas& canvas, const RowSpans& damage, const DrawnItem* from,
+                          const DrawnItem* to) {
+    for (const DrawnItem* item = from; item != to; ++item) {
+        const Bounds area = item->area();
+        if (area.empty() || area.y1 <= damage.firstRow() || area.y0 >= damage.endRow()) continue;
+        switch (item->kind()) {
+            case DrawnItem::Kind::picture:
+            case DrawnItem::Kind::needle:
+            case DrawnItem::Kind::sprite:
+                paintPlaced(canvas, images_, item->placed, damage);
+                break;
+            case DrawnItem::Kind::text: {
+                const DrawnItem::Key& key = item->key;
+                drawText(canvas, *static_cast<Font*>(const_cast<void*>(key.things[0])), item->text,
+                         TextBox{key.words[1], key.words[2], key.words[3], key.words[4]},
+                         fromColourRef(static_cast<std::uint32_t>(key.words[5])),
+                         static_cast<std::uint32_t>(key.words[6]), &damage);
+                break;
+            }
+            case DrawnItem::Kind::outline: {
+                const Bounds box = item->box;
+                const std::uint32_t colour = packColour(mouseAreaColour);
+                const auto edge = [&](int x0, int y0, int x1, int y1) {
+                    for (int y = std::max(y0, damage.firstRow()); y < std::min(y1, damage.endRow()); ++y) {
+                        const Span span = intersect(Span{x0, x1}, damage.at(y));
+                        if (!span.empty())
+                            std::fill(canvas.row(y) + span.x0, canvas.row(y) + span.x1, colour);
+                    }
+                };
+                // The edges of the whole box, as far as they lie on the canvas.
+                const long long boxX0 = static_cast<long long>(item->key.words[1]) - canvas.originX();
+                const long long boxY0 = static_cast<long long>(item->key.words[2]) - canvas.originY();
+                const long long boxX1 = boxX0 + item->key.words[3], boxY1 = boxY0 + item->key.words[4];
+                const auto clipX = [&](long long x) {
+                    return static_cast<int>(std::clamp<long long>(x, box.x0, box.x1));
+                };
+                const auto clipY = [&](long long y) {
+                    return static_cast<int>(std::clamp<long long>(y, box.y0, box.y1));
+                };
+                edge(clipX(boxX0), clipY(boxY0), clipX(boxX1), clipY(boxY0 + 1));
+                edge(clipX(boxX0), clipY(boxY1 - 1), clipX(boxX1), clipY(boxY1));
+                edge(clipX(boxX0), clipY(boxY0), clipX(boxX0 + 1), clipY(boxY1));
+                edge(clipX(boxX1 - 1), clipY(boxY0), clipX(boxX1), clipY(boxY1));
+                break;
+            }
+        }
+    }
+}
+
+const FontLibrary::Lookup& Renderer::fontFor(Panel& panel, std::size_t index) {
+    const auto& string = reinterpret_cast<const gauge::StringElement&>(*panel.element(index).record);
+    const std::string_view faceName(string.fontFace, strnlen(string.fontFace, sizeof string.fontFace));
+    const auto known = fonts_.find(index);
+    if (known != fonts_.end() && known->second.face == faceName &&
+        known->second.weight == string.fontWeight && known->second.height == string.boxHeight)
+        return known->second.lookup;  // its warnings are given already
+    FontChoice choice{std::string(faceName), string.fontWeight, string.boxHeight,
+                      FontLibrary::shared().font(std::string(faceName), string.fontWeight, string.boxHeight)};
+    if (choice.lookup.font == nullptr)
+        warnOnce(panel,
+                 "no installed face can draw the font \"" + choice.face + "\"; its texts are not drawn");
+    else if (!choice.lookup.standsIn)
+        warnOnce(panel, "the font \"" + choice.face + "\" is not installed; its texts are drawn in \"" +
+                            choice.lookup.family + "\"");
+    return (fonts_[index] = std::move(choice)).lookup;
+}
+
+Canvas render(Panel& panel, RenderOptions options) {
+    Renderer renderer(options);
+    renderer.drawTree(panel);
+    return renderer.canvas().copy();
+}
+
+}  // namespace host
