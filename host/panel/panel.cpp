@@ -220,8 +220,13 @@ void Panel::callRoutine(const char* what, Routine routine, Arguments... argument
     Panel* const previous = activePanel;
     activePanel = this;
     const FloatControl own = currentFloatControl();
-    const FloatControl given = callFloatControl_.value_or(own);
-    if (given != own) setFloatControl(given);
+    FloatControl given = callFloatControl_.value_or(own);
+    if (given != own) {
+        setFloatControl(given);
+        // What the processor took: a processor without SSE has no SSE control
+        // to give the module, and a reserved x87 bit reads as the unit has it.
+        given = currentFloatControl();
+    }
     if (trace_ != nullptr) {
         trace_->routineIndex = routineIndexOf(what);
         trace_->begin(CallTrace::routine);

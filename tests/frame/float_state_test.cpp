@@ -476,6 +476,12 @@ double radialRoundedTwiceOtherwise() {
 }
 
 TEST(ResultsAtTheRangeEdges, AreTheDoublesThatDoubleArithmeticGives) {
+#ifndef __SSE2_MATH__
+    // The expected doubles are this program's own arithmetic: built like a
+    // module, for the x87 unit, it has the unit's exponent range and rounds
+    // a subnormal twice itself. The native and Windows trees run the case.
+    GTEST_SKIP() << "the test program's arithmetic is not double arithmetic";
+#endif
     Display display;
     const double radial = radialRoundedTwiceOtherwise();
     struct Case {
