@@ -95,8 +95,8 @@ gauge:
 	@[ -n "$(GAUGE)" ] && [ -d gauges/$(GAUGE) ] || \
 	    { echo "usage: make gauge GAUGE=<gauge>, one of: $$(ls -d gauges/*/ | xargs -n1 basename | tr '\n' ' ')" >&2; exit 2; }
 	@[ -f $(BUILD)/native/CMakeCache.txt ] || $(MAKE) --no-print-directory native
-	@cmake --build $(BUILD)/pictures --target $(GAUGE)_pictures -j $(JOBS) -- --no-print-directory
-	@cmake --build $(BUILD)/native --target $(GAUGE) -j $(JOBS) -- --no-print-directory
+	+@$(call BUILD_TREE,pictures) $(GAUGE)_pictures
+	+@$(call BUILD_TREE,native) $(GAUGE)
 	@cut -f2 $(NATIVE_MODULES) | grep "/modules/$(GAUGE)/" | sed 's/^/module: /'
 
 # What a frame costs each gauge module (update, draw, PNG at scale 1 and 3),
