@@ -48,7 +48,6 @@ find_program(GAUGE_OBJCOPY objcopy REQUIRED)
 
 set(GAUGE_MODULE_DIR ${CMAKE_BINARY_DIR}/modules)
 set(GAUGE_FRAME_DIR ${CMAKE_SOURCE_DIR}/frame)
-set(GAUGE_GAUGES_DIR ${CMAKE_SOURCE_DIR}/gauges)
 
 # A path to a module as the test programs of this build open it.
 function(gauge_module_path out target)
@@ -61,14 +60,14 @@ endfunction()
 
 # What every module target shares: its file name and folder, hidden symbols,
 # the frame's and the gauge's own headers, no exceptions, our warnings.
-function(gauge_module_settings target name)
+function(gauge_module_settings target name folder)
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME ${name}
         LIBRARY_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}/${target}
         RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}/${target}
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${folder})
     # The module's code takes the module's float options in place of the host's.
     get_target_property(options ${target} COMPILE_OPTIONS)
     list(REMOVE_ITEM options ${GAUGE_HOST_FLOAT_OPTIONS})
@@ -80,7 +79,7 @@ endfunction()
 # A native module <name>.so from its sources, exporting what the version
 # script `map` lets through, with the compiled resource file `resources`
 # in a section of its own.
-function(gauge_native_module target name sources map resources resources_target)
+function(gauge_native_module target name folder sources map resources resources_target)
     add_library(${target} SHARED ${sources} ${GAUGE_FRAME_DIR}/native_wsprintf.cpp)
     add_dependencies(${target} ${resources_target})
     # Relinked when the bitmaps change, since the link step embeds them.
@@ -91,20 +90,27 @@ function(gauge_native_module target name sources map resources resources_target)
         COMMAND ${GAUGE_OBJCOPY} --add-section .gauge_resources=${resources}
                 --set-section-flags .gauge_resources=noload,readonly $<TARGET_FILE:${target}>
         VERBATIM)
-    gauge_module_settings(${target} ${name})
+    gauge_module_settings(${target} ${name} ${folder})
 endfunction()
 
 # add_gauge_module(TARGET NAME <Module> SOURCES ... RESOURCE_SCRIPT <rc>
-#                  PICTURES <folder> [CUSTOM_LINKAGE] [EXPORTS <file>])
+#                  PICTURES <folder> [FOLDER <headers>] [CUSTOM_LINKAGE]
+#                  [EXPORTS <file>] [FUZZ_COPY])
 # Builds <Module>.gau (Windows) or <Module>.so (native): the frame, the
 # sources and the bitmaps of the folder PICTURES, exporting exactly Linkage
 # and ImportTable, or what EXPORTS names instead (<file> without extension:
-# <file>.def for the .gau, <file>.map for the .so). The gauges' modules
-# (add_gauge, cmake/gauges.cmake) are the deliverables; the fuzz build makes
-# each of them a second time as TARGET_fuzz, its branches instrumented to
-# steer the fuzzer. The test fixtures are made by this function directly.
+# <file>.def for the .gau, <file>.map for the .so). Its own headers lie in
+# FOLDER (default: the calling folder). FUZZ_COPY: the fuzz build makes it a
+# second time as TARGET_fuzz, its branches instrumented to steer the fuzzer
+# (add_gauge, cmake/gauges.cmake, asks it for every gauge; the test fixtures
+# are made by this function directly, without).
 function(add_gauge_module target)
-    cmake_parse_arguments(M "CUSTOM_LINKAGE" "NAME;RESOURCE_SCRIPT;PICTURES;EXPORTS" "SOURCES" ${ARGN})
+    cmake_parse_arguments(M "CUSTOM_LINKAGE;FUZZ_COPY" "NAME;RESOURCE_SCRIPT;PICTURES;EXPORTS;FOLDER" "SOURCES" ${ARGN})
+    if(M_FOLDER)
+        set(folder ${M_FOLDER})
+    else()
+        set(folder ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     set(frame_sources ${GAUGE_FRAME_DIR}/gauge_routines.cpp)
     if(NOT M_CUSTOM_LINKAGE)
         list(APPEND frame_sources ${GAUGE_FRAME_DIR}/module_linkage.cpp)
@@ -118,7 +124,6 @@ function(add_gauge_module target)
     set(map ${exports}.map)
     get_filename_component(rc ${M_RESOURCE_SCRIPT} ABSOLUTE)
     file(GLOB pictures CONFIGURE_DEPENDS ${M_PICTURES}/*.bmp)
-    cmake_path(IS_PREFIX GAUGE_GAUGES_DIR ${CMAKE_CURRENT_SOURCE_DIR} deliverable)
 
     # The resource script compiled once per build: into an object the .gau
     # links, or into a .res file that the .so carries in a section.
@@ -153,13 +158,13 @@ function(add_gauge_module target)
         math(EXPR image_base "0x61300000 + (0x${name_hash} % 0xCC0) * 0x10000" OUTPUT_FORMAT HEXADECIMAL)
         target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp
                             -Wl,--image-base=${image_base} -Wl,-Map=${GAUGE_MODULE_DIR}/${target}/${M_NAME}.map)
-        gauge_module_settings(${target} ${M_NAME})
+        gauge_module_settings(${target} ${M_NAME} ${folder})
     else()
         add_custom_target(${target}_resources DEPENDS ${resources})
-        gauge_native_module(${target} ${M_NAME} "${M_SOURCES};${frame_sources}" ${map} ${resources}
+        gauge_native_module(${target} ${M_NAME} ${folder} "${M_SOURCES};${frame_sources}" ${map} ${resources}
                             ${target}_resources)
-        if(GAUGE_FUZZ AND deliverable)
-            gauge_native_module(${target}_fuzz ${M_NAME} "${M_SOURCES};${frame_sources}" ${map} ${resources}
+        if(GAUGE_FUZZ AND M_FUZZ_COPY)
+            gauge_native_module(${target}_fuzz ${M_NAME} ${folder} "${M_SOURCES};${frame_sources}" ${map} ${resources}
                                 ${target}_resources)
             target_compile_options(${target}_fuzz PRIVATE -fsanitize=fuzzer-no-link)
         endif()

@@ -46,11 +46,8 @@ function(add_gauge gauge)
     list(REMOVE_ITEM sources ${dir}/${gauge}_gauge.cpp)
     list(PREPEND sources ${dir}/${gauge}_gauge.cpp)
     add_gauge_module(${gauge} NAME ${G_MODULE} SOURCES ${sources}
-        RESOURCE_SCRIPT ${GAUGE_PICTURES_DIR}/${gauge}/resources.rc PICTURES ${GAUGE_PICTURES_DIR}/${gauge})
-    target_include_directories(${gauge} PRIVATE ${dir})
-    if(TARGET ${gauge}_fuzz)
-        target_include_directories(${gauge}_fuzz PRIVATE ${dir})
-    endif()
+        RESOURCE_SCRIPT ${GAUGE_PICTURES_DIR}/${gauge}/resources.rc PICTURES ${GAUGE_PICTURES_DIR}/${gauge}
+        FOLDER ${dir} FUZZ_COPY)
     set_target_properties(${gauge} PROPERTIES GAUGE_FOLDER ${dir} GAUGE_OUTSIDE_VIEW ${G_OUTSIDE_VIEW})
     if(G_GAUGE)
         set_target_properties(${gauge} PROPERTIES GAUGE_NAME ${G_GAUGE})
