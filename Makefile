@@ -43,7 +43,8 @@ pictures: deps
 
 native: pictures
 	@$(call TIMED,native,build) $(CMAKE_CONFIGURE) -S . -B $(BUILD)/native -DGAUGE_BUILD=native \
-	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) \
+	    -DGAUGE_WINDOWS_TREE=$(CURDIR)/$(BUILD)/windows >/dev/null
 	+@$(call TIMED,native,build) $(call BUILD_TREE,native)
 
 sanitize: pictures

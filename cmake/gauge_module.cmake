@@ -80,7 +80,8 @@ endfunction()
 # script `map` lets through, with the compiled resource file `resources`
 # in a section of its own.
 function(gauge_native_module target name folder sources map resources resources_target)
-    add_library(${target} SHARED ${sources} ${GAUGE_FRAME_DIR}/native_wsprintf.cpp)
+    add_library(${target} SHARED ${sources} ${GAUGE_FRAME_DIR}/native_wsprintf.cpp
+        ${GAUGE_FRAME_DIR}/native_sprintf.cpp)
     add_dependencies(${target} ${resources_target})
     # Relinked when the bitmaps change, since the link step embeds them.
     set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".so" LINK_DEPENDS "${map};${resources}")

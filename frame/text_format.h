@@ -1,6 +1,6 @@
 // USER32's wsprintfA and the C runtime's sprintf format the gauges' texts.
-// The native build links a small wsprintfA stand-in of its own that behaves
-// the same for what gauges format.
+// The native build links stand-ins of its own for both, which behave as
+// USER32's and msvcrt's for what gauges format.
 #pragma once
 
 #include <cstdio>
@@ -9,16 +9,19 @@
 extern "C" __declspec(dllimport) int __cdecl wsprintfA(char* buffer, const char* format, ...);
 #else
 extern "C" __attribute__((visibility("hidden"))) int wsprintfA(char* buffer, const char* format, ...);
+// msvcrt's sprintf: the C library's, but for exact halves, which msvcrt
+// rounds away from zero.
+extern "C" __attribute__((visibility("hidden"))) int nativeRuntimeSprintf(char* buffer, const char* format, ...);
 #endif
 
 // The C runtime's sprintf: in a .gau msvcrt's own, which mingw-w64's C++
 // headers would otherwise replace with a printf of their own linked into the
-// module. The caller's buffer must hold the whole text.
+// module; natively its stand-in. The caller's buffer must hold the whole text.
 template <typename... Arguments>
 inline int runtimeSprintf(char* buffer, const char* format, Arguments... arguments) {
 #if defined(_WIN32)
     return __ms_sprintf(buffer, format, arguments...);
 #else
-    return std::sprintf(buffer, format, arguments...);
+    return nativeRuntimeSprintf(buffer, format, arguments...);
 #endif
 }

@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "host/panel/panel.h"
+#include "host/panel/tokens_read.h"
 #include "token_names.h"
 
 namespace gaugeview {
 
-// The tokens of a module's element variables.
-std::set<std::int32_t> tokensInTree(const host::Panel& panel);
-// The tokens of the registered variables that these calls bound or refreshed.
-std::set<std::int32_t> tokensRegistered(const std::vector<host::ServiceCall>& calls);
+using host::tokensInTree;
+using host::tokensRegistered;
 
 struct Control {
     std::int32_t token = 0;
