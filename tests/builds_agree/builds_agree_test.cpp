@@ -108,28 +108,32 @@ std::string difference(const std::string& native, const std::string& windows) {
     return "the line";
 }
 
-// Compares two descriptions; each difference names the module, the frame
-// with its label, the element and both values. Stops after a few.
-std::vector<std::string> compare(const std::string& module, const std::vector<std::string>& native,
-                                 const std::vector<std::string>& windows) {
+// Compares two descriptions line by line as they are read; each difference
+// names the module, the frame with its label, the element and both values.
+// Stops after a few, and at lines that no longer describe the same place.
+std::vector<std::string> compare(const std::string& module, const std::string& nativePath,
+                                 const std::string& windowsPath, std::size_t& lines) {
     constexpr std::size_t shownAtMost = 12;
+    std::ifstream native(nativePath, std::ios::binary), windows(windowsPath, std::ios::binary);
     std::vector<std::string> differences;
     std::string frame = "before the first frame";
-    for (std::size_t i = 0; i < std::max(native.size(), windows.size()); ++i) {
-        const std::string& a = i < native.size() ? native[i] : "";
-        const std::string& b = i < windows.size() ? windows[i] : "";
-        if (a.rfind("frame ", 0) == 0) frame = split(a)[0] + " (" + split(a).back() + ")";
-        if (a == b) continue;
-        if (i >= native.size() || i >= windows.size()) {
-            differences.push_back(module + ": the " + (i >= native.size() ? ".gau" : ".so") +
-                                  " describes more, from line " + std::to_string(i + 1) + ": " +
-                                  (a.empty() ? b : a));
+    std::string a, b;
+    for (lines = 0;; ++lines) {
+        const bool more = static_cast<bool>(std::getline(native, a));
+        const bool moreThere = static_cast<bool>(std::getline(windows, b));
+        if (!more || !moreThere) {
+            if (more != moreThere)
+                differences.push_back(module + ": the " + (more ? ".so" : ".gau") +
+                                      " describes more, from line " + std::to_string(lines + 1) + ": " +
+                                      (more ? a : b));
             break;
         }
+        if (a.rfind("frame ", 0) == 0) frame = split(a)[0] + " (" + split(a).back() + ")";
+        if (a == b) continue;
         std::string place = split(a)[0];
         if (place.rfind("element ", 0) == 0) place += " (" + split(a)[1].substr(std::strlen("kind=")) + ")";
         differences.push_back(module + ", " + frame + ", " + place + ": " + difference(a, b));
-        if (differences.size() == shownAtMost || place.rfind("frame ", 0) == 0) break;
+        if (differences.size() == shownAtMost || place != split(b)[0]) break;
     }
     return differences;
 }
@@ -147,25 +151,32 @@ TEST(BuildsAgree, EveryModuleDescribesEveryFrameAlikeAsSoAndAsGau) {
         std::string module, nativeOut, windowsOut;
         pid_t native = -1, windows = -1;
     };
+    // The kept inputs of the gauge fuzz target, as actions.
+    constexpr int inputsAtMost = 60;
+    const std::string actions = scratchFile("fuzz.actions");
+    std::vector<std::string> command = {FUZZ_ACTIONS, actions, std::to_string(inputsAtMost)};
+    for (const char* folder : {KEPT_INPUTS}) command.emplace_back(folder);
+    ASSERT_EQ(finish(start(command)), 0) << "the fuzz inputs could not be read";
+
     std::vector<Run> runs;
     for (const auto& deliverable : gauge_modules::deliverables) {
         Run run{deliverable.name, scratchFile(std::string(deliverable.name) + ".so.txt"),
                 scratchFile(std::string(deliverable.name) + ".gau.txt")};
         const std::string gau =
             windowsTree + "/modules/" + deliverable.target + "/" + deliverable.name + ".gau";
-        run.native = start({NATIVE_DESCRIBER, deliverable.path, run.nativeOut});
-        run.windows = start({"wine", WINDOWS_DESCRIBER, "Z:" + gau, "Z:" + run.windowsOut});
+        run.native = start({NATIVE_DESCRIBER, deliverable.path, run.nativeOut, actions});
+        run.windows = start({"wine", WINDOWS_DESCRIBER, "Z:" + gau, "Z:" + run.windowsOut, "Z:" + actions});
         runs.push_back(run);
     }
     for (Run& run : runs) {
         EXPECT_EQ(finish(run.native), 0) << run.module << ": the native description failed";
         EXPECT_EQ(finish(run.windows), 0) << run.module << ": the description under Wine failed";
-        const std::vector<std::string> native = readLines(run.nativeOut), windows = readLines(run.windowsOut);
+        std::size_t lines = 0;
+        for (const std::string& difference : compare(run.module, run.nativeOut, run.windowsOut, lines))
+            ADD_FAILURE() << difference;
+        EXPECT_GT(lines, 100u) << run.module << ": no description";
         std::remove(run.nativeOut.c_str());
         std::remove(run.windowsOut.c_str());
-        ASSERT_GT(native.size(), 100u) << run.module << ": no description";
-        for (const std::string& difference : compare(run.module, native, windows))
-            ADD_FAILURE() << difference;
     }
 }
 

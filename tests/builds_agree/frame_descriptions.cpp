@@ -5,7 +5,10 @@
 // Windows for the .gau under Wine, so that the two builds' descriptions of
 // the same run can be held against each other line by line.
 //
-//   frame_descriptions MODULE OUTPUT
+//   frame_descriptions MODULE OUTPUT [ACTIONS]
+//
+// ACTIONS, from fuzz_actions, adds the fuzz target's kept inputs of this
+// module, each played to the module newly loaded.
 //
 // OUTPUT gets the module's pictures, then one block per frame: its label,
 // every element as the renderer reads it (doubles as their bits), the
@@ -14,7 +17,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,7 +63,8 @@ std::string escaped(const std::string& text) {
 
 class Describer {
 public:
-    Describer(host::Panel& panel, std::FILE* out) : panel_(panel), out_(out) {}
+    // `frames` counts the frames of every panel described into `out`.
+    Describer(host::Panel& panel, std::FILE* out, int& frames) : panel_(panel), out_(out), frames_(frames) {}
 
     void pictures() {
         std::set<int> ids;
@@ -140,7 +146,7 @@ private:
 
     host::Panel& panel_;
     std::FILE* out_;
-    int frames_ = 0;
+    int& frames_;
 };
 
 std::string moduleName(const std::string& path) {
@@ -215,11 +221,74 @@ void playValueTable(host::Panel& panel, const std::set<std::int32_t>& tokens, co
     }
 }
 
+std::string fromHex(const std::string& hex) {
+    std::string text;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return text;
+}
+
+void applyAction(host::Panel& panel, const std::string& line, Describer& describer, const std::string& label,
+                 int& frame) {
+    char kind[16] = "";
+    char value[160] = "";
+    int token = 0, x = 0, y = 0;
+    if (line == "frame") {
+        describer.frame(label + ", frame " + std::to_string(++frame));
+    } else if (std::sscanf(line.c_str(), "click %d %d", &x, &y) == 2) {
+        panel.click(x, y);
+    } else if (std::sscanf(line.c_str(), "set %d %15s %159s", &token, kind, value) >= 2) {
+        const std::string what = kind;
+        if (what == "number") {
+            const std::uint64_t word = std::stoull(value, nullptr, 16);
+            double number = 0;
+            std::memcpy(&number, &word, sizeof number);
+            panel.variables().setDouble(token, number);
+        } else if (what == "integer") {
+            panel.variables().setInteger(token, static_cast<std::int32_t>(std::stol(value)));
+        } else if (what == "text") {
+            panel.variables().setText(token, fromHex(value));
+        } else {
+            panel.variables().setNullText(token);
+        }
+    }
+}
+
+// Each kept input of this module on the module newly loaded.
+void replayActions(const std::string& path, const std::string& actionsPath, std::FILE* out, int& frames) {
+    std::FILE* actions = std::fopen(actionsPath.c_str(), "rb");
+    if (actions == nullptr) throw std::runtime_error("cannot read " + actionsPath);
+    std::unique_ptr<host::Panel> panel;
+    std::unique_ptr<Describer> describer;
+    std::string label;
+    int frame = 0;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, actions) != nullptr) {
+        std::string line(buffer, strcspn(buffer, "\r\n"));
+        char input[128] = "", module[64] = "";
+        if (std::sscanf(line.c_str(), "input %127s %63s", input, module) == 2) {
+            describer.reset();
+            if (panel) panel->kill();
+            panel.reset();  // closes the module: the next input meets it newly loaded
+            if (module != moduleName(path)) continue;
+            panel = std::make_unique<host::Panel>(path);
+            panel->start();
+            describer = std::make_unique<Describer>(*panel, out, frames);
+            label = std::string("fuzz input ") + input;
+            frame = 0;
+        } else if (panel) {
+            applyAction(*panel, line, *describer, label, frame);
+        }
+    }
+    std::fclose(actions);
+    if (panel) panel->kill();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: frame_descriptions MODULE OUTPUT\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: frame_descriptions MODULE OUTPUT [ACTIONS]\n");
         return 2;
     }
     std::FILE* out = std::fopen(argv[2], "wb");
@@ -228,24 +297,28 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        host::Panel panel(argv[1]);
-        panel.start();
-        std::set<std::int32_t> tokens = host::tokensInTree(panel);
-        const std::set<std::int32_t> registered = host::tokensRegistered(panel.calls());
-        tokens.insert(registered.begin(), registered.end());
-        Describer describer(panel, out);
-        describer.pictures();
-        playFlight(panel, argv[1], describer);
-        const std::vector<std::pair<int, int>> areas = areaCentres(panel);
-        playValueTable(panel, tokens, "as the flight left it", describer);
-        for (std::size_t i = 0; i < areas.size(); ++i) {
-            const auto [x, y] = areas[i];
-            panel.click(x, y);
-            const std::string state = "after a click at " + std::to_string(x) + "," + std::to_string(y);
-            describer.frame(state);
-            playValueTable(panel, tokens, state, describer);
+        int frames = 0;
+        {
+            host::Panel panel(argv[1]);
+            panel.start();
+            std::set<std::int32_t> tokens = host::tokensInTree(panel);
+            const std::set<std::int32_t> registered = host::tokensRegistered(panel.calls());
+            tokens.insert(registered.begin(), registered.end());
+            Describer describer(panel, out, frames);
+            describer.pictures();
+            playFlight(panel, argv[1], describer);
+            const std::vector<std::pair<int, int>> areas = areaCentres(panel);
+            playValueTable(panel, tokens, "as the flight left it", describer);
+            for (std::size_t i = 0; i < areas.size(); ++i) {
+                const auto [x, y] = areas[i];
+                panel.click(x, y);
+                const std::string state = "after a click at " + std::to_string(x) + "," + std::to_string(y);
+                describer.frame(state);
+                playValueTable(panel, tokens, state, describer);
+            }
+            panel.kill();
         }
-        panel.kill();
+        if (argc == 4) replayActions(argv[1], argv[3], out, frames);
     } catch (const std::exception& error) {
         std::fprintf(out, "error\t%s\n", escaped(error.what()).c_str());
         std::fclose(out);

@@ -17,6 +17,7 @@
 
 #include "choices.h"
 #include "frame/host_services.h"
+#include "gauge_inputs.h"
 #include "gauge_modules.h"
 #include "host/drawing/renderer.h"
 #include "host/module_file/host_error.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-constexpr int framesPerInput = 200;
-constexpr std::size_t settingsPerFrame = 6;
-
 struct Totals {
     long long inputs = 0;
     long long frames = 0;
@@ -39,72 +37,6 @@ struct Totals {
 void printTotals() {
     std::printf("gauge modules: %lld inputs, %lld frames, %lld clicks\n", totals.inputs, totals.frames,
                 totals.clicks);
-}
-
-struct Point {
-    int x;
-    int y;
-};
-
-int clamped(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
-
-// Inside each area's corners and centre, and one pixel beyond each side.
-std::vector<Point> clickPoints(const host::Panel& panel) {
-    std::vector<Point> points{{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}};
-    const gauge::MouseArea* area = panel.mouseAreas();
-    for (int i = 0; area != nullptr && area[i].type != gauge::mouseListEnd; ++i) {
-        const long long x = area[i].boxX, y = area[i].boxY, w = area[i].boxWidth, h = area[i].boxHeight;
-        const long long xs[] = {x - 1, x, x + w / 2, x + w - 1, x + w};
-        const long long ys[] = {y - 1, y, y + h / 2, y + h - 1, y + h};
-        for (const long long px : xs)
-            for (const long long py : ys) points.push_back({clamped(px), clamped(py)});
-    }
-    return points;
-}
-
-void setText(host::VariableStore& store, std::int32_t token, const std::optional<std::string>& text) {
-    if (text)
-        store.setText(token, *text);
-    else
-        store.setNullText(token);
-}
-
-// A value of the kind the token carries: from the nasty tables, made of
-// the input's raw bits, or an ordinary number of any size from a thousandth
-// to a hundred thousand, a whole one up to what a gear position reaches, or
-// a small flag value.
-void setValue(fuzz::Choices& choose, host::VariableStore& store, std::int32_t token) {
-    const std::size_t how = choose.below(6);
-    if (gauge::isTextToken(token)) {
-        setText(store, token, how < 3 ? choose.pick(fuzz::nastyTexts) : choose.text(40));
-    } else if (gauge::isIntegerToken(token)) {
-        store.setInteger(token, how < 2   ? choose.pick(fuzz::nastyIntegers)
-                                : how < 4 ? choose.between(-2, 2)
-                                          : choose.integral<std::int32_t>());
-    } else if (how == 0) {
-        store.setDouble(token, choose.pick(fuzz::nastyNumbers));
-    } else if (how == 1) {
-        store.setDouble(token, choose.anyDouble());
-    } else if (how == 2) {
-        const double size = std::pow(10.0, choose.number(-3.0, 5.0));
-        store.setDouble(token, choose.flag() ? size : -size);
-    } else if (how == 3) {
-        store.setDouble(token, choose.between(-400, 17000));
-    } else {
-        store.setDouble(token, choose.between(-2, 2));
-    }
-}
-
-// Every token at once to the same entry of the tables.
-void setEverything(host::VariableStore& store, const std::vector<std::int32_t>& tokens, std::size_t entry) {
-    for (const std::int32_t token : tokens) {
-        if (gauge::isTextToken(token))
-            setText(store, token, fuzz::nastyTexts[entry % std::size(fuzz::nastyTexts)]);
-        else if (gauge::isIntegerToken(token))
-            store.setInteger(token, fuzz::nastyIntegers[entry % std::size(fuzz::nastyIntegers)]);
-        else
-            store.setDouble(token, fuzz::nastyNumbers[entry % std::size(fuzz::nastyNumbers)]);
-    }
 }
 
 // Whether the picture repainted where the frame changed is the one the
@@ -196,16 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     panel.start();
     Checker checker(panel);
     const std::vector<std::int32_t>& tokens = checker.tokens();
-    const std::vector<Point> points = clickPoints(panel);
+    const std::vector<fuzz::Point> points = fuzz::clickPoints(panel);
+    fuzz::StoreSink values(panel.variables());
 
-    for (int frame = 1; frame <= framesPerInput; ++frame) {
-        const std::uint8_t step = choose.byte();
-        if (step % 16 == 0) setEverything(panel.variables(), tokens, choose.byte());
-        const std::size_t settings = (step >> 4) % (settingsPerFrame + 1);
-        for (std::size_t i = 0; i < settings && !tokens.empty(); ++i)
-            setValue(choose, panel.variables(), choose.pick(tokens));
-        if (choose.flag()) {
-            const Point point = choose.pick(points);
+    for (int frame = 1; frame <= fuzz::framesPerInput; ++frame) {
+        if (const std::optional<fuzz::Point> click = fuzz::chooseFrame(choose, values, tokens, points)) {
+            const fuzz::Point point = *click;
             checker.run("a click at " + std::to_string(point.x) + "," + std::to_string(point.y),
                         [&] { panel.click(point.x, point.y); });
             ++totals.clicks;
