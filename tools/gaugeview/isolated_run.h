@@ -7,16 +7,13 @@
 #include <functional>
 #include <string>
 
+#include "call_place.h"
 #include "host/loaded_module/call_trace.h"
 #include "module_child.h"
 
 namespace gaugeview {
 
 inline constexpr int defaultTimeLimitSeconds = 5;
-
-// "while loading it", "in the update routine of frame 3, in the callback of
-// element 5 (needle, resource 300)", "in the module's unloading".
-std::string describeWhere(const host::CallTrace& trace);
 
 // What ended a module's child process by itself, in words that follow
 // "FILE: "; empty for a child that ended as the host ends it, but for the
