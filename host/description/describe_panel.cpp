@@ -59,17 +59,9 @@ void describeKind(const InstalledElement& element, ElementDescription& into) {
 
 void describeElement(const InstalledElement& element, ElementDescription& into) {
     const gauge::ElementHeader& record = *element.record;
-    // Only the fields of the element's kind are written below: the rest go
-    // back to their defaults, keeping the text's storage.
-    std::string text = std::move(into.text), face = std::move(into.fontFace);
-    std::vector<std::int32_t> pictures = std::move(into.pictures);
-    into = ElementDescription{};
-    into.text = std::move(text);
-    into.fontFace = std::move(face);
-    into.text.clear();
-    into.fontFace.clear();
-    into.pictures = std::move(pictures);
-
+    // Each kind writes all of its own fields below; the others' stay at
+    // their defaults while the kind stays the same.
+    if (into.kind != record.kind) into = ElementDescription{};
     into.kind = record.kind;
     into.resourceId = record.resourceId;
     into.imageFlags = record.imageFlags;
@@ -77,8 +69,8 @@ void describeElement(const InstalledElement& element, ElementDescription& into) 
     into.positionY = record.positionY;
     into.offsetX = record.offsetX;
     into.offsetY = record.offsetY;
-    into.pictures.clear();
-    for (const Picture* picture : element.pictures) into.pictures.push_back(picture->id);
+    into.pictures.resize(element.pictures.size());
+    for (std::size_t k = 0; k < element.pictures.size(); ++k) into.pictures[k] = element.pictures[k]->id;
     const Picture* shown = element.shownPicture();
     into.shownPicture = shown != nullptr ? std::optional<std::int32_t>(shown->id) : std::nullopt;
     describeKind(element, into);
@@ -86,7 +78,7 @@ void describeElement(const InstalledElement& element, ElementDescription& into) 
 
 }  // namespace
 
-void describeDrawing(const Panel& panel, FrameDescription& frame) {
+void describeDrawing(const Panel& panel, FrameDescription& frame, DescribedElements which) {
     const auto& elements = panel.elements();
     frame.backgroundWidth = 1;
     frame.backgroundHeight = 1;
@@ -94,9 +86,23 @@ void describeDrawing(const Panel& panel, FrameDescription& frame) {
         frame.backgroundWidth = elements[0].pictures[0]->width;
         frame.backgroundHeight = elements[0].pictures[0]->height;
     }
-    frame.elements.resize(elements.size());
-    for (std::size_t i = 0; i < elements.size(); ++i) describeElement(elements[i], frame.elements[i]);
     frame.drawn.assign(panel.drawn().begin(), panel.drawn().end());
+    frame.elements.resize(elements.size());
+    auto drawn = frame.drawn.begin();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const bool isDrawn = drawn != frame.drawn.end() && *drawn == i;
+        if (isDrawn) ++drawn;
+        if (isDrawn || which == DescribedElements::every) {
+            describeElement(elements[i], frame.elements[i]);
+        } else {
+            ElementDescription& element = frame.elements[i];
+            const gauge::ElementHeader& record = *elements[i].record;
+            if (element.kind != record.kind) element = ElementDescription{};
+            element.kind = record.kind;
+            element.resourceId = record.resourceId;
+            element.imageFlags = record.imageFlags;
+        }
+    }
     frame.mouseAreas.clear();
     if (const gauge::MouseArea* area = panel.mouseAreas())
         for (; area->type != gauge::mouseListEnd; ++area)
@@ -106,7 +112,7 @@ void describeDrawing(const Panel& panel, FrameDescription& frame) {
 
 FrameDescription describeFrame(const Panel& panel) {
     FrameDescription frame;
-    describeDrawing(panel, frame);
+    describeDrawing(panel, frame, DescribedElements::every);
     frame.warnings = panel.warnings();
     return frame;
 }
@@ -133,7 +139,7 @@ FrameLimits frameLimitsOf(const Panel& panel) {
                                        : 0);
     limits.pictureIds = pictureIdsOf(describePictures(panel));
     FrameDescription frame;
-    describeDrawing(panel, frame);
+    describeDrawing(panel, frame, DescribedElements::drawn);
     limits.backgroundWidth = frame.backgroundWidth;
     limits.backgroundHeight = frame.backgroundHeight;
     return limits;

@@ -10,9 +10,14 @@ namespace host {
 
 // Everything a drawing reads now, the panel's warnings included.
 FrameDescription describeFrame(const Panel& panel);
-// The same but the warnings, into `frame`, reusing its storage: what a
-// drawer in the panel's own process describes at every drawing.
-void describeDrawing(const Panel& panel, FrameDescription& frame);
+
+// Into `frame`, reusing its storage, without the warnings: what a drawer in
+// the panel's own process describes at every drawing. A drawing of the
+// background alone reads only the elements it draws: with `drawn`, the
+// others are described by their kind, resource id and image flags only,
+// their other fields left as they were.
+enum class DescribedElements { every, drawn };
+void describeDrawing(const Panel& panel, FrameDescription& frame, DescribedElements which);
 
 PictureSet describePictures(const Panel& panel);
 

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int outsideLimit = 4096;
 constexpr int largestTextBox = 1024;
+constexpr std::int64_t pictureTableLimit = 1 << 16;
 
 std::string describe(const ElementDescription& element, std::size_t index) {
     const char* kind = element.kind == gauge::needleKind   ? "needle"
@@ -110,7 +111,7 @@ Bounds outsideBounds(const FrameDescription& frame, const PictureSet& pictures) 
 
 Bounds outsideBounds(const Panel& panel) {
     FrameDescription frame;
-    describeDrawing(panel, frame);
+    describeDrawing(panel, frame, DescribedElements::every);
     return outsideBounds(frame, describePictures(panel));
 }
 
@@ -131,15 +132,26 @@ const PictureRuns* Renderer::firstFillsCanvas(const FrameDescription& frame) {
     if (picture == nullptr || element.positionX != 0 || element.positionY != 0 ||
         picture->width != background.x1 || picture->height != background.y1)
         return nullptr;
-    return &images_.runs(*picture);
+    if (picture != firstPicture_) {
+        firstPicture_ = picture;
+        firstRuns_ = &images_.runs(*picture);
+    }
+    return firstRuns_;
+}
+
+const Picture* Renderer::pictureOf(std::int32_t id) const {
+    const std::int64_t at = std::int64_t{id} - firstPictureId_;
+    if (at >= 0 && at < static_cast<std::int64_t>(pictureTable_.size()))
+        return pictureTable_[static_cast<std::size_t>(at)];
+    return pictureTable_.empty() ? pictures_.find(id) : nullptr;
 }
 
 const Picture* Renderer::shownPicture(const ElementDescription& element) const {
-    return element.shownPicture ? pictures_.find(*element.shownPicture) : nullptr;
+    return element.shownPicture ? pictureOf(*element.shownPicture) : nullptr;
 }
 
 const Picture* Renderer::elementPicture(const ElementDescription& element, std::size_t k) const {
-    return k < element.pictures.size() ? pictures_.find(element.pictures[k]) : nullptr;
+    return k < element.pictures.size() ? pictureOf(element.pictures[k]) : nullptr;
 }
 
 void Renderer::warnOnce(const std::string& warning) {
@@ -154,7 +166,23 @@ std::vector<std::string> Renderer::takeWarnings() {
 
 void Renderer::usePictures(PictureSet pictures) {
     pictures_ = std::move(pictures);
+    // The ids a module's tree uses lie close together (picture k of an
+    // element is its resource id + 3k): a table over their range finds
+    // each at once.
+    pictureTable_.clear();
+    firstPictureId_ = 0;
+    if (!pictures_.pictures.empty()) {
+        const std::int64_t first = pictures_.pictures.front().id, last = pictures_.pictures.back().id;
+        if (last - first < pictureTableLimit) {
+            firstPictureId_ = first;
+            pictureTable_.assign(static_cast<std::size_t>(last - first + 1), nullptr);
+            for (const Picture& picture : pictures_.pictures)
+                pictureTable_[static_cast<std::size_t>(picture.id - first)] = &picture;
+        }
+    }
     images_.clear();  // cached by picture address, which belongs to one set
+    firstPicture_ = nullptr;
+    firstRuns_ = nullptr;
     fonts_.clear();
     imagesOf_ = 0;
     invalidate();
@@ -217,7 +245,8 @@ void Renderer::drawTree(Panel& panel) {
         usePictures(describePictures(panel));
         imagesOf_ = panel.serial();
     }
-    describeDrawing(panel, described_);
+    describeDrawing(panel, described_,
+                    options_.outside ? DescribedElements::every : DescribedElements::drawn);
     draw(described_);
     for (const std::string& warning : warnings_) panel.warn(panel.path() + ": " + warning);
     warnings_.clear();

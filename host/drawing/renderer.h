@@ -95,6 +95,7 @@ private:
                         long long damaged);
     void warnOnce(const std::string& warning);
     const PictureRuns* firstFillsCanvas(const FrameDescription& frame);
+    const Picture* pictureOf(std::int32_t id) const;
     const Picture* shownPicture(const ElementDescription& element) const;
     const Picture* elementPicture(const ElementDescription& element, std::size_t k) const;
     struct FontChoice {
@@ -107,7 +108,14 @@ private:
 
     RenderOptions options_;
     PictureSet pictures_;
-    PictureImages images_;        // of pictures_
+    // pictures_ by id from firstPictureId_ on; empty where their ids lie
+    // too far apart, and the set is searched instead.
+    std::vector<const Picture*> pictureTable_;
+    std::int64_t firstPictureId_ = 0;
+    PictureImages images_;  // of pictures_
+    // The first element's picture as firstFillsCanvas last found it.
+    const Picture* firstPicture_ = nullptr;
+    const PictureRuns* firstRuns_ = nullptr;
     std::uint64_t imagesOf_ = 0;  // the serial of the panel they were described from, if any
     FrameDescription described_;  // drawTree's, its storage reused from frame to frame
     std::set<std::string> warned_;
