@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "frame/records.h"
+#include "host/description/describe_panel.h"
 #include "host/drawing/font_library.h"
 #include "host/drawing/text_drawing.h"
 
@@ -17,12 +18,13 @@ namespace {
 
 constexpr int outsideLimit = 4096;
 constexpr int largestTextBox = 1024;
+constexpr std::int64_t pictureTableLimit = 1 << 16;
 
-std::string describe(const InstalledElement& element, std::size_t index) {
-    const char* kind = element.kind() == gauge::needleKind   ? "needle"
-                       : element.kind() == gauge::spriteKind ? "sprite"
-                       : element.kind() == gauge::stringKind ? "string"
-                                                             : "element";
+std::string describe(const ElementDescription& element, std::size_t index) {
+    const char* kind = element.kind == gauge::needleKind   ? "needle"
+                       : element.kind == gauge::spriteKind ? "sprite"
+                       : element.kind == gauge::stringKind ? "string"
+                                                           : "element";
     return "element " + std::to_string(index + 1) + " (" + kind + ")";
 }
 
@@ -31,12 +33,7 @@ Colour fromColourRef(std::uint32_t colourRef) {
                   static_cast<std::uint8_t>(colourRef >> 16)};
 }
 
-// A sprite source takes part through its callback's result times its scale.
-double sourceValue(const std::optional<double>& result, const gauge::SpriteSource& source) {
-    return result ? *result * source.scale : 0.0;
-}
-
-Point positionOf(const gauge::ElementHeader& record) { return {record.positionX, record.positionY}; }
+Point positionOf(const ElementDescription& element) { return {element.positionX, element.positionY}; }
 
 void include(Bounds& bounds, Bounds more) {
     if (more.empty()) return;
@@ -55,55 +52,67 @@ Bounds intersectBounds(Bounds a, Bounds b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
-Bounds backgroundBounds(const Panel& panel) {
-    const auto& elements = panel.elements();
-    if (elements.empty() || elements[0].pictures.empty() || elements[0].pictures[0] == nullptr)
-        return {0, 0, 1, 1};
-    const Picture& background = *elements[0].pictures[0];
-    return Bounds{0, 0, background.width, background.height};
+Bounds backgroundBounds(const FrameDescription& frame) {
+    return Bounds{0, 0, frame.backgroundWidth, frame.backgroundHeight};
+}
+
+// What draw() relies on, as the readers and describeDrawing leave it.
+void checkFrame(const FrameDescription& frame) {
+    if (frame.backgroundWidth < 1 || frame.backgroundHeight < 1)
+        throw std::invalid_argument("the frame's background is " + std::to_string(frame.backgroundWidth) +
+                                    " x " + std::to_string(frame.backgroundHeight) + " pixels");
+    for (std::size_t i = 0; i < frame.drawn.size(); ++i)
+        if (frame.drawn[i] >= frame.elements.size() || (i > 0 && frame.drawn[i] <= frame.drawn[i - 1]))
+            throw std::invalid_argument(
+                "the frame's drawn elements are not in tree order within its elements");
 }
 
 }  // namespace
 
-Bounds outsideBounds(const Panel& panel) {
-    const Bounds background = backgroundBounds(panel);
+Bounds outsideBounds(const FrameDescription& frame, const PictureSet& pictures) {
+    const Bounds background = backgroundBounds(frame);
     Bounds bounds = background;
-    for (const InstalledElement& element : panel.elements()) {
-        const gauge::ElementHeader& record = *element.record;
-        switch (element.kind()) {
+    for (const ElementDescription& element : frame.elements) {
+        switch (element.kind) {
             case gauge::staticImageKind:
             case gauge::iconKind:
-                for (const Picture* picture : element.pictures)
-                    include(bounds,
-                            boxAt(record.positionX, record.positionY, picture->width, picture->height));
+                for (const std::int32_t id : element.pictures)
+                    if (const Picture* picture = pictures.find(id))
+                        include(bounds,
+                                boxAt(element.positionX, element.positionY, picture->width, picture->height));
                 break;
             case gauge::needleKind:
-                if (!element.pictures.empty())
-                    include(bounds, needleReach(*element.pictures[0], positionOf(record),
-                                                {record.offsetX, record.offsetY}));
+                if (const Picture* picture =
+                        element.pictures.empty() ? nullptr : pictures.find(element.pictures[0]))
+                    include(bounds,
+                            needleReach(*picture, positionOf(element), {element.offsetX, element.offsetY}));
                 break;
             case gauge::spriteKind:
-                if (element.pictures.size() == 2)
-                    include(bounds, boxAt(record.positionX, record.positionY, element.pictures[1]->width,
-                                          element.pictures[1]->height));
+                if (const Picture* window =
+                        element.pictures.size() == 2 ? pictures.find(element.pictures[1]) : nullptr)
+                    include(bounds,
+                            boxAt(element.positionX, element.positionY, window->width, window->height));
                 break;
-            case gauge::stringKind: {
-                const auto& string = reinterpret_cast<const gauge::StringElement&>(record);
-                include(bounds, boxAt(record.positionX, record.positionY, std::max(0, string.boxWidth),
-                                      std::max(0, string.boxHeight)));
+            case gauge::stringKind:
+                include(bounds, boxAt(element.positionX, element.positionY, std::max(0, element.boxWidth),
+                                      std::max(0, element.boxHeight)));
                 break;
-            }
             default:
                 break;
         }
     }
-    if (const gauge::MouseArea* area = panel.mouseAreas())
-        for (; area->type != gauge::mouseListEnd; ++area)
-            if (area->type == gauge::mouseParent || area->type == gauge::mouseChild)
-                include(bounds, boxAt(area->boxX, area->boxY, area->boxWidth, area->boxHeight));
+    for (const MouseAreaDescription& area : frame.mouseAreas)
+        if (area.type == gauge::mouseParent || area.type == gauge::mouseChild)
+            include(bounds, boxAt(area.boxX, area.boxY, area.boxWidth, area.boxHeight));
     return Bounds{
         std::max(bounds.x0, background.x0 - outsideLimit), std::max(bounds.y0, background.y0 - outsideLimit),
         std::min(bounds.x1, background.x1 + outsideLimit), std::min(bounds.y1, background.y1 + outsideLimit)};
+}
+
+Bounds outsideBounds(const Panel& panel) {
+    FrameDescription frame;
+    describeDrawing(panel, frame, DescribedElements::every);
+    return outsideBounds(frame, describePictures(panel));
 }
 
 const Canvas& Renderer::canvas() const {
@@ -114,20 +123,69 @@ const Canvas& Renderer::canvas() const {
 // The picture of the element drawn first when it lies exactly on a canvas
 // of the background's size: drawn over black, it is its own colours, pure
 // black where it lets through, so the canvas is a copy of them.
-const PictureRuns* Renderer::firstFillsCanvas(const Panel& panel) {
-    if (options_.outside || panel.drawn().empty()) return nullptr;
-    const InstalledElement& element = panel.element(panel.drawn().front());
-    if (element.kind() != gauge::staticImageKind && element.kind() != gauge::iconKind) return nullptr;
-    const Picture* picture = element.shownPicture();
-    const Bounds background = backgroundBounds(panel);
-    if (picture == nullptr || element.record->positionX != 0 || element.record->positionY != 0 ||
+const PictureRuns* Renderer::firstFillsCanvas(const FrameDescription& frame) {
+    if (options_.outside || frame.drawn.empty()) return nullptr;
+    const ElementDescription& element = frame.elements[frame.drawn.front()];
+    if (element.kind != gauge::staticImageKind && element.kind != gauge::iconKind) return nullptr;
+    const Picture* picture = shownPicture(element);
+    const Bounds background = backgroundBounds(frame);
+    if (picture == nullptr || element.positionX != 0 || element.positionY != 0 ||
         picture->width != background.x1 || picture->height != background.y1)
         return nullptr;
-    return &images_.runs(*picture);
+    if (picture != firstPicture_) {
+        firstPicture_ = picture;
+        firstRuns_ = &images_.runs(*picture);
+    }
+    return firstRuns_;
 }
 
-void Renderer::warnOnce(Panel& panel, const std::string& warning) {
-    if (warned_.insert(warning).second) panel.warn(panel.path() + ": " + warning);
+const Picture* Renderer::pictureOf(std::int32_t id) const {
+    const std::int64_t at = std::int64_t{id} - firstPictureId_;
+    if (at >= 0 && at < static_cast<std::int64_t>(pictureTable_.size()))
+        return pictureTable_[static_cast<std::size_t>(at)];
+    return pictureTable_.empty() ? pictures_.find(id) : nullptr;
+}
+
+const Picture* Renderer::shownPicture(const ElementDescription& element) const {
+    return element.shownPicture ? pictureOf(*element.shownPicture) : nullptr;
+}
+
+const Picture* Renderer::elementPicture(const ElementDescription& element, std::size_t k) const {
+    return k < element.pictures.size() ? pictureOf(element.pictures[k]) : nullptr;
+}
+
+void Renderer::warnOnce(const std::string& warning) {
+    if (warned_.insert(warning).second) warnings_.push_back(warning);
+}
+
+std::vector<std::string> Renderer::takeWarnings() {
+    std::vector<std::string> warnings;
+    warnings.swap(warnings_);
+    return warnings;
+}
+
+void Renderer::usePictures(PictureSet pictures) {
+    pictures_ = std::move(pictures);
+    // The ids a module's tree uses lie close together (picture k of an
+    // element is its resource id + 3k): a table over their range finds
+    // each at once.
+    pictureTable_.clear();
+    firstPictureId_ = 0;
+    if (!pictures_.pictures.empty()) {
+        const std::int64_t first = pictures_.pictures.front().id, last = pictures_.pictures.back().id;
+        if (last - first < pictureTableLimit) {
+            firstPictureId_ = first;
+            pictureTable_.assign(static_cast<std::size_t>(last - first + 1), nullptr);
+            for (const Picture& picture : pictures_.pictures)
+                pictureTable_[static_cast<std::size_t>(picture.id - first)] = &picture;
+        }
+    }
+    images_.clear();  // cached by picture address, which belongs to one set
+    firstPicture_ = nullptr;
+    firstRuns_ = nullptr;
+    fonts_.clear();
+    imagesOf_ = 0;
+    invalidate();
 }
 
 void Renderer::invalidate() {
@@ -143,7 +201,7 @@ void Renderer::invalidate() {
 // repaints since they last changed have painted as many, and only where
 // items follow them: a gauge whose pictures change often, or that has
 // nothing over them, does not pay for painting them twice.
-std::size_t Renderer::layered(const Panel& panel, const Canvas& canvas, const PictureRuns* first,
+std::size_t Renderer::layered(const FrameDescription& frame, const Canvas& canvas, const PictureRuns* first,
                               long long damaged) {
     std::size_t lead = 0;
     while (lead < next_.count && next_.items[lead].kind() == DrawnItem::Kind::picture &&
@@ -177,19 +235,26 @@ std::size_t Renderer::layered(const Panel& panel, const Canvas& canvas, const Pi
     RowSpans whole;
     whole.reset(canvas.width(), canvas.height());
     whole.addWhole();
-    paint(*layers.canvas, panel, whole, first, nullptr, next_.begin(), next_.begin() + lead);
+    paint(*layers.canvas, frame, whole, first, nullptr, next_.begin(), next_.begin() + lead);
     for (std::size_t i = 0; i < lead; ++i) layers.items.add() = next_.items[i];
     return lead;
 }
 
 void Renderer::drawTree(Panel& panel) {
     if (imagesOf_ != panel.serial()) {
-        images_.clear();  // cached by picture address, which belongs to one panel
-        fonts_.clear();
+        usePictures(describePictures(panel));
         imagesOf_ = panel.serial();
-        invalidate();
     }
-    const Bounds all = options_.outside ? outsideBounds(panel) : backgroundBounds(panel);
+    describeDrawing(panel, described_,
+                    options_.outside ? DescribedElements::every : DescribedElements::drawn);
+    draw(described_);
+    for (const std::string& warning : warnings_) panel.warn(panel.path() + ": " + warning);
+    warnings_.clear();
+}
+
+void Renderer::draw(const FrameDescription& frame) {
+    checkFrame(frame);
+    const Bounds all = options_.outside ? outsideBounds(frame, pictures_) : backgroundBounds(frame);
     const int width = all.x1 - all.x0, height = all.y1 - all.y0;
     // The canvas before the last becomes the next; one of another size or
     // place is made anew.
@@ -203,7 +268,7 @@ void Renderer::drawTree(Panel& panel) {
     }
     target.known = false;  // until it has been drawn
     Canvas& canvas = *target.canvas;
-    collectItems(panel, canvas);
+    collectItems(frame, canvas);
 
     damage_.reset(width, height);
     for (const DrawnItem& item : next_)
@@ -212,11 +277,11 @@ void Renderer::drawTree(Panel& panel) {
         damage_.addWhole();
     else
         forEachDifference(target.items, next_, [this](const DrawnItem& item) { damage_.add(item); });
-    const PictureRuns* first = firstFillsCanvas(panel);
+    const PictureRuns* first = firstFillsCanvas(frame);
     const long long damaged = damage_.pixels();
-    const std::size_t layers = layered(panel, canvas, first, damaged);
+    const std::size_t layers = layered(frame, canvas, first, damaged);
     const Canvas* base = layers > 0 ? &*layers_.canvas : nullptr;
-    paint(canvas, panel, damage_.spans(), first, base, next_.begin() + layers, next_.end());
+    paint(canvas, frame, damage_.spans(), first, base, next_.begin() + layers, next_.end());
 
     ++counts_.drawings;
     if (whole) ++counts_.wholeDrawings;
@@ -229,14 +294,14 @@ void Renderer::drawTree(Panel& panel) {
 
 // The items of this drawing in next_. An item whose key is the same as the
 // last drawing's for that element takes its placement from there.
-void Renderer::collectItems(Panel& panel, const Canvas& canvas) {
+void Renderer::collectItems(const FrameDescription& frame, const Canvas& canvas) {
     next_.clear();
     const bool reuse = last_.known && last_.canvas && last_.canvas->width() == canvas.width() &&
                        last_.canvas->height() == canvas.height() &&
                        last_.canvas->originX() == canvas.originX() &&
                        last_.canvas->originY() == canvas.originY();
     const DrawnItem* before = last_.items.begin();
-    for (const std::size_t index : panel.drawn()) {
+    for (const std::size_t index : frame.drawn) {
         DrawnItem& item = next_.add();
         item.element = index;
         const DrawnItem* same = nullptr;
@@ -244,7 +309,7 @@ void Renderer::collectItems(Panel& panel, const Canvas& canvas) {
             while (before != last_.items.end() && before->element < index) ++before;
             if (before != last_.items.end() && before->element == index) same = before;
         }
-        if (!addElement(panel, index, canvas, item)) {
+        if (!addElement(frame, index, canvas, item)) {
             --next_.count;  // draws nothing
             continue;
         }
@@ -254,26 +319,28 @@ void Renderer::collectItems(Panel& panel, const Canvas& canvas) {
             continue;
         }
         if (!item.isPicture()) continue;
-        const InstalledElement& element = panel.element(index);
-        const gauge::ElementHeader& record = *element.record;
+        const ElementDescription& element = frame.elements[index];
         switch (item.kind()) {
             case DrawnItem::Kind::picture:
-                placePicture(item.placed, canvas, images_, *element.shownPicture(), positionOf(record));
+                placePicture(item.placed, canvas, images_, *static_cast<const Picture*>(item.key.things[0]),
+                             positionOf(element));
                 break;
             case DrawnItem::Kind::needle:
-                placeNeedle(item.placed, canvas, images_, *element.pictures[0], positionOf(record),
-                            {record.offsetX, record.offsetY}, std::bit_cast<double>(item.key.numbers[0]));
+                placeNeedle(item.placed, canvas, images_, *static_cast<const Picture*>(item.key.things[0]),
+                            positionOf(element), {element.offsetX, element.offsetY},
+                            std::bit_cast<double>(item.key.numbers[0]));
                 break;
             case DrawnItem::Kind::sprite: {
                 const SpriteMotion motion{
                     std::bit_cast<double>(item.key.numbers[0]), std::bit_cast<double>(item.key.numbers[1]),
                     std::bit_cast<double>(item.key.numbers[2]), std::bit_cast<double>(item.key.numbers[3]),
                     std::bit_cast<double>(item.key.numbers[4]), {item.key.words[3], item.key.words[4]}};
-                if (!placeSprite(item.placed, canvas, images_, *element.pictures[0], *element.pictures[1],
-                                 positionOf(record), motion)) {
-                    warnOnce(panel, describe(element, index) +
-                                        " has a shift, turn or texture scale that is no usable number; it is "
-                                        "not drawn");
+                if (!placeSprite(
+                        item.placed, canvas, images_, *static_cast<const Picture*>(item.key.things[0]),
+                        *static_cast<const Picture*>(item.key.things[1]), positionOf(element), motion)) {
+                    warnOnce(describe(element, index) +
+                             " has a shift, turn or texture scale that is no usable number; it is "
+                             "not drawn");
                     --next_.count;
                 }
                 break;
@@ -282,82 +349,85 @@ void Renderer::collectItems(Panel& panel, const Canvas& canvas) {
                 break;
         }
     }
-    if (options_.outside) addOutlines(panel, canvas);
+    if (options_.outside) addOutlines(frame, canvas);
 }
 
 // The key of the element's item; false when it draws nothing.
-bool Renderer::addElement(Panel& panel, std::size_t index, const Canvas& canvas, DrawnItem& item) {
-    const InstalledElement& element = panel.element(index);
-    const gauge::ElementHeader& record = *element.record;
+bool Renderer::addElement(const FrameDescription& frame, std::size_t index, const Canvas& canvas,
+                          DrawnItem& item) {
+    const ElementDescription& element = frame.elements[index];
     DrawnItem::Key& key = item.key;
     key = {};
     item.text.clear();
-    switch (element.kind()) {
+    switch (element.kind) {
         case gauge::staticImageKind:
         case gauge::iconKind: {
-            const Picture* picture = element.shownPicture();
+            const Picture* picture = shownPicture(element);
             if (picture == nullptr) return false;
             key.words[0] = static_cast<std::int32_t>(DrawnItem::Kind::picture);
-            key.words[1] = record.positionX;
-            key.words[2] = record.positionY;
+            key.words[1] = element.positionX;
+            key.words[2] = element.positionY;
             key.things[0] = picture;
             return true;
         }
         case gauge::needleKind: {
-            if (element.pictures.empty()) return false;
-            const double angle = element.results[0].value_or(0.0);
+            const Picture* picture = elementPicture(element, 0);
+            if (picture == nullptr) return false;
+            const double angle = element.angle;
             if (!std::isfinite(angle)) {
-                warnOnce(panel, describe(element, index) + " returned an angle that is no number (" +
-                                    std::to_string(angle) + "); it is not drawn");
+                warnOnce(describe(element, index) + " returned an angle that is no number (" +
+                         std::to_string(angle) + "); it is not drawn");
                 return false;
             }
             key.words[0] = static_cast<std::int32_t>(DrawnItem::Kind::needle);
-            key.words[1] = record.positionX;
-            key.words[2] = record.positionY;
-            key.words[3] = record.offsetX;
-            key.words[4] = record.offsetY;
+            key.words[1] = element.positionX;
+            key.words[2] = element.positionY;
+            key.words[3] = element.offsetX;
+            key.words[4] = element.offsetY;
             key.numbers[0] = bitsOf(angle);
-            key.things[0] = element.pictures[0];
+            key.things[0] = picture;
             return true;
         }
         case gauge::spriteKind: {
             if (element.pictures.size() != 2) return false;
-            const auto& sprite = reinterpret_cast<const gauge::SpriteElement&>(record);
+            const Picture* texture = elementPicture(element, 0);
+            const Picture* window = elementPicture(element, 1);
+            if (texture == nullptr || window == nullptr) return false;
             key.words[0] = static_cast<std::int32_t>(DrawnItem::Kind::sprite);
-            key.words[1] = record.positionX;
-            key.words[2] = record.positionY;
-            key.words[3] = sprite.textureCentreX;
-            key.words[4] = sprite.textureCentreY;
-            key.numbers[0] = bitsOf(sourceValue(element.results[0], sprite.x));
-            key.numbers[1] = bitsOf(sourceValue(element.results[1], sprite.y));
-            key.numbers[2] = bitsOf(sourceValue(element.results[2], sprite.rotation));
-            key.numbers[3] = bitsOf(sprite.textureScaleX);
-            key.numbers[4] = bitsOf(sprite.textureScaleY);
-            key.things[0] = element.pictures[0];
-            key.things[1] = element.pictures[1];
+            key.words[1] = element.positionX;
+            key.words[2] = element.positionY;
+            key.words[3] = element.textureCentreX;
+            key.words[4] = element.textureCentreY;
+            key.numbers[0] = bitsOf(element.shiftX);
+            key.numbers[1] = bitsOf(element.shiftY);
+            key.numbers[2] = bitsOf(element.rotation);
+            key.numbers[3] = bitsOf(element.textureScaleX);
+            key.numbers[4] = bitsOf(element.textureScaleY);
+            key.things[0] = texture;
+            key.things[1] = window;
             return true;
         }
         case gauge::stringKind:
-            return addString(panel, index, canvas, item);
+            return addString(frame, index, canvas, item);
         default:
             return false;
     }
 }
 
-bool Renderer::addString(Panel& panel, std::size_t index, const Canvas& canvas, DrawnItem& item) {
-    const InstalledElement& element = panel.element(index);
-    const auto& string = reinterpret_cast<const gauge::StringElement&>(*element.record);
+bool Renderer::addString(const FrameDescription& frame, std::size_t index, const Canvas& canvas,
+                         DrawnItem& item) {
+    const ElementDescription& string = frame.elements[index];
     if (string.boxWidth <= 0 || string.boxHeight <= 0) return false;
     if (string.boxHeight > largestTextBox) {
-        warnOnce(panel, describe(element, index) + " has a text box " + std::to_string(string.boxHeight) +
-                            " pixels high; it is not drawn");
+        warnOnce(describe(string, index) + " has a text box " + std::to_string(string.boxHeight) +
+                 " pixels high; it is not drawn");
         return false;
     }
-    const FontLibrary::Lookup& lookup = fontFor(panel, index);
+    const FontLibrary::Lookup& lookup = fontFor(string, index);
     if (lookup.font == nullptr) return false;
-    item.text = element.text();
+    item.text = string.text;
     if (item.text.empty()) return false;
-    const TextBox box{string.header.positionX, string.header.positionY, string.boxWidth, string.boxHeight};
+    const TextBox box{string.positionX, string.positionY, string.boxWidth, string.boxHeight};
     item.box = textArea(canvas, box, string.formatFlags);
     if (item.box.empty()) return false;
     DrawnItem::Key& key = item.key;
@@ -373,26 +443,24 @@ bool Renderer::addString(Panel& panel, std::size_t index, const Canvas& canvas, 
 }
 
 // The outlines of the child mouse areas, over everything else.
-void Renderer::addOutlines(const Panel& panel, const Canvas& canvas) {
-    const gauge::MouseArea* area = panel.mouseAreas();
-    if (area == nullptr) return;
-    std::size_t index = panel.elements().size();
-    for (; area->type != gauge::mouseListEnd; ++area, ++index) {
-        if (area->type != gauge::mouseChild || area->boxWidth <= 0 || area->boxHeight <= 0) continue;
+void Renderer::addOutlines(const FrameDescription& frame, const Canvas& canvas) {
+    for (std::size_t i = 0; i < frame.mouseAreas.size(); ++i) {
+        const MouseAreaDescription& area = frame.mouseAreas[i];
+        if (area.type != gauge::mouseChild || area.boxWidth <= 0 || area.boxHeight <= 0) continue;
         const Bounds box = intersectBounds(
-            boxAt(static_cast<long long>(area->boxX) - canvas.originX(),
-                  static_cast<long long>(area->boxY) - canvas.originY(), area->boxWidth, area->boxHeight),
+            boxAt(static_cast<long long>(area.boxX) - canvas.originX(),
+                  static_cast<long long>(area.boxY) - canvas.originY(), area.boxWidth, area.boxHeight),
             Bounds{0, 0, canvas.width(), canvas.height()});
         if (box.empty()) continue;
         DrawnItem& item = next_.add();
-        item.element = index;
+        item.element = frame.elements.size() + i;
         item.key = {};
         item.text.clear();
         item.key.words[0] = static_cast<std::int32_t>(DrawnItem::Kind::outline);
-        item.key.words[1] = area->boxX;
-        item.key.words[2] = area->boxY;
-        item.key.words[3] = area->boxWidth;
-        item.key.words[4] = area->boxHeight;
+        item.key.words[1] = area.boxX;
+        item.key.words[2] = area.boxY;
+        item.key.words[3] = area.boxWidth;
+        item.key.words[4] = area.boxHeight;
         item.box = box;
     }
 }
@@ -400,11 +468,12 @@ void Renderer::addOutlines(const Panel& panel, const Canvas& canvas) {
 // The part's pixels cleared as a new canvas is, or copied from `base`,
 // then every item of [from, to) that reaches them drawn over them in order,
 // within them.
-void Renderer::paint(Canvas& canvas, const Panel& panel, const RowSpans& damage, const PictureRuns* first,
-                     const Canvas* base, const DrawnItem* from, const DrawnItem* to) {
+void Renderer::paint(Canvas& canvas, const FrameDescription& frame, const RowSpans& damage,
+                     const PictureRuns* first, const Canvas* base, const DrawnItem* from,
+                     const DrawnItem* to) {
     if (damage.empty()) return;
     const std::uint32_t around = options_.outside ? packColour(panelColour) : 0;
-    const Bounds background = backgroundBounds(panel);
+    const Bounds background = backgroundBounds(frame);
     const Span inside{background.x0 - canvas.originX(), background.x1 - canvas.originX()};
     const int insideY0 = background.y0 - canvas.originY(), insideY1 = background.y1 - canvas.originY();
     for (int y = damage.firstRow(); y < damage.endRow(); ++y) {
@@ -482,9 +551,8 @@ void Renderer::paintItems(Canvas& canvas, const RowSpans& damage, const DrawnIte
     }
 }
 
-const FontLibrary::Lookup& Renderer::fontFor(Panel& panel, std::size_t index) {
-    const auto& string = reinterpret_cast<const gauge::StringElement&>(*panel.element(index).record);
-    const std::string_view faceName(string.fontFace, strnlen(string.fontFace, sizeof string.fontFace));
+const FontLibrary::Lookup& Renderer::fontFor(const ElementDescription& string, std::size_t index) {
+    const std::string_view faceName(string.fontFace);
     const auto known = fonts_.find(index);
     if (known != fonts_.end() && known->second.face == faceName &&
         known->second.weight == string.fontWeight && known->second.height == string.boxHeight)
@@ -492,11 +560,10 @@ const FontLibrary::Lookup& Renderer::fontFor(Panel& panel, std::size_t index) {
     FontChoice choice{std::string(faceName), string.fontWeight, string.boxHeight,
                       FontLibrary::shared().font(std::string(faceName), string.fontWeight, string.boxHeight)};
     if (choice.lookup.font == nullptr)
-        warnOnce(panel,
-                 "no installed face can draw the font \"" + choice.face + "\"; its texts are not drawn");
+        warnOnce("no installed face can draw the font \"" + choice.face + "\"; its texts are not drawn");
     else if (!choice.lookup.standsIn)
-        warnOnce(panel, "the font \"" + choice.face + "\" is not installed; its texts are drawn in \"" +
-                            choice.lookup.family + "\"");
+        warnOnce("the font \"" + choice.face + "\" is not installed; its texts are drawn in \"" +
+                 choice.lookup.family + "\"");
     return (fonts_[index] = std::move(choice)).lookup;
 }
 
