@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "default_scenario.h"
+#include "described_view.h"
 #include "host/drawing/renderer.h"
 #include "host/module_file/host_error.h"
 #include "host/panel/panel.h"
@@ -101,6 +102,17 @@ int main(int argc, char** argv) {
         } catch (const std::exception& error) {
             return reported(error);
         }
+    }
+    // A .gau runs in our host's Windows build under Wine, which describes
+    // its frames for this program to draw.
+    if (isWindowsModule(options.module)) {
+        std::optional<Scenario> scenario;
+        try {
+            if (options.scenario) scenario = loadScenario(options);
+        } catch (const std::exception& error) {
+            return reported(error);
+        }
+        return describedView(options, scenario);
     }
     try {
         // The module's loading, routines and drawing in a process of their

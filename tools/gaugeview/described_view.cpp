@@ -1,0 +1,157 @@
+#include "described_view.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "described_module.h"
+#include "gif_animation.h"
+#include "host/drawing/renderer.h"
+#include "png_file.h"
+#include "progress_line.h"
+#include "scenario_player.h"
+#include "server_process.h"
+#include "wine_session.h"
+
+namespace gaugeview {
+namespace {
+
+// Every warning once, in the order first seen.
+class Warnings {
+public:
+    void add(const std::vector<std::string>& warnings) {
+        for (const std::string& warning : warnings)
+            if (seen_.insert(warning).second) order_.push_back(warning);
+    }
+    void print() const {
+        for (const std::string& warning : order_)
+            std::fprintf(stderr, "gaugeview: warning: %s\n", warning.c_str());
+    }
+
+private:
+    std::set<std::string> seen_;
+    std::vector<std::string> order_;
+};
+
+const host::Canvas& drawn(host::Renderer& renderer, const FrameAnswer& answer, Warnings& warnings) {
+    renderer.draw(answer.frame);
+    warnings.add(answer.frame.warnings);
+    warnings.add(renderer.takeWarnings());
+    return renderer.canvas();
+}
+
+// The scenario frame by frame, as playScenario plays it to a panel.
+int playDescribed(DescribedModule& module, host::Renderer& renderer, const Scenario& scenario,
+                  const ViewOptions& options, Warnings& warnings, PlayResult& result) {
+    const std::string name = moduleNameOf(options.module);
+    std::multimap<int, std::string> keys;
+    for (const ScenarioKey& key : scenario.keys)
+        if (filterMatches(key.gauge, name, module.gaugeName()))
+            keys.emplace(frameAt(scenario, key.time), key.label);
+    const std::filesystem::path output(options.output);
+    const std::string stem = (output.parent_path() / output.stem()).string();
+    const bool lastFrameOnly = output.extension() == ".png";
+    result.frames = scenario.frameCount();
+    std::optional<GifAnimation> gif;
+    ProgressLine progress(stderr, name, result.frames, options.progress);
+    module.beginScenario(scenario);
+    for (int frame = 0; frame < result.frames; ++frame) {
+        const host::Canvas& picture = drawn(renderer, module.play(frame), warnings);
+        if (!lastFrameOnly) {
+            if (!gif) gif.emplace(options.output, picture.width(), picture.height(), options.scale);
+            const int delay = static_cast<int>(std::lround(100.0 * (frame + 1) / scenario.fps) -
+                                               std::lround(100.0 * frame / scenario.fps));
+            gif->addFrame(picture, delay);
+        }
+        for (auto [key, end] = keys.equal_range(frame); key != end; ++key) {
+            const std::string path = stem + "-" + key->second + ".png";
+            writePng(path, picture, options.scale);
+            result.keyFrames.push_back(path);
+        }
+        progress.update(frame + 1);
+    }
+    progress.finish();
+    if (lastFrameOnly) {
+        writePng(options.output, renderer.canvas(), options.scale);
+    } else {
+        gif->finish();
+        result.gifFrames = gif->framesWritten();
+    }
+    return result.frames;
+}
+
+// The module's path as the Windows side wrote it, in a message, put back
+// as the user gave it.
+std::string asGiven(std::string message, const std::string& path) {
+    const std::string windows = WineSession::windowsPath(path);
+    for (std::size_t at; (at = message.find(windows)) != std::string::npos;)
+        message.replace(at, windows.size(), path);
+    return message;
+}
+
+int run(const ViewOptions& options, const std::optional<Scenario>& scenario) {
+    WineSession wine(windowsServerProgram());
+    // Wine's server and services start here, outside every deadline and
+    // before this program adopts the processes of its module processes.
+    wine.warmUp();
+    ServerProcess server(wine, options.timeLimit);
+    DescribedModule module(server, options.module);
+    if (scenario) checkGaugeFilters(*scenario, {moduleNameOf(options.module), module.gaugeName()});
+    host::Renderer renderer(host::RenderOptions{.outside = options.outside});
+    renderer.usePictures(module.pictures());
+    Warnings warnings;
+
+    int framesRun = 0;
+    if (scenario) {
+        warnings.add(module.frames(options.settings, {}, 0).frame.warnings);
+        PlayResult result;
+        framesRun = playDescribed(module, renderer, *scenario, options, warnings, result);
+        const bool lastOnly = std::filesystem::path(options.output).extension() == ".png";
+        std::printf("%s: %d frames (%s at %g fps)%s %s", moduleNameOf(options.module).c_str(), result.frames,
+                    formatTime(scenario->length()).c_str(), scenario->fps, lastOnly ? ", the last in" : " in",
+                    options.output.c_str());
+        if (!result.keyFrames.empty()) std::printf(", %zu key frames beside it", result.keyFrames.size());
+        std::printf("\n");
+    } else {
+        const FrameAnswer answer =
+            module.frames(options.settings, options.clicks, static_cast<std::uint32_t>(options.frames));
+        framesRun = options.frames;
+        if (framesRun > 0) drawn(renderer, answer, warnings);
+        if (!options.output.empty()) writePng(options.output, renderer.canvas(), options.scale);
+    }
+    if (options.dump) std::fputs(asGiven(module.dump(framesRun), options.module).c_str(), stdout);
+    module.quit();
+    warnings.print();
+    return 0;
+}
+
+}  // namespace
+
+bool isWindowsModule(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char magic[2] = {};
+    return file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+int describedView(const ViewOptions& options, const std::optional<Scenario>& scenario) {
+    try {
+        return run(options, scenario);
+    } catch (const ServerEnded& ended) {
+        std::fprintf(stderr, "gaugeview: %s: %s\n", options.module.c_str(),
+                     asGiven(ended.what(), options.module).c_str());
+    } catch (const std::exception& error) {
+        const std::string message = asGiven(error.what(), options.module);
+        // Messages of the host name their file already.
+        if (message.rfind(options.module, 0) == 0)
+            std::fprintf(stderr, "gaugeview: %s\n", message.c_str());
+        else
+            std::fprintf(stderr, "gaugeview: %s: %s\n", options.module.c_str(), message.c_str());
+    }
+    return 1;
+}
+
+}  // namespace gaugeview

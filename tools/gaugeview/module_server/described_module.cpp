@@ -1,0 +1,195 @@
+#include "described_module.h"
+
+#include <stdexcept>
+
+#include "host/description/wire_bytes.h"
+#include "server_protocol.h"
+
+namespace gaugeview {
+namespace {
+
+using server::Answer;
+using server::Command;
+
+// The load's answer: the gauge's name, its limits, and its pictures with
+// their palettes.
+constexpr std::uint64_t loadAnswerBound =
+    4096 + DescribedBounds::elements * 16 + DescribedBounds::pictures * 800 + DescribedBounds::pixels;
+constexpr std::uint64_t textAnswerBound = 4u << 20;
+// What one element takes on the wire at most, beside its pictures and text.
+constexpr std::uint64_t elementWireBytes = 256;
+
+host::FrameLimits readLimits(host::WireReader& in) {
+    host::FrameLimits limits;
+    limits.elements = in.size("the element count", DescribedBounds::elements);
+    const std::size_t rooms = in.size("the text rooms", limits.elements, 8);
+    if (rooms != limits.elements) in.fail("a text room for each element");
+    for (std::size_t i = 0; i < rooms; ++i)
+        limits.textRooms.push_back(in.size("a text room", DescribedBounds::textRoom));
+    const std::size_t ids = in.size("the picture ids", DescribedBounds::pictures, 4);
+    for (std::size_t i = 0; i < ids; ++i) {
+        const std::int32_t id = in.i32("a picture id");
+        if (!limits.pictureIds.empty() && id <= limits.pictureIds.back()) in.fail("picture ids out of order");
+        limits.pictureIds.push_back(id);
+    }
+    limits.backgroundWidth = in.i32("the background's width");
+    limits.backgroundHeight = in.i32("the background's height");
+    if (limits.backgroundWidth < 1 || limits.backgroundHeight < 1 ||
+        limits.backgroundWidth > DescribedBounds::side || limits.backgroundHeight > DescribedBounds::side)
+        in.fail("a background beyond " + std::to_string(DescribedBounds::side) + " pixels a side");
+    return limits;
+}
+
+std::vector<std::uint8_t> commandOf(Command command) { return {static_cast<std::uint8_t>(command)}; }
+
+}  // namespace
+
+DescribedModule::DescribedModule(ServerProcess& server, const std::string& path)
+    : server_(server), path_(path) {
+    host::WireWriter command;
+    command.u8(static_cast<std::uint8_t>(Command::load));
+    command.text(WineSession::windowsPath(path));
+    const std::vector<std::uint8_t> answer = call(command.take(), loadAnswerBound);
+    try {
+        host::WireReader in(answer);
+        const auto kind = static_cast<Answer>(in.u8("the answer"));
+        if (kind == Answer::refused || kind == Answer::failed)
+            throw std::runtime_error(in.text("the problem", 65536));
+        if (kind != Answer::loaded) in.fail("an answer that is no load's");
+        gaugeName_ = in.text("the gauge's name", 256);
+        limits_ = readLimits(in);
+        const std::size_t pictureBytes = in.size("the pictures", in.left());
+        auto pictures =
+            host::readPictures(in.bytes(pictureBytes, "the pictures"), {.pixels = DescribedBounds::pixels});
+        if (auto* problem = std::get_if<std::string>(&pictures)) in.fail(*problem);
+        pictures_ = std::move(std::get<host::PictureSet>(pictures));
+        if (host::pictureIdsOf(pictures_) != limits_.pictureIds)
+            in.fail("pictures other than its limits name");
+        in.expectEnd("the load's answer");
+    } catch (const host::WireError& error) {
+        server_.end();
+        throw ServerEnded(std::string("the module's process sent a damaged answer to the load: ") +
+                          error.what());
+    }
+    frameAnswerBound_ = 4096 + static_cast<std::uint64_t>(limits_.mouseAreas) * 32 +
+                        static_cast<std::uint64_t>(limits_.warnings) * (limits_.warningLength + 16);
+    for (const std::size_t room : limits_.textRooms)
+        frameAnswerBound_ += elementWireBytes + 4 * limits_.pictureIds.size() + room;
+}
+
+std::vector<std::uint8_t> DescribedModule::call(const std::vector<std::uint8_t>& command,
+                                                std::uint64_t longest) {
+    std::vector<std::uint8_t> answer = server_.call(command, longest);
+    // A crash the process reported itself: it ends, and so does the call.
+    if (!answer.empty() && static_cast<Answer>(answer[0]) == Answer::crashed) {
+        std::string problem = "the module crashed";
+        try {
+            host::WireReader in(answer);
+            in.u8("the answer");
+            problem = in.text("the crash", 65536);
+        } catch (const host::WireError&) {
+        }
+        server_.end();
+        throw ServerEnded(problem);
+    }
+    return answer;
+}
+
+FrameAnswer DescribedModule::readFrameAnswer(const std::vector<std::uint8_t>& answer) {
+    try {
+        host::WireReader in(answer);
+        const auto kind = static_cast<Answer>(in.u8("the answer"));
+        if (kind == Answer::failed || kind == Answer::refused) {
+            const std::string problem = in.text("the problem", 65536);
+            server_.end();
+            throw ServerEnded(problem);
+        }
+        if (kind != Answer::frame) in.fail("an answer that is no frame's");
+        FrameAnswer result;
+        result.hits = in.u32("the clicks that hit");
+        const std::size_t size = in.size("the frame", in.left());
+        auto frame = host::readFrame(in.bytes(size, "the frame"), limits_);
+        if (auto* problem = std::get_if<std::string>(&frame)) in.fail(*problem);
+        result.frame = std::move(std::get<host::FrameDescription>(frame));
+        in.expectEnd("the frame's answer");
+        return result;
+    } catch (const host::WireError& error) {
+        server_.end();
+        throw ServerEnded(std::string("the module's process sent a damaged frame: ") + error.what());
+    }
+}
+
+FrameAnswer DescribedModule::frames(const std::vector<TokenValue>& settings,
+                                    const std::vector<std::pair<int, int>>& clicks, std::uint32_t frames) {
+    host::WireWriter command;
+    command.u8(static_cast<std::uint8_t>(Command::frames));
+    command.size(settings.size());
+    for (const TokenValue& setting : settings) {
+        command.i32(setting.target.token);
+        switch (setting.target.kind) {
+            case ValueKind::number:
+                command.u8(static_cast<std::uint8_t>(server::ValueKind::number));
+                command.f64(setting.number);
+                break;
+            case ValueKind::integer:
+                command.u8(static_cast<std::uint8_t>(server::ValueKind::integer));
+                command.i32(setting.integer);
+                break;
+            case ValueKind::text:
+                command.u8(static_cast<std::uint8_t>(server::ValueKind::text));
+                command.text(setting.text);
+                break;
+        }
+    }
+    command.size(clicks.size());
+    for (const auto& [x, y] : clicks) {
+        command.i32(x);
+        command.i32(y);
+    }
+    command.u32(frames);
+    return readFrameAnswer(call(command.take(), frameAnswerBound_));
+}
+
+void DescribedModule::beginScenario(const Scenario& scenario) {
+    host::WireWriter command;
+    command.u8(static_cast<std::uint8_t>(Command::scenario));
+    command.text(scenario.text);
+    command.text(scenario.source);
+    command.f64(scenario.fps);
+    const std::vector<std::uint8_t> answer = call(command.take(), textAnswerBound);
+    try {
+        host::WireReader in(answer);
+        const auto kind = static_cast<Answer>(in.u8("the answer"));
+        if (kind == Answer::refused) throw ScenarioError(in.text("the problem", 65536));
+        if (kind != Answer::done) in.fail("an answer that is no scenario's");
+    } catch (const host::WireError& error) {
+        server_.end();
+        throw ServerEnded(std::string("the module's process sent a damaged answer: ") + error.what());
+    }
+}
+
+FrameAnswer DescribedModule::play(int frame) {
+    host::WireWriter command;
+    command.u8(static_cast<std::uint8_t>(Command::play));
+    command.u32(static_cast<std::uint32_t>(frame));
+    return readFrameAnswer(call(command.take(), frameAnswerBound_));
+}
+
+std::string DescribedModule::dump(int framesRun) {
+    host::WireWriter command;
+    command.u8(static_cast<std::uint8_t>(Command::dump));
+    command.u32(static_cast<std::uint32_t>(framesRun));
+    const std::vector<std::uint8_t> answer = call(command.take(), textAnswerBound);
+    try {
+        host::WireReader in(answer);
+        if (static_cast<Answer>(in.u8("the answer")) != Answer::text) in.fail("an answer that is no dump");
+        return in.text("the dump", textAnswerBound);
+    } catch (const host::WireError& error) {
+        server_.end();
+        throw ServerEnded(std::string("the module's process sent a damaged dump: ") + error.what());
+    }
+}
+
+void DescribedModule::quit() { (void)call(commandOf(Command::quit), 16); }
+
+}  // namespace gaugeview

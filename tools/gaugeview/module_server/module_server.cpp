@@ -1,0 +1,209 @@
+#include "module_server.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/description/describe_panel.h"
+#include "host/description/wire_bytes.h"
+#include "host/module_file/host_error.h"
+#include "host/panel/panel.h"
+#include "scenario.h"
+#include "server_protocol.h"
+#include "tree_dump.h"
+
+namespace gaugeview::server {
+namespace {
+
+// The file name without folder and extension, as scenario filters name a module.
+std::string moduleName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\:");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.substr(0, name.find_last_of('.'));
+}
+
+void writeLimits(host::WireWriter& out, const host::FrameLimits& limits) {
+    out.size(limits.elements);
+    out.size(limits.textRooms.size());
+    for (const std::size_t room : limits.textRooms) out.size(room);
+    out.size(limits.pictureIds.size());
+    for (const std::int32_t id : limits.pictureIds) out.i32(id);
+    out.i32(limits.backgroundWidth);
+    out.i32(limits.backgroundHeight);
+}
+
+void writeBlob(host::WireWriter& out, const std::vector<std::uint8_t>& blob) {
+    out.size(blob.size());
+    out.bytes(blob.data(), blob.size());
+}
+
+class Server {
+public:
+    Server(ServerChannel& channel, host::CallTrace& trace) : channel_(channel), trace_(trace) {}
+
+    // False once the tool has gone or quit.
+    bool answer(std::span<const std::uint8_t> command) {
+        host::WireReader in(command);
+        host::WireWriter out;
+        try {
+            const auto op = static_cast<Command>(in.u8("the command"));
+            if (op == Command::load) {
+                load(in.text("the module's path", 4096), out);
+            } else if (op == Command::quit) {
+                if (panel_) panel_->kill();
+                panel_.reset();
+                out.u8(static_cast<std::uint8_t>(Answer::done));
+                channel_.write(out.data());
+                return false;
+            } else if (!panel_) {
+                refuse(out, "no module is loaded");
+            } else if (op == Command::frames) {
+                frames(in, out);
+            } else if (op == Command::scenario) {
+                scenario(in, out);
+            } else if (op == Command::play) {
+                play(static_cast<int>(in.u32("the frame")), out);
+            } else if (op == Command::dump) {
+                out.u8(static_cast<std::uint8_t>(Answer::text));
+                out.text(dumpTree(*panel_, static_cast<int>(in.u32("the frames run"))));
+            } else {
+                refuse(out, "an unknown command");
+            }
+        } catch (const host::HostError& error) {
+            // The module's records turned out unusable: it runs no further.
+            out = host::WireWriter();
+            out.u8(static_cast<std::uint8_t>(Answer::failed));
+            out.text(error.what());
+        } catch (const std::exception& error) {
+            out = host::WireWriter();
+            refuse(out, error.what());
+        }
+        return channel_.write(out.data());
+    }
+
+private:
+    static void refuse(host::WireWriter& out, const std::string& why) {
+        out.u8(static_cast<std::uint8_t>(Answer::refused));
+        out.text(why);
+    }
+
+    void load(const std::string& path, host::WireWriter& out) {
+        panel_.reset();
+        timeline_.reset();
+        try {
+            panel_ = std::make_unique<host::Panel>(path, &trace_);
+            panel_->start();
+        } catch (const std::exception& error) {
+            panel_.reset();
+            trace_.reset();
+            refuse(out, error.what());
+            return;
+        }
+        path_ = path;
+        out.u8(static_cast<std::uint8_t>(Answer::loaded));
+        out.text(panel_->gaugeName());
+        writeLimits(out, host::frameLimitsOf(*panel_));
+        writeBlob(out, host::encodePictures(host::describePictures(*panel_)));
+    }
+
+    void setValue(host::WireReader& in) {
+        const std::int32_t token = in.i32("a setting's token");
+        host::VariableStore& store = panel_->variables();
+        switch (static_cast<ValueKind>(in.u8("a setting's kind"))) {
+            case ValueKind::number:
+                store.setDouble(token, in.f64("a setting's number"));
+                break;
+            case ValueKind::integer:
+                store.setInteger(token, in.i32("a setting's integer"));
+                break;
+            case ValueKind::text:
+                store.setText(token, in.text("a setting's text", 4096));
+                break;
+            case ValueKind::noText:
+                store.setNullText(token);
+                break;
+            default:
+                in.fail("a setting of an unknown kind");
+        }
+    }
+
+    void frames(host::WireReader& in, host::WireWriter& out) {
+        const std::size_t settings = in.size("the settings", 1u << 20, 5);
+        for (std::size_t i = 0; i < settings; ++i) setValue(in);
+        const std::size_t clicks = in.size("the clicks", 1u << 20, 8);
+        std::uint32_t hits = 0;
+        for (std::size_t i = 0; i < clicks; ++i) {
+            const std::int32_t x = in.i32("a click's x"), y = in.i32("a click's y");
+            if (panel_->click(x, y)) ++hits;
+        }
+        const std::uint32_t count = in.u32("the frames to run");
+        for (std::uint32_t i = 0; i < count; ++i) panel_->runFrame();
+        describe(hits, out);
+    }
+
+    void scenario(host::WireReader& in, host::WireWriter& out) {
+        const std::string text = in.text("the scenario", 1u << 20);
+        const std::string source = in.text("the scenario's source", 4096);
+        const double fps = in.f64("the frame rate");
+        try {
+            scenario_ = parseScenario(text, source);
+        } catch (const std::exception& error) {
+            refuse(out, error.what());
+            return;
+        }
+        scenario_->fps = fps;
+        const std::string module = moduleName(path_);
+        timeline_.emplace(*scenario_, module, panel_->gaugeName());
+        clicks_.clear();
+        for (const ScenarioClick& click : scenario_->clicks)
+            if (filterMatches(click.gauge, module, panel_->gaugeName())) clicks_.push_back(click);
+        nextClick_ = 0;
+        out.u8(static_cast<std::uint8_t>(Answer::done));
+    }
+
+    // The scenario's frames in order, as gaugeview plays them.
+    void play(int frame, host::WireWriter& out) {
+        if (!timeline_ || frame < 0 || frame >= scenario_->frameCount()) {
+            refuse(out, "no such frame of the scenario");
+            return;
+        }
+        const double time = scenario_->frameTime(frame);
+        timeline_->apply(time, panel_->variables());
+        std::uint32_t hits = 0;
+        for (; nextClick_ < clicks_.size() && clicks_[nextClick_].time <= time + 1e-9; ++nextClick_)
+            if (panel_->click(clicks_[nextClick_].x, clicks_[nextClick_].y)) ++hits;
+        panel_->runFrame();
+        describe(hits, out);
+    }
+
+    void describe(std::uint32_t hits, host::WireWriter& out) {
+        out.u8(static_cast<std::uint8_t>(Answer::frame));
+        out.u32(hits);
+        writeBlob(out, host::encodeFrame(host::describeFrame(*panel_)));
+        panel_->clearWarnings();
+        panel_->clearCalls();
+    }
+
+    ServerChannel& channel_;
+    host::CallTrace& trace_;
+    std::unique_ptr<host::Panel> panel_;
+    std::string path_;
+    std::optional<Scenario> scenario_;
+    std::optional<Timeline> timeline_;
+    std::vector<ScenarioClick> clicks_;
+    std::size_t nextClick_ = 0;
+};
+
+}  // namespace
+
+int serveModule(ServerChannel& channel, host::CallTrace& trace) {
+    Server server(channel, trace);
+    std::vector<std::uint8_t> command;
+    while (channel.read(command, largestCommand))
+        if (!server.answer(command)) break;
+    return 0;
+}
+
+}  // namespace gaugeview::server

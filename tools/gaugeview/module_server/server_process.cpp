@@ -1,0 +1,207 @@
+#include "server_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "child_processes.h"
+#include "isolated_run.h"
+
+extern char** environ;
+
+namespace gaugeview {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int pollMilliseconds = 50;
+constexpr int firstFreeDescriptor = 10;
+
+[[noreturn]] void systemFailure(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+int movedUp(int fd) {
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, firstFreeDescriptor);
+    close(fd);
+    if (moved < 0) systemFailure("no descriptor for the module's process");
+    return moved;
+}
+
+// A call trace in a file of /dev/shm, which Wine's Windows program maps
+// as its own memory through Z:.
+std::unique_ptr<SharedTrace> traceInFile(std::string& path) {
+    static std::atomic<int> made{0};
+    path = "/dev/shm/gaugeview-trace-" + std::to_string(getpid()) + "-" + std::to_string(made++);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) systemFailure("no shared memory for the call trace");
+    if (ftruncate(fd, sizeof(host::CallTrace)) != 0) {
+        close(fd);
+        systemFailure("no shared memory for the call trace");
+    }
+    auto trace = std::make_unique<SharedTrace>(fd);
+    new (&**trace) host::CallTrace();
+    return trace;
+}
+
+}  // namespace
+
+ServerProcess::ServerProcess(const WineSession& wine, int timeLimitSeconds) : timeLimit_(timeLimitSeconds) {
+    auto trace = traceInFile(traceFile_);
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        systemFailure("no socket for the module's process");
+    int errors[2];
+    if (pipe2(errors, O_CLOEXEC) != 0) systemFailure("no pipe for the module's process");
+    socket_ = movedUp(pair[0]);
+    const int theirs = movedUp(pair[1]);
+    const int errorsIn = movedUp(errors[0]), errorsOut = movedUp(errors[1]);
+
+    std::vector<std::string> arguments = {wine.wine(), wine.serverProgram(),
+                                          WineSession::windowsPath(traceFile_)};
+    std::vector<std::string> variables = wine.environment();
+    for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
+    std::vector<char*> argv, envp;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, theirs, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, theirs, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errorsOut, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A process group of its own, which ends with it; the signals this
+    // program ignores are the child's to have.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+    const pid_t process = startModuleProcess([&] {
+        pid_t started = -1;
+        const int error = posix_spawn(&started, argv[0], &actions, &attributes, argv.data(), envp.data());
+        if (error != 0) {
+            errno = error;
+            return pid_t{-1};
+        }
+        return started;
+    });
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(theirs);
+    close(errorsOut);
+    if (process < 0) {
+        close(errorsIn);
+        systemFailure("Wine could not be started");
+    }
+    child_.adopt(process, errorsIn, std::move(trace));
+}
+
+ServerProcess::~ServerProcess() { end(); }
+
+void ServerProcess::end() {
+    if (child_.running()) child_.end();
+    if (socket_ >= 0) close(socket_);
+    socket_ = -1;
+    if (!traceFile_.empty()) unlink(traceFile_.c_str());
+    traceFile_.clear();
+}
+
+std::string ServerProcess::endedProblem(int status) {
+    std::string problem = endProblem(status, child_.trace(), child_.errorLines().loaderMessage());
+    if (problem.empty())
+        problem = "the module's process ended without an answer (" +
+                  (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                     : std::string("a signal")) +
+                  ") " + describeWhere(child_.trace());
+    return problem;
+}
+
+void ServerProcess::endWith(const std::string& problem) {
+    end();
+    throw ServerEnded(problem);
+}
+
+std::vector<std::uint8_t> ServerProcess::call(const std::vector<std::uint8_t>& command,
+                                              std::uint64_t longest) {
+    if (socket_ < 0) throw ServerEnded("the module's process has ended");
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeLimit_ + 1);
+    std::vector<std::uint8_t> out(4);
+    const auto length = static_cast<std::uint32_t>(command.size());
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(length >> (8 * i));
+    out.insert(out.end(), command.begin(), command.end());
+
+    std::size_t sent = 0;
+    std::uint8_t head[4];
+    std::size_t headGot = 0;
+    std::vector<std::uint8_t> answer;
+    std::size_t bodyGot = 0;
+    bool haveLength = false;
+    for (;;) {
+        child_.readErrors();
+        if (Clock::now() >= deadline) endWith(overranProblem(child_.trace(), timeLimit_));
+        pollfd fds[2] = {{socket_, static_cast<short>(sent < out.size() ? POLLOUT : POLLIN), 0},
+                         {child_.errorFd(), POLLIN, 0}};
+        const nfds_t count = child_.errorFd() >= 0 ? 2 : 1;
+        if (poll(fds, count, pollMilliseconds) < 0 && errno != EINTR)
+            systemFailure("waiting for the module's process");
+        if (sent < out.size()) {
+            if (fds[0].revents & (POLLERR | POLLHUP)) {
+                const int status = child_.end();
+                endWith(endedProblem(status));
+            }
+            if (fds[0].revents & POLLOUT) {
+                const ssize_t put =
+                    send(socket_, out.data() + sent, out.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (put > 0) sent += static_cast<std::size_t>(put);
+            }
+            continue;
+        }
+        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        ssize_t got;
+        if (!haveLength) {
+            got = recv(socket_, head + headGot, sizeof head - headGot, MSG_DONTWAIT);
+        } else {
+            got = recv(socket_, answer.data() + bodyGot, answer.size() - bodyGot, MSG_DONTWAIT);
+        }
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+            // The process closed its end: it is ending, or has.
+            while (!child_.ended() && Clock::now() < deadline) usleep(10000);
+            const int status = child_.end();
+            endWith(endedProblem(status));
+        }
+        if (got < 0) continue;
+        if (!haveLength) {
+            headGot += static_cast<std::size_t>(got);
+            if (headGot < sizeof head) continue;
+            const std::uint32_t announced =
+                head[0] | head[1] << 8 | head[2] << 16 | static_cast<std::uint32_t>(head[3]) << 24;
+            if (announced > longest)
+                endWith("the module's process announced an answer of " + std::to_string(announced) +
+                        " bytes, beyond the " + std::to_string(longest) + " it may hold");
+            answer.resize(announced);
+            haveLength = true;
+            if (announced > 0) continue;
+        } else {
+            bodyGot += static_cast<std::size_t>(got);
+        }
+        if (bodyGot == answer.size()) return answer;
+    }
+}
+
+}  // namespace gaugeview

@@ -1,0 +1,53 @@
+// A module server as the tool runs it: a process of its own (our host's
+// Windows build under Wine for a .gau) that the tool drives command by
+// command. Nothing it sends is believed: an answer is read only up to the
+// size the caller bounds it by, and only within the time limit and a
+// second of the command, by our own clock and whatever its call trace says.
+// A process that crashes, hangs, sends too much or ends is ended with every
+// process it started, and the call throws ServerEnded saying what happened.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "module_child.h"
+#include "wine_session.h"
+
+namespace gaugeview {
+
+// What became of the process, in words that follow "FILE: ".
+class ServerEnded : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ServerProcess {
+public:
+    // Starts gaugeview_module.exe under the session's Wine.
+    ServerProcess(const WineSession& wine, int timeLimitSeconds);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // Sends a command and returns its answer, of at most `longest` bytes.
+    std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& command, std::uint64_t longest);
+    // Ends the process now, if it still runs.
+    void end();
+
+private:
+    [[noreturn]] void endWith(const std::string& problem);
+    std::string endedProblem(int status);
+
+    int timeLimit_;
+    ModuleChild child_;
+    int socket_ = -1;
+    std::string traceFile_;
+};
+
+}  // namespace gaugeview

@@ -1,0 +1,43 @@
+// The module server's protocol: a tool drives a module that runs in a
+// process of its own (natively, or a .gau under Wine in our host's Windows
+// build) and draws what the process describes. Every message is a 32-bit
+// little-endian length and that many bytes, in the descriptions' wire form
+// (host/description/wire_bytes.h): a command's first byte says which, an
+// answer's first byte what it is. The tool owns the sequence of frames and
+// keeps every deadline on its own clock; the process answers each command
+// once, whole.
+//
+//   load PATH                   loaded GAUGE LIMITS PICTURES | refused TEXT
+//   frames SETTINGS CLICKS N    frame HITS FRAME    (N frames run, then described)
+//   scenario TEXT SOURCE FPS    done | refused TEXT
+//   play K                      frame HITS FRAME    (the scenario's frame K)
+//   dump FRAMES                 text DUMP
+//   quit                        done, and the process ends
+//
+// Any answer may instead be `failed TEXT` (the module's records turned out
+// unusable) or `crashed TEXT` (the process reports its own crash, with
+// where the module was, and ends).
+#pragma once
+
+#include <cstdint>
+
+namespace gaugeview::server {
+
+enum class Command : std::uint8_t { load = 1, frames = 2, scenario = 3, play = 4, dump = 5, quit = 6 };
+enum class Answer : std::uint8_t {
+    loaded = 1,
+    frame = 2,
+    done = 3,
+    text = 4,
+    refused = 5,
+    failed = 6,
+    crashed = 7
+};
+
+// How a setting's value travels.
+enum class ValueKind : std::uint8_t { number = 0, integer = 1, text = 2, noText = 3 };
+
+// The most a command may hold (a scenario of 1 MiB and its settings).
+inline constexpr std::uint32_t largestCommand = 4u << 20;
+
+}  // namespace gaugeview::server
