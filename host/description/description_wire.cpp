@@ -107,14 +107,14 @@ void readElement(WireReader& in, const FrameLimits& limits, std::size_t index, E
         case gauge::needleKind:
             element.needlePointX = in.i32("needle point");
             element.needlePointY = in.i32("needle point");
-            element.angle = in.f64("angle");
+            in.f64(element.angle, "angle");
             break;
         case gauge::spriteKind:
-            element.shiftX = in.f64("x shift");
-            element.shiftY = in.f64("y shift");
-            element.rotation = in.f64("rotation");
-            element.textureScaleX = in.f64("texture scale");
-            element.textureScaleY = in.f64("texture scale");
+            in.f64(element.shiftX, "x shift");
+            in.f64(element.shiftY, "y shift");
+            in.f64(element.rotation, "rotation");
+            in.f64(element.textureScaleX, "texture scale");
+            in.f64(element.textureScaleY, "texture scale");
             element.textureCentreX = in.i32("texture centre");
             element.textureCentreY = in.i32("texture centre");
             break;

@@ -64,7 +64,10 @@ std::uint64_t WireReader::u64(const char* what) {
     return value;
 }
 
-double WireReader::f64(const char* what) { return std::bit_cast<double>(u64(what)); }
+void WireReader::f64(double& value, const char* what) {
+    const std::uint64_t bits = u64(what);
+    std::memcpy(&value, &bits, sizeof value);
+}
 
 std::size_t WireReader::size(const char* what, std::uint64_t limit, std::size_t itemBytes) {
     const std::uint64_t value = u64(what);

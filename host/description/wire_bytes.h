@@ -45,7 +45,9 @@ public:
     std::uint32_t u32(const char* what);
     std::int32_t i32(const char* what) { return static_cast<std::int32_t>(u32(what)); }
     std::uint64_t u64(const char* what);
-    double f64(const char* what);
+    // Into `value` through memory: a double returned by value passes the
+    // x87 stack on i386, which quiets a signalling NaN's bits.
+    void f64(double& value, const char* what);
     // A size or count of at most `limit`; each item of a counted list takes
     // at least `itemBytes`, so that a count is never believed beyond what the
     // bytes left could hold.

@@ -36,10 +36,10 @@ done
 status=$?
 
 inputs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-grep -E '^(INFO: Seed:|gauge modules:|scenarios:|module files:|readers:)' "$log"
+grep -E '^(INFO: Seed:|gauge modules:|scenarios:|module files:|readers:|descriptions:)' "$log"
 if [ "$status" -ne 0 ]; then
     # The sanitizer's or the target's own report, and the input that caused it.
-    grep -E -A 12 '(^==[0-9]+==ERROR|runtime error|, (frame [0-9]+|a click at .*|the kill routine):$|^scenario reader:|ALARM)' "$log" |
+    grep -E -A 12 '(^==[0-9]+==ERROR|runtime error|, (frame [0-9]+|a click at .*|the kill routine):$|^scenario reader:|^description readers:|ALARM)' "$log" |
         head -n 40
     finding=$(sed -n 's/.*Test unit written to //p' "$log" | tail -n 1)
     echo "inputs: ${inputs:-0}  findings: 1 ($finding; the whole log: $log)"

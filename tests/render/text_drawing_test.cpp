@@ -45,7 +45,22 @@ INSTANTIATE_TEST_SUITE_P(
                     PlacementCase{"much too wide", {10, 0, 11, 11}, 15, 11, 0x25, 8, 0},
                     PlacementCase{"left and top", {3, 4, 20, 10}, 8, 4, 0x20, 3, 4},
                     PlacementCase{"right and bottom", {3, 4, 20, 10}, 8, 4, 0x2A, 15, 10},
-                    PlacementCase{"vertical centre needs a single line", {3, 4, 20, 10}, 8, 4, 0x05, 9, 4}));
+                    PlacementCase{"vertical centre needs a single line", {3, 4, 20, 10}, 8, 4, 0x05, 9, 4},
+                    // Beyond the 32-bit range the place stops at its edge.
+                    PlacementCase{"right and bottom past the range",
+                                  {2147483000, 2147483000, 2147483000, 2147483000},
+                                  5,
+                                  10,
+                                  0x2A,
+                                  2147483647,
+                                  2147483647},
+                    PlacementCase{"centred below the range",
+                                  {-2147483000, -2147483000, 10, 10},
+                                  2147483000,
+                                  2147483000,
+                                  0x25,
+                                  -2147483648,
+                                  -2147483648}));
 
 TEST(Faces, WindowsFacesFindTheirStandIns) {
     auto& fonts = host::FontLibrary::shared();

@@ -1,6 +1,10 @@
 #include "described_view.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "child_processes.h"
 #include "described_module.h"
 #include "gif_animation.h"
 #include "host/drawing/renderer.h"
@@ -84,21 +89,17 @@ int playDescribed(DescribedModule& module, host::Renderer& renderer, const Scena
     return result.frames;
 }
 
-// The module's path as the Windows side wrote it, in a message, put back
-// as the user gave it.
-std::string asGiven(std::string message, const std::string& path) {
-    const std::string windows = WineSession::windowsPath(path);
-    for (std::size_t at; (at = message.find(windows)) != std::string::npos;)
-        message.replace(at, windows.size(), path);
+// The module's path as the server opened it, in a message, put back as the
+// user gave it.
+std::string asGiven(std::string message, const ServerProcess& server, const std::string& path) {
+    const std::string opened = server.pathForServer(path);
+    if (opened == path) return message;
+    for (std::size_t at = 0; (at = message.find(opened, at)) != std::string::npos; at += path.size())
+        message.replace(at, opened.size(), path);
     return message;
 }
 
-int run(const ViewOptions& options, const std::optional<Scenario>& scenario) {
-    WineSession wine(windowsServerProgram());
-    // Wine's server and services start here, outside every deadline and
-    // before this program adopts the processes of its module processes.
-    wine.warmUp();
-    ServerProcess server(wine, options.timeLimit);
+int run(const ViewOptions& options, const std::optional<Scenario>& scenario, ServerProcess& server) {
     DescribedModule module(server, options.module);
     if (scenario) checkGaugeFilters(*scenario, {moduleNameOf(options.module), module.gaugeName()});
     host::Renderer renderer(host::RenderOptions{.outside = options.outside});
@@ -123,7 +124,7 @@ int run(const ViewOptions& options, const std::optional<Scenario>& scenario) {
         if (framesRun > 0) drawn(renderer, answer, warnings);
         if (!options.output.empty()) writePng(options.output, renderer.canvas(), options.scale);
     }
-    if (options.dump) std::fputs(asGiven(module.dump(framesRun), options.module).c_str(), stdout);
+    if (options.dump) std::fputs(asGiven(module.dump(framesRun), server, options.module).c_str(), stdout);
     module.quit();
     warnings.print();
     return 0;
@@ -137,19 +138,61 @@ bool isWindowsModule(const std::string& path) {
     return file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
 }
 
+// A signal that ends this program ends the module's process first: Wine's
+// does not go with its parent by itself.
+void onStopSignal(int signal) {
+    noteStopSignal(signal);
+    killModuleGroups();
+}
+
+// Ends this program by the signal it caught, as it would have ended.
+[[noreturn]] void endAsSignalled() {
+    const int signal = stopSignal();
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signal);
+    _exit(128 + signal);
+}
+
 int describedView(const ViewOptions& options, const std::optional<Scenario>& scenario) {
-    try {
-        return run(options, scenario);
-    } catch (const ServerEnded& ended) {
-        std::fprintf(stderr, "gaugeview: %s: %s\n", options.module.c_str(),
-                     asGiven(ended.what(), options.module).c_str());
-    } catch (const std::exception& error) {
-        const std::string message = asGiven(error.what(), options.module);
+    for (const int signal : programStopSignals) std::signal(signal, onStopSignal);
+    const auto report = [&](const std::string& message) {
         // Messages of the host name their file already.
-        if (message.rfind(options.module, 0) == 0)
+        if (message.rfind(options.module + ":", 0) == 0)
             std::fprintf(stderr, "gaugeview: %s\n", message.c_str());
         else
             std::fprintf(stderr, "gaugeview: %s: %s\n", options.module.c_str(), message.c_str());
+        return 1;
+    };
+    std::unique_ptr<WineSession> wine;
+    std::unique_ptr<ServerProcess> server;
+    try {
+        if (isWindowsModule(options.module)) {
+            wine = std::make_unique<WineSession>(windowsServerProgram());
+            // Wine's server and services start here, outside every deadline
+            // and before this program adopts what its module processes start.
+            wine->warmUp();
+            server = std::make_unique<ServerProcess>(*wine, options.timeLimit);
+        } else {
+            server = std::make_unique<ServerProcess>(nativeServerProgram(), options.timeLimit);
+        }
+    } catch (const std::exception& error) {
+        return report(error.what());
+    }
+    try {
+        return run(options, scenario, *server);
+    } catch (const ServerEnded& ended) {
+        if (stopSignal() != 0) {
+            server.reset();
+            endAsSignalled();
+        }
+        std::fprintf(stderr, "gaugeview: %s: %s\n", options.module.c_str(),
+                     asGiven(ended.what(), *server, options.module).c_str());
+    } catch (const std::exception& error) {
+        return report(asGiven(error.what(), *server, options.module));
     }
     return 1;
 }

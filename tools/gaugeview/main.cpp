@@ -32,40 +32,6 @@ gaugeview::Scenario loadScenario(const ViewOptions& options) {
     return scenario;
 }
 
-int view(const ViewOptions& options, host::CallTrace& trace) {
-    // Read the scenario first: its mistakes need no module.
-    std::optional<Scenario> scenario;
-    if (options.scenario) scenario = loadScenario(options);
-
-    host::Panel panel(options.module, &trace);
-    if (scenario) checkGaugeFilters(*scenario, {moduleNameOf(options.module), panel.gaugeName()});
-    host::Renderer renderer(host::RenderOptions{.outside = options.outside});
-    panel.attachDrawer(&renderer);
-    panel.start();
-    for (const TokenValue& setting : options.settings) applyValue(setting, panel.variables());
-
-    int framesRun = 0;
-    if (scenario) {
-        const PlayResult result =
-            playScenario(panel, renderer, *scenario, {options.output, options.scale, options.progress});
-        framesRun = result.frames;
-        const bool lastOnly = std::filesystem::path(options.output).extension() == ".png";
-        std::printf("%s: %d frames (%s at %g fps)%s %s", moduleNameOf(options.module).c_str(), result.frames,
-                    formatTime(scenario->length()).c_str(), scenario->fps, lastOnly ? ", the last in" : " in",
-                    options.output.c_str());
-        if (!result.keyFrames.empty()) std::printf(", %zu key frames beside it", result.keyFrames.size());
-        std::printf("\n");
-    } else {
-        for (const auto& [x, y] : options.clicks) panel.click(x, y);
-        for (; framesRun < options.frames; ++framesRun) panel.runFrame();
-        if (!options.output.empty()) writePng(options.output, renderer.canvas(), options.scale);
-    }
-    if (options.dump) std::fputs(dumpTree(panel, framesRun).c_str(), stdout);
-    for (const std::string& warning : panel.warnings())
-        std::fprintf(stderr, "gaugeview: warning: %s\n", warning.c_str());
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,31 +69,15 @@ int main(int argc, char** argv) {
             return reported(error);
         }
     }
-    // A .gau runs in our host's Windows build under Wine, which describes
-    // its frames for this program to draw.
-    if (isWindowsModule(options.module)) {
-        std::optional<Scenario> scenario;
-        try {
-            if (options.scenario) scenario = loadScenario(options);
-        } catch (const std::exception& error) {
-            return reported(error);
-        }
-        return describedView(options, scenario);
-    }
+    // The module runs in a module server of its own (a .gau in our host's
+    // Windows build under Wine), which describes its frames for this
+    // program to draw: whatever the module does, this one says what became
+    // of it.
+    std::optional<Scenario> scenario;
     try {
-        // The module's loading, routines and drawing in a process of their
-        // own: whatever the module does, this one says what became of it.
-        const ChildEnd end = runIsolated(options.timeLimit, [&](host::CallTrace& trace) {
-            try {
-                return view(options, trace);
-            } catch (const std::exception& error) {
-                return reported(error);
-            }
-        });
-        if (!end.problem.empty())
-            std::fprintf(stderr, "gaugeview: %s: %s\n", options.module.c_str(), end.problem.c_str());
-        return end.status;
+        if (options.scenario) scenario = loadScenario(options);
     } catch (const std::exception& error) {
         return reported(error);
     }
+    return describedView(options, scenario);
 }

@@ -48,7 +48,7 @@ DescribedModule::DescribedModule(ServerProcess& server, const std::string& path)
     : server_(server), path_(path) {
     host::WireWriter command;
     command.u8(static_cast<std::uint8_t>(Command::load));
-    command.text(WineSession::windowsPath(path));
+    command.text(server.pathForServer(path));
     const std::vector<std::uint8_t> answer = call(command.take(), loadAnswerBound);
     try {
         host::WireReader in(answer);

@@ -112,9 +112,12 @@ private:
         const std::int32_t token = in.i32("a setting's token");
         host::VariableStore& store = panel_->variables();
         switch (static_cast<ValueKind>(in.u8("a setting's kind"))) {
-            case ValueKind::number:
-                store.setDouble(token, in.f64("a setting's number"));
+            case ValueKind::number: {
+                double number = 0;
+                in.f64(number, "a setting's number");
+                store.setDouble(token, number);
                 break;
+            }
             case ValueKind::integer:
                 store.setInteger(token, in.i32("a setting's integer"));
                 break;
@@ -146,7 +149,8 @@ private:
     void scenario(host::WireReader& in, host::WireWriter& out) {
         const std::string text = in.text("the scenario", 1u << 20);
         const std::string source = in.text("the scenario's source", 4096);
-        const double fps = in.f64("the frame rate");
+        double fps = 0;
+        in.f64(fps, "the frame rate");
         try {
             scenario_ = parseScenario(text, source);
         } catch (const std::exception& error) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "child_processes.h"
@@ -25,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int pollMilliseconds = 50;
 constexpr int firstFreeDescriptor = 10;
+// Where the native server finds its call trace.
+constexpr int nativeTraceFd = 3;
 
 [[noreturn]] void systemFailure(const std::string& what) {
     throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -53,10 +56,35 @@ std::unique_ptr<SharedTrace> traceInFile(std::string& path) {
     return trace;
 }
 
+volatile sig_atomic_t caughtSignal = 0;
+
 }  // namespace
 
-ServerProcess::ServerProcess(const WineSession& wine, int timeLimitSeconds) : timeLimit_(timeLimitSeconds) {
+void noteStopSignal(int signal) { caughtSignal = signal; }
+int stopSignal() { return caughtSignal; }
+
+ServerProcess::ServerProcess(const WineSession& wine, int timeLimitSeconds)
+    : timeLimit_(timeLimitSeconds), underWine_(true) {
     auto trace = traceInFile(traceFile_);
+    start({wine.wine(), wine.serverProgram(), WineSession::windowsPath(traceFile_)}, wine.environment(), -1,
+          std::move(trace));
+}
+
+ServerProcess::ServerProcess(const std::string& nativeProgram, int timeLimitSeconds)
+    : timeLimit_(timeLimitSeconds) {
+    if (nativeProgram.empty() || access(nativeProgram.c_str(), X_OK) != 0)
+        throw std::runtime_error("gaugeview_module, which runs a module, is not beside gaugeview");
+    auto trace = std::make_unique<SharedTrace>();
+    const int traceFd = trace->fd();
+    start({nativeProgram}, {}, traceFd, std::move(trace));
+}
+
+std::string ServerProcess::pathForServer(const std::string& path) const {
+    return underWine_ ? WineSession::windowsPath(path) : std::filesystem::absolute(path).string();
+}
+
+void ServerProcess::start(std::vector<std::string> arguments, const std::vector<std::string>& environment,
+                          int traceFd, std::unique_ptr<SharedTrace> trace) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         systemFailure("no socket for the module's process");
@@ -65,10 +93,9 @@ ServerProcess::ServerProcess(const WineSession& wine, int timeLimitSeconds) : ti
     socket_ = movedUp(pair[0]);
     const int theirs = movedUp(pair[1]);
     const int errorsIn = movedUp(errors[0]), errorsOut = movedUp(errors[1]);
+    const int traceCopy = traceFd >= 0 ? fcntl(traceFd, F_DUPFD_CLOEXEC, firstFreeDescriptor) : -1;
 
-    std::vector<std::string> arguments = {wine.wine(), wine.serverProgram(),
-                                          WineSession::windowsPath(traceFile_)};
-    std::vector<std::string> variables = wine.environment();
+    std::vector<std::string> variables = environment;
     for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
     std::vector<char*> argv, envp;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -81,6 +108,7 @@ ServerProcess::ServerProcess(const WineSession& wine, int timeLimitSeconds) : ti
     posix_spawn_file_actions_adddup2(&actions, theirs, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, theirs, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errorsOut, STDERR_FILENO);
+    if (traceCopy >= 0) posix_spawn_file_actions_adddup2(&actions, traceCopy, nativeTraceFd);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // A process group of its own, which ends with it; the signals this
@@ -105,9 +133,10 @@ ServerProcess::ServerProcess(const WineSession& wine, int timeLimitSeconds) : ti
     posix_spawnattr_destroy(&attributes);
     close(theirs);
     close(errorsOut);
+    if (traceCopy >= 0) close(traceCopy);
     if (process < 0) {
         close(errorsIn);
-        systemFailure("Wine could not be started");
+        systemFailure(std::string("the module's process could not be started (") + argv[0] + ")");
     }
     child_.adopt(process, errorsIn, std::move(trace));
 }
@@ -158,8 +187,18 @@ std::vector<std::uint8_t> ServerProcess::call(const std::vector<std::uint8_t>& c
         pollfd fds[2] = {{socket_, static_cast<short>(sent < out.size() ? POLLOUT : POLLIN), 0},
                          {child_.errorFd(), POLLIN, 0}};
         const nfds_t count = child_.errorFd() >= 0 ? 2 : 1;
-        if (poll(fds, count, pollMilliseconds) < 0 && errno != EINTR)
-            systemFailure("waiting for the module's process");
+        const int ready = poll(fds, count, pollMilliseconds);
+        if (ready < 0 && errno != EINTR) systemFailure("waiting for the module's process");
+        if (stopSignal() != 0) {
+            // This program is being ended: its processes go first, strays too.
+            end();
+            throw ServerEnded("gaugeview was ended by a signal");
+        }
+        // A process that ended while its helpers still hold the channel open.
+        if (ready == 0 && child_.ended()) {
+            const int status = child_.end();
+            endWith(endedProblem(status));
+        }
         if (sent < out.size()) {
             if (fds[0].revents & (POLLERR | POLLHUP)) {
                 const int status = child_.end();

@@ -27,10 +27,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A signal that ends this program, noted by its handler (which ends the
+// module processes' groups at once): a call under way ends its process and
+// every stray, and throws.
+void noteStopSignal(int signal);
+int stopSignal();
+
 class ServerProcess {
 public:
-    // Starts gaugeview_module.exe under the session's Wine.
+    // Starts gaugeview_module.exe under the session's Wine, for a .gau.
     ServerProcess(const WineSession& wine, int timeLimitSeconds);
+    // Starts the native gaugeview_module, for a .so.
+    ServerProcess(const std::string& nativeProgram, int timeLimitSeconds);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -39,14 +47,19 @@ public:
     std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& command, std::uint64_t longest);
     // Ends the process now, if it still runs.
     void end();
+    // A module file's path as the server opens it.
+    std::string pathForServer(const std::string& path) const;
 
 private:
+    void start(std::vector<std::string> arguments, const std::vector<std::string>& environment, int traceFd,
+               std::unique_ptr<SharedTrace> trace);
     [[noreturn]] void endWith(const std::string& problem);
     std::string endedProblem(int status);
 
     int timeLimit_;
     ModuleChild child_;
     int socket_ = -1;
+    bool underWine_ = false;
     std::string traceFile_;
 };
 

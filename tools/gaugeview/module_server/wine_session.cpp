@@ -72,17 +72,31 @@ int runToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
 
 }  // namespace
 
-std::string windowsServerProgram() {
+namespace {
+
+std::string besideThisProgram(const char* name) {
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) {
-        const std::filesystem::path beside =
-            std::filesystem::path(std::string(self, static_cast<std::size_t>(length))).parent_path() /
-            "gaugeview_module.exe";
-        if (std::filesystem::exists(beside)) return beside.string();
-    }
+    if (length <= 0) return {};
+    const std::filesystem::path beside =
+        std::filesystem::path(std::string(self, static_cast<std::size_t>(length))).parent_path() / name;
+    return std::filesystem::exists(beside) ? beside.string() : std::string();
+}
+
+}  // namespace
+
+std::string windowsServerProgram() {
+    if (std::string beside = besideThisProgram("gaugeview_module.exe"); !beside.empty()) return beside;
 #if defined(GAUGEVIEW_BUILT_SERVER)
     if (std::filesystem::exists(GAUGEVIEW_BUILT_SERVER)) return GAUGEVIEW_BUILT_SERVER;
+#endif
+    return {};
+}
+
+std::string nativeServerProgram() {
+    if (std::string beside = besideThisProgram("gaugeview_module"); !beside.empty()) return beside;
+#if defined(GAUGEVIEW_BUILT_NATIVE_SERVER)
+    if (std::filesystem::exists(GAUGEVIEW_BUILT_NATIVE_SERVER)) return GAUGEVIEW_BUILT_NATIVE_SERVER;
 #endif
     return {};
 }

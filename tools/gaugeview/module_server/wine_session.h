@@ -36,8 +36,10 @@ private:
     std::string serverProgram_;
 };
 
-// The module server for a .gau, gaugeview_module.exe: beside this program
-// (as in dist/linux/), or where the build made it.
+// The module servers, gaugeview_module.exe for a .gau and gaugeview_module
+// for a .so: beside this program (as in dist/linux/), or where the build
+// made them.
 std::string windowsServerProgram();
+std::string nativeServerProgram();
 
 }  // namespace gaugeview

@@ -1,0 +1,38 @@
+// gaugeview_module: the module server for a native .so, the same server as
+// the Windows build's gaugeview_module.exe, started by gaugeview and the
+// bench. Its call trace lies in memory the tool shares with it, passed as
+// descriptor 3. It links no drawing library: it describes, the tool draws.
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include "host/loaded_module/call_trace.h"
+#include "module_server.h"
+
+namespace {
+
+constexpr int traceFd = 3;
+
+host::CallTrace* sharedTrace() {
+    static host::CallTrace own;
+    void* page = mmap(nullptr, sizeof(host::CallTrace), PROT_READ | PROT_WRITE, MAP_SHARED, traceFd, 0);
+    close(traceFd);
+    return page == MAP_FAILED ? &own : static_cast<host::CallTrace*>(page);
+}
+
+}  // namespace
+
+int main() {
+    // The tool ends this process; it goes with the tool, even one killed,
+    // and leaves Ctrl-C in the terminal to the tool. A crash is the
+    // signal's to tell: the tool sees it, and where, in the trace.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1) return 0;
+    signal(SIGINT, SIG_IGN);
+    signal(SIGTERM, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
+    host::CallTrace* trace = sharedTrace();
+    gaugeview::server::ServerChannel channel;
+    return gaugeview::server::serveModule(channel, *trace);
+}
