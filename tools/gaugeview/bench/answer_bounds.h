@@ -27,8 +27,9 @@ inline constexpr AnswerBound pictureHeadBound{"a picture's head", 4u << 10, 64};
 // At this bound the parsed state takes at most about 25 MiB, whatever its
 // values are.
 inline constexpr AnswerBound stateBound{"a module's state", 2u << 20, 250'000};
-// A picture: a side of the host's largest outside view, and 16 MiB of
-// pixels at most, which bounds each band of them.
+// A picture: a side as long as the host's outside view may grow (4,096
+// pixels around the background), and 16 MiB of pixels at most, which
+// bounds each band of them.
 inline constexpr int widestPicture = 16384;
 inline constexpr std::uint32_t mostPicturePixels = 4u << 20;
 

@@ -188,16 +188,15 @@ bool IsolatedModule::send(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint8_t> message(reinterpret_cast<const std::uint8_t*>(&length),
                                       reinterpret_cast<const std::uint8_t*>(&length) + sizeof length);
     message.insert(message.end(), bytes.begin(), bytes.end());
-    const auto due = due_;
     for (std::size_t at = 0; at < message.size();) {
         const ssize_t written = ::send(socket_, message.data() + at, message.size() - at, MSG_NOSIGNAL);
         if (written > 0) {
             at += static_cast<std::size_t>(written);
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!await(POLLOUT, due, nullptr)) return false;
+            if (!await(POLLOUT, due_, nullptr)) return false;
         } else if (written < 0 && errno == EINTR) {
         } else {
-            return await(0, due, nullptr);  // its end is closed: wait for the process to end
+            return await(0, due_, nullptr);  // its end is closed: wait for the process to end
         }
     }
     return true;
@@ -238,14 +237,8 @@ bool IsolatedModule::call(json command) {
     if (!send(json::to_msgpack(command))) return false;
     std::vector<std::uint8_t> bytes;
     if (!receive(bytes, pictureHeadBound.bytes, pictureHeadBound.what)) return false;
-    // Whatever the bytes hold, the module's process sent them: a message
-    // that is none, or holds what no answer holds, ends it.
     bool drawn = false;
-    if (auto head = parsed(bytes, pictureHeadBound)) try {
-            drawn = takePicture(*head);
-        } catch (const std::exception& error) {
-            ended(sent("a damaged answer (" + std::string(error.what()) + ")"));
-        }
+    taken(bytes, pictureHeadBound, [&](json& head) { drawn = takePicture(head); });
     if (!child_.running()) return false;
     if (drawn && pictureReady_) {
         // The bench's own time in passing the picture on is not the module's.
@@ -254,25 +247,25 @@ bool IsolatedModule::call(json command) {
         due_ += ModuleChild::Clock::now() - passing;
     }
     if (!receive(bytes, stateBound.bytes, stateBound.what)) return false;
-    if (auto state = parsed(bytes, stateBound)) try {
-            take(*state);
-        } catch (const std::exception& error) {
-            ended(sent("a damaged answer (" + std::string(error.what()) + ")"));
-        }
+    taken(bytes, stateBound, [&](json& state) { take(state); });
     keepLastGood();
     return child_.running();
 }
 
-std::optional<json> IsolatedModule::parsed(const std::vector<std::uint8_t>& bytes, const AnswerBound& bound) {
+// Whatever the bytes hold, the module's process sent them: a message that
+// is none, holds more than the bench takes or what no answer holds, ends
+// it.
+void IsolatedModule::taken(const std::vector<std::uint8_t>& bytes, const AnswerBound& bound,
+                           const std::function<void(json&)>& use) {
     try {
-        return messageFrom(bytes, bound.values);
+        json message = messageFrom(bytes, bound.values);
+        use(message);
     } catch (const TooManyValues&) {
         ended(sent("a message of more than " + std::to_string(bound.values) + " values, beyond the " +
                    std::to_string(bound.values) + " the bench takes of " + bound.what));
     } catch (const std::exception& error) {
         ended(sent("a damaged answer (" + std::string(error.what()) + ")"));
     }
-    return std::nullopt;
 }
 
 void IsolatedModule::take(json& state) {

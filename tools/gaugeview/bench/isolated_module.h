@@ -112,8 +112,10 @@ private:
     // One message of the answer, refused unread beyond `most` bytes, the
     // most the bench takes of `what`.
     bool receive(std::vector<std::uint8_t>& bytes, std::uint32_t most, const std::string& what);
-    // The message parsed, or none once the process has been ended for it.
-    std::optional<nlohmann::json> parsed(const std::vector<std::uint8_t>& bytes, const AnswerBound& bound);
+    // Parses a message of the answer within `bound` and hands it to `use`;
+    // ends the process for one that is none or that `use` cannot take.
+    void taken(const std::vector<std::uint8_t>& bytes, const AnswerBound& bound,
+               const std::function<void(nlohmann::json&)>& use);
     // What the process sent, as a problem: "the module's process sent WHAT,
     // in answer to the bench's COMMAND command, WHERE".
     std::string sent(const std::string& what) const;
