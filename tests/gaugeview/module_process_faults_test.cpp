@@ -1,9 +1,11 @@
-// A module's process as an adversary: lies on the bench's socket, a trace
-// wiped to zero, helpers that keep its descriptors or leave its process
-// group, faults at its unloading. On the command line each ends gaugeview
-// within the time limit and two seconds with one message saying what and
-// where; on the bench the card says it, the module beside it goes on, and
-// a restart starts afresh. No process of the module is left after either.
+// A module's process as an adversary: lies on the bench's socket (huge
+// answers and a slow relay among them), a trace wiped to zero, helpers
+// that keep its descriptors or leave its process group, faults at its
+// unloading. On the command line each ends gaugeview within the time limit
+// and two seconds with one message saying what and where; on the bench the
+// card says it, the bench's memory stays within its bound, the module
+// beside it goes on, and a restart starts afresh. No process of the module
+// is left after either.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 
 #include "bench.h"
 #include "fixture.h"
+#include "memory_in_use.h"
 #include "processes_of.h"
 #include "program_run.h"
 
@@ -118,6 +121,11 @@ gaugeview::BenchValue kindValue(const char* kind) {
     return gaugeview::parseBenchValue(gaugeview::targetOf(81), kind);
 }
 
+// What one answer may take of the bench's memory, whatever it holds: the
+// bench reads at most 2 MiB of state and parses at most 250,000 values of
+// it (about 25 MiB at most).
+constexpr long long mostAnswerMemory = 48ll << 20;
+
 struct BenchCase {
     const char* module;
     const char* kind;
@@ -131,9 +139,8 @@ TEST(ModuleProcessFaults, OnTheBenchEachStopsItsModuleAloneAndARestartRecovers) 
     const BenchCase cases[] = {
         {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
          "1",
-         {"the module's process sent a message of 4294967295 bytes, more than the 67108864 a message may "
-          "hold, "
-          "in answer to the bench's frames command, ",
+         {"the module's process sent a message of 4294967295 bytes, beyond the 4096 the bench takes of a "
+          "picture's head, in answer to the bench's frames command, ",
           inAnUpdate},
          1},
         {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
@@ -152,6 +159,28 @@ TEST(ModuleProcessFaults, OnTheBenchEachStopsItsModuleAloneAndARestartRecovers) 
          "5",
          {"the module's process sent a picture of 65536 × 65537 pixels, which the bench does not take"},
          1},
+        {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
+         "6",
+         {"the module's process sent a message of 60000015 bytes, beyond the 2097152 the bench takes of a "
+          "module's state, in answer to the bench's frames command, ",
+          inAnUpdate},
+         1},
+        {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
+         "7",
+         {"the module's process sent a message of more than 250000 values, beyond the 250000 the bench takes "
+          "of a module's state, in answer to the bench's frames command, ",
+          inAnUpdate},
+         1},
+        // At the bounds, the most that parsing makes of them.
+        {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
+         "8",
+         {"the module's process sent a damaged answer (", inAnUpdate},
+         1},
+        // Each message in time, the whole answer not.
+        {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
+         "9",
+         {"the module's process did not send its whole answer to the bench's frames command within 2 s, "},
+         1},
         {MODULE_FIXTURE_WIPES_ITS_TRACE,
          "1",
          {"the module did not return within 1 s at an unknown place"},
@@ -167,9 +196,12 @@ TEST(ModuleProcessFaults, OnTheBenchEachStopsItsModuleAloneAndARestartRecovers) 
                 bench.restart(0);
             }
             ASSERT_TRUE(bench.module(0).running()) << bench.module(0).error();
+            support::resetPeakMemory();
+            const long long before = support::memoryInUse();
             const auto started = Clock::now();
             bench.set(kindValue(c.kind));
             EXPECT_LT(Clock::now() - started, withinLimit);
+            EXPECT_LT(support::peakMemoryInUse() - before, mostAnswerMemory);
             const auto& faulty = bench.module(0);
             EXPECT_FALSE(faulty.running());
             EXPECT_EQ(faulty.error().rfind(std::string(c.module) + ": ", 0), 0u) << faulty.error();

@@ -146,10 +146,6 @@ std::string partialNote(const MessageReader* partial, bool closed) {
 
 }  // namespace
 
-ModuleChild::Clock::time_point IsolatedModule::deadline() const {
-    return ModuleChild::Clock::now() + std::chrono::seconds(settings_.timeLimit + 1);
-}
-
 bool IsolatedModule::await(short events, ModuleChild::Clock::time_point deadline,
                            const MessageReader* partial) {
     const std::chrono::milliseconds limit(settings_.timeLimit * 1000LL);
@@ -172,9 +168,9 @@ bool IsolatedModule::await(short events, ModuleChild::Clock::time_point deadline
         }
         const auto now = ModuleChild::Clock::now();
         if (now >= deadline) {
-            ended("the module's process did not answer the bench's " + command_ + " command within " +
-                  std::to_string(settings_.timeLimit + 1) + " s, " + describeWhere(child_.trace()) +
-                  partialNote(partial, events == 0));
+            ended("the module's process did not send its whole answer to the bench's " + command_ +
+                  " command within " + std::to_string(settings_.timeLimit + 1) + " s, " +
+                  describeWhere(child_.trace()) + partialNote(partial, events == 0));
             return false;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
@@ -192,37 +188,34 @@ bool IsolatedModule::send(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint8_t> message(reinterpret_cast<const std::uint8_t*>(&length),
                                       reinterpret_cast<const std::uint8_t*>(&length) + sizeof length);
     message.insert(message.end(), bytes.begin(), bytes.end());
-    const auto due = deadline();
     for (std::size_t at = 0; at < message.size();) {
         const ssize_t written = ::send(socket_, message.data() + at, message.size() - at, MSG_NOSIGNAL);
         if (written > 0) {
             at += static_cast<std::size_t>(written);
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!await(POLLOUT, due, nullptr)) return false;
+            if (!await(POLLOUT, due_, nullptr)) return false;
         } else if (written < 0 && errno == EINTR) {
         } else {
-            return await(0, due, nullptr);  // its end is closed: wait for the process to end
+            return await(0, due_, nullptr);  // its end is closed: wait for the process to end
         }
     }
     return true;
 }
 
-bool IsolatedModule::receive(std::vector<std::uint8_t>& bytes) {
-    // The whole message is due by then, however it trickles in.
-    const auto due = deadline();
+bool IsolatedModule::receive(std::vector<std::uint8_t>& bytes, std::uint32_t most, const std::string& what) {
     MessageReader reader;
     for (;;) {
-        if (!await(POLLIN, due, &reader)) return false;
-        switch (reader.readFrom(socket_)) {
+        if (!await(POLLIN, due_, &reader)) return false;
+        switch (reader.readFrom(socket_, most)) {
             case MessageReader::Step::done:
                 bytes = reader.take();
                 return true;
             case MessageReader::Step::tooLong:
-                ended(sent("a message of " + std::to_string(reader.announced()) + " bytes, more than the " +
-                           std::to_string(largestMessage) + " a message may hold"));
+                ended(sent("a message of " + std::to_string(reader.announced()) + " bytes, beyond the " +
+                           std::to_string(most) + " the bench takes of " + what));
                 return false;
             case MessageReader::Step::closed:
-                return await(0, due, &reader);
+                return await(0, due_, &reader);
             case MessageReader::Step::more:
                 break;
         }
@@ -240,30 +233,42 @@ bool IsolatedModule::call(json command) {
     }
     pending_.clear();
     child_.restartClock();
+    due_ = ModuleChild::Clock::now() + std::chrono::seconds(settings_.timeLimit + 1);
     if (!send(json::to_msgpack(command))) return false;
     std::vector<std::uint8_t> bytes;
-    if (!receive(bytes)) return false;
-    // Whatever the bytes hold, the module's process sent them: a message
-    // that is none, or holds what no answer holds, ends it.
+    if (!receive(bytes, pictureHeadBound.bytes, pictureHeadBound.what)) return false;
     bool drawn = false;
-    try {
-        drawn = takePicture(messageFrom(bytes));
-    } catch (const std::exception& error) {
-        ended(sent("a damaged answer (" + std::string(error.what()) + ")"));
-    }
+    taken(bytes, pictureHeadBound, [&](json& head) { drawn = takePicture(head); });
     if (!child_.running()) return false;
-    if (drawn && pictureReady_) pictureReady_(*this);
-    if (!receive(bytes)) return false;
-    try {
-        take(messageFrom(bytes));
-    } catch (const std::exception& error) {
-        ended(sent("a damaged answer (" + std::string(error.what()) + ")"));
+    if (drawn && pictureReady_) {
+        // The bench's own time in passing the picture on is not the module's.
+        const auto passing = ModuleChild::Clock::now();
+        pictureReady_(*this);
+        due_ += ModuleChild::Clock::now() - passing;
     }
+    if (!receive(bytes, stateBound.bytes, stateBound.what)) return false;
+    taken(bytes, stateBound, [&](json& state) { take(state); });
     keepLastGood();
     return child_.running();
 }
 
-void IsolatedModule::take(const json& state) {
+// Whatever the bytes hold, the module's process sent them: a message that
+// is none, holds more than the bench takes or what no answer holds, ends
+// it.
+void IsolatedModule::taken(const std::vector<std::uint8_t>& bytes, const AnswerBound& bound,
+                           const std::function<void(json&)>& use) {
+    try {
+        json message = messageFrom(bytes, bound.values);
+        use(message);
+    } catch (const TooManyValues&) {
+        ended(sent("a message of more than " + std::to_string(bound.values) + " values, beyond the " +
+                   std::to_string(bound.values) + " the bench takes of " + bound.what));
+    } catch (const std::exception& error) {
+        ended(sent("a damaged answer (" + std::string(error.what()) + ")"));
+    }
+}
+
+void IsolatedModule::take(json& state) {
     gaugeName_ = state.at("gauge").get<std::string>();
     error_ = state.at("error").get<std::string>();
     running_ = state.at("running").get<bool>();
@@ -277,16 +282,16 @@ void IsolatedModule::take(const json& state) {
                              serialBase_ + warning.at("serial").get<int>()});
     clicks_ = state.at("clicks").get<std::vector<std::pair<int, int>>>();
     if (state.contains("elements")) {
-        elements_ = state.at("elements");
+        elements_ = std::move(state.at("elements"));
     } else {
-        for (const json& row : state.at("elementRows")) {
+        for (json& row : state.at("elementRows")) {
             const auto index = row.at(0).get<std::size_t>();
             if (index >= elements_.size())
                 return ended("the module's process changed an element it had not described");
-            elements_[index] = row.at(1);
+            elements_[index] = std::move(row.at(1));
         }
     }
-    mouseAreas_ = state.at("mouseAreas");
+    mouseAreas_ = std::move(state.at("mouseAreas"));
     values_ = std::make_unique<host::VariableStore>();
     storeFromMessage(state.at("values"), *values_);
     hasValues_ = state.at("hasValues").get<bool>();
@@ -302,11 +307,12 @@ bool IsolatedModule::takePicture(const json& message) {
     const int width = place.at("width").get<int>(), height = place.at("height").get<int>();
     const int x = place.at("x").get<int>(), y = place.at("y").get<int>();
     const int first = message.at("rows").at(0).get<int>(), count = message.at("rows").at(1).get<int>();
-    const auto pictureBytes = std::uint64_t(std::max(width, 0)) * std::uint64_t(std::max(height, 0)) * 4;
-    if (width <= 0 || height <= 0 || pictureBytes > largestMessage) {
+    const auto pixelCount = std::uint64_t(std::max(width, 0)) * std::uint64_t(std::max(height, 0));
+    if (width <= 0 || height <= 0 || width > widestPicture || height > widestPicture ||
+        pixelCount > mostPicturePixels) {
         ended(sent("a picture of " + std::to_string(width) + " × " + std::to_string(height) +
-                   " pixels, which the bench does not take (at most " + std::to_string(largestMessage) +
-                   " bytes)"));
+                   " pixels, which the bench does not take (at most " + std::to_string(widestPicture) +
+                   " a side and " + std::to_string(mostPicturePixels) + " pixels)"));
         return false;
     }
     const bool whole = first == 0 && count == height;
@@ -318,12 +324,14 @@ bool IsolatedModule::takePicture(const json& message) {
                    (whole || samePlace ? "" : ", and only them, of a picture it had not sent whole")));
         return false;
     }
-    std::vector<std::uint8_t> pixels;
-    if (!receive(pixels)) return false;
+    // The band is bounded by the rows it was said to hold.
     const std::uint64_t expected = std::uint64_t(width) * std::uint64_t(count) * sizeof(std::uint32_t);
+    const std::string band = "pixels for " + std::to_string(count) + " rows of " + std::to_string(width);
+    std::vector<std::uint8_t> pixels;
+    if (!receive(pixels, static_cast<std::uint32_t>(expected), band)) return false;
     if (pixels.size() != expected) {
-        ended(sent(std::to_string(pixels.size()) + " bytes of pixels for " + std::to_string(count) +
-                   " rows of " + std::to_string(width) + ", which take " + std::to_string(expected)));
+        ended(sent(std::to_string(pixels.size()) + " bytes of " + band + ", which take " +
+                   std::to_string(expected)));
         return false;
     }
     if (!samePlace) picture_.emplace(width, height, x, y);

@@ -1,10 +1,13 @@
 // A gauge module on the bench, run in a process of its own (gaugeview
 // --module-process): the bench sends it values, frames and clicks and keeps
 // what it answers, the state, the values and the last picture. Nothing the
-// process sends is trusted and no wait for it is longer than the time limit
-// and a second, by our clock: a module that crashes, makes the loader give
-// up, does not return from a call within the time limit or sends what is
-// no answer ends its process and every process it started, alone; its card
+// process sends is trusted: each message of an answer is bounded before it
+// is read or parsed (answer_bounds.h), and a command's whole answer is due
+// within the time limit and a second of its sending, by our clock. A module
+// that crashes, makes the loader give up, does not return from a call
+// within the time limit, overruns that or sends what is no answer or more
+// than the bench takes ends its process and every process it started,
+// alone; its card
 // says what happened and where, it keeps its last picture, and a start
 // begins a fresh process. No method throws for what the process does.
 #pragma once
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "answer_bounds.h"
 #include "bench_module.h"
 #include "bench_values.h"
 #include "host/drawing/canvas.h"
@@ -100,18 +104,22 @@ private:
     void spawn();
     void stopProcess();
     void ended(const std::string& problem);
-    // When what is awaited now is due: the time limit and a second on.
-    ModuleChild::Clock::time_point deadline() const;
     // Waits, passing on the error output meanwhile, until the socket is
     // ready for `events` (none: until the process ends); false once the
     // process has been ended, its card saying why.
     bool await(short events, ModuleChild::Clock::time_point deadline, const MessageReader* partial);
     bool send(const std::vector<std::uint8_t>& bytes);
-    bool receive(std::vector<std::uint8_t>& bytes);
+    // One message of the answer, refused unread beyond `most` bytes, the
+    // most the bench takes of `what`.
+    bool receive(std::vector<std::uint8_t>& bytes, std::uint32_t most, const std::string& what);
+    // Parses a message of the answer within `bound` and hands it to `use`;
+    // ends the process for one that is none or that `use` cannot take.
+    void taken(const std::vector<std::uint8_t>& bytes, const AnswerBound& bound,
+               const std::function<void(nlohmann::json&)>& use);
     // What the process sent, as a problem: "the module's process sent WHAT,
     // in answer to the bench's COMMAND command, WHERE".
     std::string sent(const std::string& what) const;
-    void take(const nlohmann::json& state);
+    void take(nlohmann::json& state);
     // After a start that failed before it drew: the last good start's card.
     void keepLastGood();
     // Whether the message brought a new picture.
@@ -122,7 +130,10 @@ private:
     ModuleProcessSettings settings_;
     ModuleChild child_;
     int socket_ = -1;
-    std::string command_;              // the one being answered
+    std::string command_;  // the one being answered
+    // When its whole answer is due: the time limit and a second after it
+    // was sent, by our clock, however the answer trickles in.
+    ModuleChild::Clock::time_point due_{};
     std::vector<BenchValue> pending_;  // set since the last command
     std::function<void(IsolatedModule&)> pictureReady_;
 

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -86,11 +87,28 @@ bool writeMessage(int fd, const json& message) {
 namespace {
 
 // Walks a message without building it, to refuse one nested too deep
-// before the parser's recursion meets it.
-struct DepthCheck : nlohmann::json_sax<json> {
+// before the parser's recursion meets it, or of more values than it takes
+// before the parser builds them.
+struct MessageCheck : nlohmann::json_sax<json> {
+    explicit MessageCheck(std::size_t most) : mostValues(most) {}
+    std::size_t mostValues;
+    std::size_t values = 0;
     int depth = 0;
-    bool tooDeep = false;
-    bool enter() {
+    bool tooDeep = false, tooMany = false;
+    bool counted() {
+        tooMany = values == mostValues;
+        if (!tooMany) ++values;
+        return !tooMany;
+    }
+    // A list or map that announces more elements than may follow stops
+    // here, before the parser walks them.
+    bool enter(std::size_t length) {
+        constexpr std::size_t unannounced = static_cast<std::size_t>(-1);
+        if (!counted()) return false;
+        if (length != unannounced && length > mostValues - values) {
+            tooMany = true;
+            return false;
+        }
         tooDeep = ++depth > deepestMessage;
         return !tooDeep;
     }
@@ -98,17 +116,17 @@ struct DepthCheck : nlohmann::json_sax<json> {
         --depth;
         return true;
     }
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return enter(); }
-    bool key(string_t&) override { return true; }
+    bool null() override { return counted(); }
+    bool boolean(bool) override { return counted(); }
+    bool number_integer(number_integer_t) override { return counted(); }
+    bool number_unsigned(number_unsigned_t) override { return counted(); }
+    bool number_float(number_float_t, const string_t&) override { return counted(); }
+    bool string(string_t&) override { return counted(); }
+    bool binary(binary_t&) override { return counted(); }
+    bool start_object(std::size_t length) override { return enter(length); }
+    bool key(string_t&) override { return counted(); }
     bool end_object() override { return leave(); }
-    bool start_array(std::size_t) override { return enter(); }
+    bool start_array(std::size_t length) override { return enter(length); }
     bool end_array() override { return leave(); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
         return false;
@@ -117,16 +135,18 @@ struct DepthCheck : nlohmann::json_sax<json> {
 
 }  // namespace
 
-json messageFrom(const std::vector<std::uint8_t>& bytes) {
-    DepthCheck check;
+json messageFrom(const std::vector<std::uint8_t>& bytes, std::size_t mostValues) {
+    MessageCheck check(mostValues);
     json::sax_parse(bytes, &check, json::input_format_t::msgpack);
+    if (check.tooMany)
+        throw TooManyValues("a message of more than " + std::to_string(mostValues) + " values");
     if (check.tooDeep)
         throw std::runtime_error("a message nested deeper than " + std::to_string(deepestMessage) +
                                  " levels");
     return json::from_msgpack(bytes);
 }
 
-MessageReader::Step MessageReader::readFrom(int fd) {
+MessageReader::Step MessageReader::readFrom(int fd, std::uint32_t most) {
     for (;;) {
         const bool inHead = headGot_ < sizeof head_;
         std::uint8_t* into = inHead ? head_ + headGot_ : body_.data() + bodyGot_;
@@ -143,7 +163,7 @@ MessageReader::Step MessageReader::readFrom(int fd) {
         headGot_ += static_cast<std::size_t>(got);
         if (headGot_ < sizeof head_) continue;
         std::memcpy(&length_, head_, sizeof length_);
-        if (length_ > largestMessage) return Step::tooLong;
+        if (length_ > std::min(most, largestMessage)) return Step::tooLong;
         body_.assign(length_, 0);
     }
 }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,18 +27,29 @@ bool writeMessage(int fd, const void* bytes, std::size_t size);
 bool writeMessage(int fd, const nlohmann::json& message);
 // Reads one whole message; false at the end of the stream or on damage.
 bool readMessage(int fd, std::vector<std::uint8_t>& bytes);
+
+// A message of more values than its reader takes.
+class TooManyValues : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 // Throws for bytes that are no message, or one nested deeper than
-// `deepestMessage`, saying which.
-nlohmann::json messageFrom(const std::vector<std::uint8_t>& bytes);
+// `deepestMessage`, saying which; TooManyValues for one of more than
+// `mostValues` values. Every number, text, key, list and map counts, and
+// they are counted before anything is built, so that what the parsed
+// message takes is bounded by them, however few bytes each one took.
+nlohmann::json messageFrom(const std::vector<std::uint8_t>& bytes,
+                           std::size_t mostValues = std::numeric_limits<std::size_t>::max());
 
 // One message read in pieces, as a socket that does not block gives them:
-// its length first, checked against `largestMessage` before anything is
-// allocated, then its bytes.
+// its length first, checked against a bound before anything is allocated,
+// then its bytes.
 class MessageReader {
 public:
     enum class Step { more, done, closed, tooLong };
-    // Reads what the socket holds now, up to the message's end.
-    Step readFrom(int fd);
+    // Reads what the socket holds now, up to the message's end; tooLong
+    // for a message of more than `most` bytes.
+    Step readFrom(int fd, std::uint32_t most = largestMessage);
     // Once done: the message; the reader is ready for the next.
     std::vector<std::uint8_t> take();
     // What came of the message so far, for saying where a sender stopped.
