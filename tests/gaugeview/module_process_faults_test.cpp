@@ -1,11 +1,10 @@
-// A module's process as an adversary: lies on the bench's socket (huge
-// answers and a slow relay among them), a trace wiped to zero, helpers
-// that keep its descriptors or leave its process group, faults at its
-// unloading. On the command line each ends gaugeview within the time limit
-// and two seconds with one message saying what and where; on the bench the
-// card says it, the bench's memory stays within its bound, the module
-// beside it goes on, and a restart starts afresh. No process of the module
-// is left after either.
+// A module's process as an adversary: lies on its socket (huge answers and
+// a slow relay among them), a trace overwritten, helpers that keep its
+// descriptors or leave its process group, faults at its unloading. On the
+// command line each ends gaugeview within the time limit and two seconds
+// with one message saying what and where; on the bench the card says it,
+// the bench's memory stays within its bound, the module beside it goes on,
+// and a restart starts afresh. No process of the module is left after either.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -52,6 +51,24 @@ TEST(ModuleProcessFaults, OnTheCommandLineEachEndsWithinTheLimitSayingWhatAndWhe
         {MODULE_FIXTURE_WIPES_ITS_TRACE,
          "1",
          {"the module did not return within 1 s at an unknown place (the module overwrote the host's trace"}},
+        // A trace that says the host is between calls, or one whose call
+        // count ticks on, shows no call overrunning: gaugeview's own clock
+        // ends the command all the same, saying where the trace last was.
+        {MODULE_FIXTURE_WIPES_ITS_TRACE,
+         "2",
+         {"the module did not return within 1 s in the host, between calls into the module"}},
+        {MODULE_FIXTURE_WIPES_ITS_TRACE,
+         "3",
+         {"the module did not return within 1 s in the update routine of frame 1"}},
+        // What the module tells on the one-shot's socket is no answer.
+        {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
+         "1",
+         {"the module's process sent an answer of 4294967295 bytes, beyond the ",
+          " it may hold, in answer to gaugeview's frames command, in the update routine of frame 1"}},
+        {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
+         "3",
+         {"the module's process sent a damaged answer (an answer that begins with byte 193), in answer to "
+          "gaugeview's frames command, in the update routine of frame 1"}},
         // The helpers keep the error output open; the crash is seen all the same.
         {MODULE_FIXTURE_FORKS_HELPERS,
          "1",

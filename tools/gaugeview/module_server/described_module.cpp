@@ -49,13 +49,14 @@ DescribedModule::DescribedModule(ServerProcess& server, const std::string& path)
     host::WireWriter command;
     command.u8(static_cast<std::uint8_t>(Command::load));
     command.text(server.pathForServer(path));
-    const std::vector<std::uint8_t> answer = call(command.take(), loadAnswerBound);
+    const std::vector<std::uint8_t> answer = call(command.take(), loadAnswerBound, "load");
     try {
         host::WireReader in(answer);
         const auto kind = static_cast<Answer>(in.u8("the answer"));
         if (kind == Answer::refused || kind == Answer::failed)
             throw std::runtime_error(in.text("the problem", 65536));
-        if (kind != Answer::loaded) in.fail("an answer that is no load's");
+        if (kind != Answer::loaded)
+            in.fail("an answer that begins with byte " + std::to_string(static_cast<int>(kind)));
         gaugeName_ = in.text("the gauge's name", 256);
         limits_ = readLimits(in);
         const std::size_t pictureBytes = in.size("the pictures", in.left());
@@ -67,9 +68,10 @@ DescribedModule::DescribedModule(ServerProcess& server, const std::string& path)
             in.fail("pictures other than its limits name");
         in.expectEnd("the load's answer");
     } catch (const host::WireError& error) {
+        const std::string problem =
+            server_.sentProblem(std::string("a damaged answer (") + error.what() + ")");
         server_.end();
-        throw ServerEnded(std::string("the module's process sent a damaged answer to the load: ") +
-                          error.what());
+        throw ServerEnded(problem);
     }
     frameAnswerBound_ = 4096 + static_cast<std::uint64_t>(limits_.mouseAreas) * 32 +
                         static_cast<std::uint64_t>(limits_.warnings) * (limits_.warningLength + 16);
@@ -78,8 +80,8 @@ DescribedModule::DescribedModule(ServerProcess& server, const std::string& path)
 }
 
 std::vector<std::uint8_t> DescribedModule::call(const std::vector<std::uint8_t>& command,
-                                                std::uint64_t longest) {
-    std::vector<std::uint8_t> answer = server_.call(command, longest);
+                                                std::uint64_t longest, const char* name) {
+    std::vector<std::uint8_t> answer = server_.call(command, longest, name);
     // A crash the process reported itself: it ends, and so does the call.
     if (!answer.empty() && static_cast<Answer>(answer[0]) == Answer::crashed) {
         std::string problem = "the module crashed";
@@ -104,7 +106,8 @@ FrameAnswer DescribedModule::readFrameAnswer(const std::vector<std::uint8_t>& an
             server_.end();
             throw ServerEnded(problem);
         }
-        if (kind != Answer::frame) in.fail("an answer that is no frame's");
+        if (kind != Answer::frame)
+            in.fail("an answer that begins with byte " + std::to_string(static_cast<int>(kind)));
         FrameAnswer result;
         result.hits = in.u32("the clicks that hit");
         const std::size_t size = in.size("the frame", in.left());
@@ -114,8 +117,10 @@ FrameAnswer DescribedModule::readFrameAnswer(const std::vector<std::uint8_t>& an
         in.expectEnd("the frame's answer");
         return result;
     } catch (const host::WireError& error) {
+        const std::string problem =
+            server_.sentProblem(std::string("a damaged answer (") + error.what() + ")");
         server_.end();
-        throw ServerEnded(std::string("the module's process sent a damaged frame: ") + error.what());
+        throw ServerEnded(problem);
     }
 }
 
@@ -147,7 +152,7 @@ FrameAnswer DescribedModule::frames(const std::vector<TokenValue>& settings,
         command.i32(y);
     }
     command.u32(frames);
-    return readFrameAnswer(call(command.take(), frameAnswerBound_));
+    return readFrameAnswer(call(command.take(), frameAnswerBound_, "frames"));
 }
 
 void DescribedModule::beginScenario(const Scenario& scenario) {
@@ -156,15 +161,18 @@ void DescribedModule::beginScenario(const Scenario& scenario) {
     command.text(scenario.text);
     command.text(scenario.source);
     command.f64(scenario.fps);
-    const std::vector<std::uint8_t> answer = call(command.take(), textAnswerBound);
+    const std::vector<std::uint8_t> answer = call(command.take(), textAnswerBound, "scenario");
     try {
         host::WireReader in(answer);
         const auto kind = static_cast<Answer>(in.u8("the answer"));
         if (kind == Answer::refused) throw ScenarioError(in.text("the problem", 65536));
-        if (kind != Answer::done) in.fail("an answer that is no scenario's");
+        if (kind != Answer::done)
+            in.fail("an answer that begins with byte " + std::to_string(static_cast<int>(kind)));
     } catch (const host::WireError& error) {
+        const std::string problem =
+            server_.sentProblem(std::string("a damaged answer (") + error.what() + ")");
         server_.end();
-        throw ServerEnded(std::string("the module's process sent a damaged answer: ") + error.what());
+        throw ServerEnded(problem);
     }
 }
 
@@ -172,24 +180,26 @@ FrameAnswer DescribedModule::play(int frame) {
     host::WireWriter command;
     command.u8(static_cast<std::uint8_t>(Command::play));
     command.u32(static_cast<std::uint32_t>(frame));
-    return readFrameAnswer(call(command.take(), frameAnswerBound_));
+    return readFrameAnswer(call(command.take(), frameAnswerBound_, "play"));
 }
 
 std::string DescribedModule::dump(int framesRun) {
     host::WireWriter command;
     command.u8(static_cast<std::uint8_t>(Command::dump));
     command.u32(static_cast<std::uint32_t>(framesRun));
-    const std::vector<std::uint8_t> answer = call(command.take(), textAnswerBound);
+    const std::vector<std::uint8_t> answer = call(command.take(), textAnswerBound, "dump");
     try {
         host::WireReader in(answer);
         if (static_cast<Answer>(in.u8("the answer")) != Answer::text) in.fail("an answer that is no dump");
         return in.text("the dump", textAnswerBound);
     } catch (const host::WireError& error) {
+        const std::string problem =
+            server_.sentProblem(std::string("a damaged answer (") + error.what() + ")");
         server_.end();
-        throw ServerEnded(std::string("the module's process sent a damaged dump: ") + error.what());
+        throw ServerEnded(problem);
     }
 }
 
-void DescribedModule::quit() { (void)call(commandOf(Command::quit), 16); }
+void DescribedModule::quit() { (void)call(commandOf(Command::quit), 16, "quit"); }
 
 }  // namespace gaugeview

@@ -53,7 +53,8 @@ public:
     void quit();
 
 private:
-    std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& command, std::uint64_t longest);
+    std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& command, std::uint64_t longest,
+                                   const char* name);
     FrameAnswer readFrameAnswer(const std::vector<std::uint8_t>& answer);
 
     ServerProcess& server_;

@@ -166,9 +166,15 @@ void ServerProcess::endWith(const std::string& problem) {
     throw ServerEnded(problem);
 }
 
-std::vector<std::uint8_t> ServerProcess::call(const std::vector<std::uint8_t>& command,
-                                              std::uint64_t longest) {
+std::string ServerProcess::sentProblem(const std::string& what) const {
+    return "the module's process sent " + what + ", in answer to gaugeview's " + command_ + " command, " +
+           describeWhere(child_.trace());
+}
+
+std::vector<std::uint8_t> ServerProcess::call(const std::vector<std::uint8_t>& command, std::uint64_t longest,
+                                              const char* name) {
     if (socket_ < 0) throw ServerEnded("the module's process has ended");
+    command_ = name;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeLimit_ + 1);
     std::vector<std::uint8_t> out(4);
     const auto length = static_cast<std::uint32_t>(command.size());
@@ -231,8 +237,8 @@ std::vector<std::uint8_t> ServerProcess::call(const std::vector<std::uint8_t>& c
             const std::uint32_t announced =
                 head[0] | head[1] << 8 | head[2] << 16 | static_cast<std::uint32_t>(head[3]) << 24;
             if (announced > longest)
-                endWith("the module's process announced an answer of " + std::to_string(announced) +
-                        " bytes, beyond the " + std::to_string(longest) + " it may hold");
+                endWith(sentProblem("an answer of " + std::to_string(announced) + " bytes, beyond the " +
+                                    std::to_string(longest) + " it may hold"));
             answer.resize(announced);
             haveLength = true;
             if (announced > 0) continue;

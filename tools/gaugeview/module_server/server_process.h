@@ -43,8 +43,13 @@ public:
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    // Sends a command and returns its answer, of at most `longest` bytes.
-    std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& command, std::uint64_t longest);
+    // Sends a command, named for messages ("frames"), and returns its
+    // answer, of at most `longest` bytes.
+    std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& command, std::uint64_t longest,
+                                   const char* name);
+    // What the process sent, as a problem: "the module's process sent WHAT,
+    // in answer to gaugeview's NAME command, WHERE".
+    std::string sentProblem(const std::string& what) const;
     // Ends the process now, if it still runs.
     void end();
     // A module file's path as the server opens it.
@@ -60,6 +65,7 @@ private:
     ModuleChild child_;
     int socket_ = -1;
     bool underWine_ = false;
+    std::string command_;  // the one being answered
     std::string traceFile_;
 };
 
