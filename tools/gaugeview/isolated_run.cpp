@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -30,52 +32,6 @@ std::string signalName(int signal) {
         abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
     return name + ", " + strsignal(signal);
 }
-
-// The signal that ends this program while its child runs: the child's
-// group goes at once, the rest once the watch sees it.
-volatile sig_atomic_t stopSignal = 0;
-
-void onStopSignal(int signal) {
-    stopSignal = signal;
-    killModuleGroups();
-}
-
-class StopSignals {
-public:
-    StopSignals() {
-        struct sigaction action {};
-        action.sa_handler = onStopSignal;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(programStopSignals); ++i)
-            sigaction(programStopSignals[i], &action, &previous_[i]);
-    }
-    ~StopSignals() {
-        for (std::size_t i = 0; i < std::size(programStopSignals); ++i)
-            sigaction(programStopSignals[i], &previous_[i], nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-    // Ends this program by the signal it caught, as it would have ended.
-    [[noreturn]] void endAsSignalled() {
-        const int signal = stopSignal;
-        signal_default(signal);
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, signal);
-        sigprocmask(SIG_UNBLOCK, &only, nullptr);
-        raise(signal);
-        _exit(128 + signal);
-    }
-
-private:
-    static void signal_default(int signal) {
-        struct sigaction action {};
-        action.sa_handler = SIG_DFL;
-        sigaction(signal, &action, nullptr);
-    }
-    struct sigaction previous_[std::size(programStopSignals)];
-};
 
 // In the child, before the module's work: it leads a group of its own, goes
 // with this program however this one ends, and writes its errors to `errors`.
@@ -144,22 +100,28 @@ std::string overranProblem(const host::CallTrace& trace, int timeLimitSeconds) {
     return "the module did not return within " + limit + " " + describeWhere(trace);
 }
 
-ChildEnd runIsolated(int timeLimitSeconds, const std::function<int(host::CallTrace&)>& work) {
+IsolatedChild::IsolatedChild(int timeLimitSeconds, const Work& work) : timeLimit_(timeLimitSeconds) {
     auto trace = std::make_unique<SharedTrace>();
     host::CallTrace& shared = **trace;
     int errors[2];
     if (pipe2(errors, O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("no pipe for the module's process: ") + std::strerror(errno));
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        close(errors[0]);
+        close(errors[1]);
+        throw std::runtime_error(std::string("no socket for the module's process: ") + std::strerror(errno));
+    }
     std::fflush(stdout);
     std::fflush(stderr);
-    StopSignals stop;
     const pid_t parent = getpid();
     const pid_t child = startModuleProcess([&] {
         const pid_t forked = fork();
         if (forked == 0) {
             close(errors[0]);
+            close(pair[0]);
             becomeModuleProcess(parent, errors[1]);
-            const int status = work(shared);
+            const int status = work(shared, pair[1]);
             std::fflush(stdout);
             std::fflush(stderr);
             shared.begin(host::CallTrace::exiting);
@@ -169,35 +131,155 @@ ChildEnd runIsolated(int timeLimitSeconds, const std::function<int(host::CallTra
         return forked;
     });
     close(errors[1]);
+    close(pair[1]);
     if (child < 0) {
         close(errors[0]);
+        close(pair[0]);
         throw std::runtime_error(std::string("cannot start the module's process: ") + std::strerror(errno));
     }
+    channel_ = pair[0];
+    fcntl(channel_, F_SETFL, fcntl(channel_, F_GETFL) | O_NONBLOCK);
+    child_.adopt(child, errors[0], std::move(trace));
+}
 
-    ModuleChild watched;
-    watched.adopt(child, errors[0], std::move(trace));
-    const std::chrono::milliseconds limit(timeLimitSeconds * 1000LL);
-    std::string overran;
+IsolatedChild::~IsolatedChild() {
+    if (child_.running()) child_.end();
+    if (channel_ >= 0) close(channel_);
+}
+
+IsolatedChild::Clock::time_point IsolatedChild::deadline() const {
+    return Clock::now() + std::chrono::seconds(timeLimit_ + 1);
+}
+
+void IsolatedChild::over(const std::string& problem) {
+    child_.end();
+    if (StopSignals::caught() != 0) StopSignals::endAsSignalled();
+    end_ = ChildEnd{1, problem};
+}
+
+bool IsolatedChild::await(short events, Clock::time_point due, bool inCommand) {
+    if (end_) return false;
+    const std::chrono::milliseconds limit(timeLimit_ * 1000LL);
     for (;;) {
-        if (stopSignal != 0) {
-            watched.end();
-            stop.endAsSignalled();
+        if (StopSignals::caught() != 0) {
+            child_.end();
+            StopSignals::endAsSignalled();
         }
-        watched.look();
-        if (watched.overran(limit)) {
-            overran = overranProblem(watched.trace(), timeLimitSeconds);
-            break;
+        child_.look();
+        if (child_.overran(limit)) {
+            over(overranProblem(child_.trace(), timeLimit_));
+            return false;
         }
-        if (watched.ended()) break;
-        pollfd readable{watched.errorFd(), POLLIN, 0};
-        if (poll(&readable, 1, pollMilliseconds) > 0) watched.readErrors();
+        if (child_.ended()) {
+            // What it sent before it ended is read first: a step that
+            // failed answers so before its process ends.
+            pollfd left{events != 0 ? channel_ : -1, events, 0};
+            if (poll(&left, 1, 0) > 0 && left.revents != 0) return true;
+            const int status = child_.end();
+            if (StopSignals::caught() != 0) StopSignals::endAsSignalled();
+            std::string problem = endProblem(status, child_.trace(), child_.errorLines().loaderMessage());
+            // Our own work ends only between commands, or after a step
+            // that failed has said why: an exit in the middle of one is
+            // the module's, whatever the trace says.
+            if (problem.empty() && inCommand && WIFEXITED(status))
+                problem = "the module ended its process (exit status " + std::to_string(WEXITSTATUS(status)) +
+                          ") " + describeWhere(child_.trace());
+            end_ = problem.empty() ? ChildEnd{WIFEXITED(status) ? WEXITSTATUS(status) : 1, {}}
+                                   : ChildEnd{1, problem};
+            return false;
+        }
+        const auto now = Clock::now();
+        if (now >= due) {
+            over(overranProblem(child_.trace(), timeLimit_));
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count() + 1;
+        pollfd watched[] = {{events != 0 ? channel_ : -1, events, 0}, {child_.errorFd(), POLLIN, 0}};
+        if (poll(watched, 2, static_cast<int>(std::min<long long>(left, pollMilliseconds))) < 0) continue;
+        if (watched[1].revents != 0) child_.readErrors();
+        if (watched[0].revents != 0) return true;
     }
-    const int status = watched.end();
-    if (stopSignal != 0) stop.endAsSignalled();
-    if (!overran.empty()) return {1, overran};
-    const std::string problem = endProblem(status, watched.trace(), watched.errorLines().loaderMessage());
-    if (!problem.empty()) return {1, problem};
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 1, {}};
+}
+
+bool IsolatedChild::send(const std::uint8_t* bytes, std::size_t size, Clock::time_point due) {
+    for (std::size_t at = 0; at < size;) {
+        const ssize_t written = ::send(channel_, bytes + at, size - at, MSG_NOSIGNAL);
+        if (written > 0) {
+            at += static_cast<std::size_t>(written);
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!await(POLLOUT, due, true)) return false;
+        } else if (written < 0 && errno == EINTR) {
+        } else {
+            return await(0, due, true);  // its end is closed: wait for the child's end
+        }
+    }
+    return true;
+}
+
+bool IsolatedChild::receive(std::vector<std::uint8_t>& answer) {
+    const Clock::time_point due = due_;
+    std::uint8_t head[sizeof(std::uint32_t)];
+    std::size_t got = 0, wanted = sizeof head;
+    bool inHead = true;
+    for (;;) {
+        if (!await(POLLIN, due, true)) return false;
+        std::uint8_t* into = inHead ? head + got : answer.data() + got;
+        const ssize_t read = ::read(channel_, into, wanted - got);
+        if (read == 0 || (read < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+            return await(0, due, true);  // it closed its end: wait for its end
+        if (read < 0) continue;
+        got += static_cast<std::size_t>(read);
+        if (got < wanted) continue;
+        if (!inHead) return true;
+        std::uint32_t length;
+        std::memcpy(&length, head, sizeof length);
+        if (length > largestAnswer) {
+            refuse("a message of " + std::to_string(length) + " bytes, more than the " +
+                   std::to_string(largestAnswer) + " an answer may hold");
+            return false;
+        }
+        answer.assign(length, 0);
+        inHead = false;
+        got = 0;
+        wanted = length;
+        if (length == 0) return true;
+    }
+}
+
+bool IsolatedChild::post(const std::string& name, const std::vector<std::uint8_t>& command) {
+    if (end_) return false;
+    command_ = name;
+    // The whole answer is due by then, however the command and the answer
+    // trickle through the socket.
+    due_ = deadline();
+    child_.restartClock();
+    const auto length = static_cast<std::uint32_t>(command.size());
+    return send(reinterpret_cast<const std::uint8_t*>(&length), sizeof length, due_) &&
+           send(command.data(), command.size(), due_);
+}
+
+std::optional<std::vector<std::uint8_t>> IsolatedChild::answer() {
+    std::vector<std::uint8_t> bytes;
+    if (end_ || !receive(bytes)) return std::nullopt;
+    return bytes;
+}
+
+void IsolatedChild::refuse(const std::string& what) {
+    if (end_) return;
+    over("the module's process sent " + what + ", in answer to gaugeview's " + command_ + " command, " +
+         describeWhere(child_.trace()));
+}
+
+ChildEnd IsolatedChild::finish() {
+    if (channel_ >= 0) close(channel_);
+    channel_ = -1;
+    await(0, deadline(), false);
+    return *end_;
+}
+
+ChildEnd runIsolated(int timeLimitSeconds, const std::function<int(host::CallTrace&)>& work) {
+    IsolatedChild child(timeLimitSeconds, [&](host::CallTrace& trace, int) { return work(trace); });
+    return child.finish();
 }
 
 }  // namespace gaugeview

@@ -6,17 +6,12 @@
 #include <vector>
 
 #include "default_scenario.h"
-#include "host/drawing/renderer.h"
-#include "host/module_file/host_error.h"
-#include "host/panel/panel.h"
-#include "isolated_run.h"
 #include "module_process.h"
-#include "png_file.h"
+#include "one_shot_view.h"
 #include "scenario.h"
 #include "scenario_player.h"
 #include "serve.h"
 #include "token_names.h"
-#include "tree_dump.h"
 #include "view_options.h"
 
 namespace {
@@ -31,22 +26,37 @@ gaugeview::Scenario loadScenario(const ViewOptions& options) {
     return scenario;
 }
 
-int view(const ViewOptions& options, host::CallTrace& trace) {
-    // Read the scenario first: its mistakes need no module.
-    std::optional<Scenario> scenario;
-    if (options.scenario) scenario = loadScenario(options);
+// Writes a setting as steps: its kind says which.
+void writeSetting(const TokenValue& setting, StepWriter& steps) {
+    switch (setting.target.kind) {
+        case ValueKind::number:
+            steps.setDouble(setting.target.token, setting.number);
+            break;
+        case ValueKind::integer:
+            steps.setInteger(setting.target.token, setting.integer);
+            break;
+        case ValueKind::text:
+            steps.setText(setting.target.token, setting.text);
+            break;
+    }
+}
 
-    host::Panel panel(options.module, &trace);
-    if (scenario) checkGaugeFilters(*scenario, {moduleNameOf(options.module), panel.gaugeName()});
-    host::Renderer renderer(host::RenderOptions{.outside = options.outside});
-    panel.attachDrawer(&renderer);
-    panel.start();
-    for (const TokenValue& setting : options.settings) applyValue(setting, panel.variables());
+// The view, frame by frame, in a child process that takes it as steps;
+// throws ViewOver once the child's work is over, and for a scenario whose
+// gauge filters name no module loaded.
+void view(const ViewOptions& options, const std::optional<Scenario>& scenario, OneShotView& child) {
+    StepWriter& steps = child.steps();
+    steps.load(options.module, options.outside);
+    const std::string gaugeName = child.send("load").gaugeName;
+    if (scenario) checkGaugeFilters(*scenario, {moduleNameOf(options.module), gaugeName});
+    steps.start();
+    for (const TokenValue& setting : options.settings) writeSetting(setting, steps);
+    child.send("start");
 
     int framesRun = 0;
     if (scenario) {
-        const PlayResult result =
-            playScenario(panel, renderer, *scenario, {options.output, options.scale, options.progress});
+        const PlayResult result = playScenario(
+            child, *scenario, {options.module, gaugeName, options.output, options.scale, options.progress});
         framesRun = result.frames;
         const bool lastOnly = std::filesystem::path(options.output).extension() == ".png";
         std::printf("%s: %d frames (%s at %g fps)%s %s", moduleNameOf(options.module).c_str(), result.frames,
@@ -55,14 +65,23 @@ int view(const ViewOptions& options, host::CallTrace& trace) {
         if (!result.keyFrames.empty()) std::printf(", %zu key frames beside it", result.keyFrames.size());
         std::printf("\n");
     } else {
-        for (const auto& [x, y] : options.clicks) panel.click(x, y);
-        for (; framesRun < options.frames; ++framesRun) panel.runFrame();
-        if (!options.output.empty()) writePng(options.output, renderer.canvas(), options.scale);
+        for (const auto& [x, y] : options.clicks) steps.click(x, y);
+        for (; framesRun < options.frames; ++framesRun) {
+            steps.frame();
+            child.frameWritten();
+        }
+        child.sendFrames();
+        if (!options.output.empty()) {
+            steps.png(options.output, options.scale);
+            child.send("write");
+        }
     }
-    if (options.dump) std::fputs(dumpTree(panel, framesRun).c_str(), stdout);
-    for (const std::string& warning : panel.warnings())
-        std::fprintf(stderr, "gaugeview: warning: %s\n", warning.c_str());
-    return 0;
+    // What the child prints next follows ours.
+    std::fflush(stdout);
+    if (options.dump) steps.dump(framesRun);
+    steps.warnings();
+    steps.unload();
+    child.send("finish");
 }
 
 }  // namespace
@@ -104,14 +123,17 @@ int main(int argc, char** argv) {
     }
     try {
         // The module's loading, routines and drawing in a process of their
-        // own: whatever the module does, this one says what became of it.
-        const ChildEnd end = runIsolated(options.timeLimit, [&](host::CallTrace& trace) {
-            try {
-                return view(options, trace);
-            } catch (const std::exception& error) {
-                return reported(error);
-            }
-        });
+        // own, taking the view from this one step by step: whatever the
+        // module does, this one says what became of it.
+        // The scenario first: its mistakes need no module.
+        std::optional<Scenario> scenario;
+        if (options.scenario) scenario = loadScenario(options);
+        OneShotView child(options.timeLimit);
+        try {
+            view(options, scenario, child);
+        } catch (const ViewOver&) {
+        }
+        const ChildEnd end = child.finish();
         if (!end.problem.empty())
             std::fprintf(stderr, "gaugeview: %s: %s\n", options.module.c_str(), end.problem.c_str());
         return end.status;

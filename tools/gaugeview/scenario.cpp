@@ -348,7 +348,7 @@ void checkGaugeFilters(const Scenario& scenario, const std::vector<std::string>&
 Timeline::Timeline(const Scenario& scenario, const std::string& module, const std::string& gauge) {
     for (const ScenarioSetting& setting : scenario.settings)
         if (filterMatches(setting.gauge, module, gauge))
-            keys_[setting.value.target.token].push_back({setting.time, setting.value, setting.jump});
+            tracks_[setting.value.target.token].keys.push_back({setting.time, setting.value, setting.jump});
 }
 
 // The last key at or before `time`: the start of the segment that holds it.
@@ -359,42 +359,22 @@ const Timeline::Key* Timeline::segmentStart(const std::vector<Key>& keys, double
 }
 
 std::optional<double> Timeline::numberAt(std::int32_t token, double time) const {
-    const auto found = keys_.find(token);
-    if (found == keys_.end()) return std::nullopt;
-    const std::vector<Key>& keys = found->second;
-    const Key* start = segmentStart(keys, time);
+    const auto found = tracks_.find(token);
+    if (found == tracks_.end()) return std::nullopt;
+    const Key* start = segmentStart(found->second.keys, time);
     if (start == nullptr) return std::nullopt;
-    const Key* next = start + 1;
-    // Nothing glides to or from NaN or an infinity: such a value steps.
-    if (next == keys.data() + keys.size() || next->jump || start->value.target.kind != ValueKind::number ||
-        next->value.target.kind != ValueKind::number || next->time <= start->time ||
-        !std::isfinite(start->value.number) || !std::isfinite(next->value.number))
-        return start->value.number;
-    const double share = (time - start->time) / (next->time - start->time);
-    return start->value.number + (next->value.number - start->value.number) * share;
+    return numberIn(found->second.keys, *start, time);
 }
 
-void Timeline::apply(double time, host::VariableStore& store) {
-    for (const auto& [token, keys] : keys_) {
-        const Key* start = segmentStart(keys, time);
-        if (start == nullptr) continue;
-        switch (start->value.target.kind) {
-            case ValueKind::number:
-                store.setDouble(token, *numberAt(token, time));
-                break;
-            case ValueKind::integer:
-                store.setInteger(token, start->value.integer);
-                break;
-            case ValueKind::text: {
-                // The store keeps every text it is given: hand it only changes.
-                auto written = textsWritten_.find(token);
-                if (written != textsWritten_.end() && written->second == start->value.text) break;
-                store.setText(token, start->value.text);
-                textsWritten_[token] = start->value.text;
-                break;
-            }
-        }
-    }
+double Timeline::numberIn(const std::vector<Key>& keys, const Key& start, double time) {
+    const Key* next = &start + 1;
+    // Nothing glides to or from NaN or an infinity: such a value steps.
+    if (next == keys.data() + keys.size() || next->jump || start.value.target.kind != ValueKind::number ||
+        next->value.target.kind != ValueKind::number || next->time <= start.time ||
+        !std::isfinite(start.value.number) || !std::isfinite(next->value.number))
+        return start.value.number;
+    const double share = (time - start.time) / (next->time - start.time);
+    return start.value.number + (next->value.number - start.value.number) * share;
 }
 
 }  // namespace gaugeview

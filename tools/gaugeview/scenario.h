@@ -18,6 +18,7 @@
 //   gauge=NAME    the rest of the line applies to that module or gauge only
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -101,8 +102,12 @@ void checkGaugeFilters(const Scenario& scenario, const std::vector<std::string>&
 class Timeline {
 public:
     Timeline(const Scenario& scenario, const std::string& module, const std::string& gauge);
-    // Writes every token that has been set by `time` into the store.
-    void apply(double time, host::VariableStore& store);
+    // Writes every token that has been set by `time` into the store, or
+    // into anything else that takes setDouble, setInteger and setText;
+    // with `onlyChanges` only the values that differ from those it wrote
+    // last, for a store that nothing else writes.
+    template <typename Store>
+    void apply(double time, Store& store, bool onlyChanges = false);
     // The number a token holds at `time`, if the scenario sets it by then.
     std::optional<double> numberAt(std::int32_t token, double time) const;
 
@@ -112,10 +117,52 @@ private:
         TokenValue value;
         bool jump;
     };
+    struct Track {
+        std::vector<Key> keys;
+        // What the last apply wrote.
+        bool written = false;
+        ValueKind kind = ValueKind::number;
+        std::uint64_t numberBits = 0;  // by its bits: not-a-number equals itself
+        std::int32_t integer = 0;
+        std::string text;
+    };
     const Key* segmentStart(const std::vector<Key>& keys, double time) const;
-    std::map<std::int32_t, std::vector<Key>> keys_;
-    std::map<std::int32_t, std::string> textsWritten_;
+    static double numberIn(const std::vector<Key>& keys, const Key& start, double time);
+    std::map<std::int32_t, Track> tracks_;
 };
+
+template <typename Store>
+void Timeline::apply(double time, Store& store, bool onlyChanges) {
+    for (auto& [token, track] : tracks_) {
+        const Key* start = segmentStart(track.keys, time);
+        if (start == nullptr) continue;
+        const ValueKind kind = start->value.target.kind;
+        const bool known = track.written && track.kind == kind;
+        switch (kind) {
+            case ValueKind::number: {
+                const double number = numberIn(track.keys, *start, time);
+                const auto bits = std::bit_cast<std::uint64_t>(number);
+                if (onlyChanges && known && bits == track.numberBits) break;
+                store.setDouble(token, number);
+                track.numberBits = bits;
+                break;
+            }
+            case ValueKind::integer:
+                if (onlyChanges && known && start->value.integer == track.integer) break;
+                store.setInteger(token, start->value.integer);
+                track.integer = start->value.integer;
+                break;
+            case ValueKind::text:
+                // The store keeps every text it is given: hand it only changes.
+                if (known && track.text == start->value.text) break;
+                store.setText(token, start->value.text);
+                track.text = start->value.text;
+                break;
+        }
+        track.written = true;
+        track.kind = kind;
+    }
+}
 
 // Seconds as the scenario writes them: 75, 75.5, 1:15, 1:02:03.
 std::optional<double> parseTime(const std::string& text);

@@ -6,8 +6,6 @@
 #include <map>
 #include <optional>
 
-#include "gif_animation.h"
-#include "png_file.h"
 #include "progress_line.h"
 
 namespace gaugeview {
@@ -19,10 +17,9 @@ int frameAt(const Scenario& scenario, double time) {
     return static_cast<int>(std::clamp(frame, 0.0, scenario.frameCount() - 1.0));
 }
 
-PlayResult playScenario(host::Panel& panel, const host::Renderer& renderer, const Scenario& scenario,
-                        const PlayRequest& request) {
-    const std::string module = moduleNameOf(panel.path());
-    const std::string gauge = panel.gaugeName();
+PlayResult playScenario(OneShotView& view, const Scenario& scenario, const PlayRequest& request) {
+    const std::string module = moduleNameOf(request.modulePath);
+    const std::string& gauge = request.gaugeName;
     Timeline timeline(scenario, module, gauge);
 
     std::vector<ScenarioClick> clicks;
@@ -37,37 +34,38 @@ PlayResult playScenario(host::Panel& panel, const host::Renderer& renderer, cons
     const bool lastFrameOnly = output.extension() == ".png";
     PlayResult result;
     result.frames = scenario.frameCount();
-    std::optional<GifAnimation> gif;
     ProgressLine progress(stderr, module, result.frames, request.progress);
+    StepWriter& steps = view.steps();
+    if (!lastFrameOnly) steps.gifOpen(request.outputPath, request.scale);
     std::size_t nextClick = 0;
     for (int frame = 0; frame < result.frames; ++frame) {
         const double time = scenario.frameTime(frame);
-        timeline.apply(time, panel.variables());
+        // The child's store holds what went before.
+        timeline.apply(time, steps, true);
         for (; nextClick < clicks.size() && clicks[nextClick].time <= time + 1e-9; ++nextClick)
-            panel.click(clicks[nextClick].x, clicks[nextClick].y);
-        panel.runFrame();
-        const host::Canvas& picture = renderer.canvas();
+            steps.click(clicks[nextClick].x, clicks[nextClick].y);
+        steps.frame();
         if (!lastFrameOnly) {
-            if (!gif) gif.emplace(request.outputPath, picture.width(), picture.height(), request.scale);
             // Hundredths of a second, rounded so that the delays add up to the scenario's time.
             const int delay = static_cast<int>(std::lround(100.0 * (frame + 1) / scenario.fps) -
                                                std::lround(100.0 * frame / scenario.fps));
-            gif->addFrame(picture, delay);
+            steps.gifFrame(delay);
         }
         for (auto [key, end] = keys.equal_range(frame); key != end; ++key) {
             const std::string path = stem + "-" + key->second + ".png";
-            writePng(path, picture, request.scale);
+            steps.png(path, request.scale);
             result.keyFrames.push_back(path);
         }
+        view.frameWritten();
         progress.update(frame + 1);
     }
+    view.sendFrames();
     progress.finish();
-    if (lastFrameOnly) {
-        writePng(request.outputPath, renderer.canvas(), request.scale);
-    } else {
-        gif->finish();
-        result.gifFrames = gif->framesWritten();
-    }
+    if (lastFrameOnly)
+        steps.png(request.outputPath, request.scale);
+    else
+        steps.gifFinish();
+    view.send("write");
     return result;
 }
 

@@ -1,19 +1,21 @@
-// Plays a scenario to a gauge: each frame takes the timeline's values and
-// the clicks that are due, runs the gauge's update, generate and draw, and
-// goes into the animated GIF (or only the last frame into a PNG file); key
-// frames also become PNG files.
+// Plays a scenario to a gauge in a one-shot view's child: each frame takes
+// the timeline's values and the clicks that are due, runs the gauge's
+// update, generate and draw, and goes into the animated GIF (or only the
+// last frame into a PNG file); key frames also become PNG files. The
+// sequence of frames is ours; the child takes them as steps.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "host/drawing/renderer.h"
-#include "host/panel/panel.h"
+#include "one_shot_view.h"
 #include "scenario.h"
 
 namespace gaugeview {
 
 struct PlayRequest {
+    std::string modulePath;
+    std::string gaugeName;
     // The animated GIF, or with .png the picture of the last frame; key
     // frames go beside it, as STEM-LABEL.png.
     std::string outputPath;
@@ -23,7 +25,6 @@ struct PlayRequest {
 
 struct PlayResult {
     int frames = 0;
-    int gifFrames = 0;  // after merging unchanged frames; none for a PNG
     std::vector<std::string> keyFrames;
 };
 
@@ -34,7 +35,7 @@ std::string moduleNameOf(const std::string& path);
 // The frame that shows a moment: the first at or after it, within the scenario.
 int frameAt(const Scenario& scenario, double time);
 
-PlayResult playScenario(host::Panel& panel, const host::Renderer& renderer, const Scenario& scenario,
-                        const PlayRequest& request);
+// Throws ViewOver once the child's work is over.
+PlayResult playScenario(OneShotView& view, const Scenario& scenario, const PlayRequest& request);
 
 }  // namespace gaugeview
