@@ -2,13 +2,17 @@
 // the dynamic loader's failure while loading (as the loader reports it: one
 // line on the error output and exit status 127), a signal, an exit in the
 // middle of a call, and a call that overruns the time limit, whatever the
-// child does to its error output; and the error output's lines, bounded.
+// child does to its error output; an answer on the channel that does not
+// come in time, whatever the trace says; and the error output's lines,
+// bounded.
 #include "isolated_run.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -102,6 +106,103 @@ TEST(IsolatedRun, TheLimitHoldsWhateverTheChildDoesToItsErrorOutput) {
     // One line, cut once and then dropped to its end.
     EXPECT_EQ(passedOn, std::string(gaugeview::ErrorLines::longestLine, 'x') +
                             " [cut: the line goes on past 4096 bytes]\n");
+}
+
+// The child's side of a command: its length and bytes.
+void readCommand(int channel) {
+    std::uint32_t length = 0;
+    if (read(channel, &length, sizeof length) != sizeof length) _exit(2);
+    std::vector<char> bytes(length);
+    if (length > 0 && read(channel, bytes.data(), length) != static_cast<ssize_t>(length)) _exit(2);
+}
+
+void tell(int channel, const void* bytes, std::size_t size) {
+    if (write(channel, bytes, size) != static_cast<ssize_t>(size)) _exit(2);
+}
+
+TEST(IsolatedChild, ACommandIsAnsweredOnTheChannel) {
+    gaugeview::IsolatedChild child(5, [](host::CallTrace&, int channel) {
+        readCommand(channel);
+        const std::uint32_t length = 2;
+        tell(channel, &length, sizeof length);
+        tell(channel, "ok", 2);
+        // Then on until the channel closes.
+        for (char rest; read(channel, &rest, 1) > 0;) {
+        }
+        return 4;
+    });
+    const auto answer = child.call("frame", {1, 2, 3});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(std::string(answer->begin(), answer->end()), "ok");
+    // Its own exit status, once the channel has closed.
+    const auto end = child.finish();
+    EXPECT_EQ(end.status, 4);
+    EXPECT_EQ(end.problem, "");
+}
+
+struct LyingChild {
+    const char* label;
+    void (*afterTheCommand)(host::CallTrace& trace, int channel);
+    std::string problem;
+};
+
+// Whatever the trace or the channel says, the answer is due within the
+// time limit and a second of the command, by our clock.
+TEST(IsolatedChild, AnAnswerThatDoesNotComeInTimeEndsTheChild) {
+    const std::string between = "in the host, between calls into the module";
+    const LyingChild cases[] = {
+        {"writes the host's idle word while it loops",
+         [](host::CallTrace& trace, int) {
+             inUpdate(trace, 1);
+             for (;;) {
+                 trace.stage = host::CallTrace::idle;
+                 usleep(1000);
+             }
+         },
+         "the module did not return within 1 s " + between},
+        {"keeps the call count ticking",
+         [](host::CallTrace& trace, int) {
+             inUpdate(trace, 1);
+             for (;;) {
+                 trace.calls = trace.calls + 1;
+                 usleep(1000);
+             }
+         },
+         "the module did not return within 1 s in the update routine of frame 1"},
+        {"sends part of an answer",
+         [](host::CallTrace&, int channel) {
+             const std::uint32_t length = 100;
+             tell(channel, &length, sizeof length);
+             tell(channel, "0123456789", 10);
+             for (;;) pause();
+         },
+         "the module did not return within 1 s " + between},
+        {"announces an answer larger than any",
+         [](host::CallTrace&, int channel) {
+             const std::uint32_t length = 0xffffffffu;
+             tell(channel, &length, sizeof length);
+             for (;;) pause();
+         },
+         "the module's process sent a message of 4294967295 bytes, more than the 65536 an answer may hold, "
+         "in answer to gaugeview's frame command, " +
+             between},
+        {"ends its process in the middle of a command, while the trace says the host is between calls",
+         [](host::CallTrace&, int) { _exit(0); }, "the module ended its process (exit status 0) " + between},
+    };
+    for (const LyingChild& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto started = std::chrono::steady_clock::now();
+        gaugeview::IsolatedChild child(1, [&](host::CallTrace& trace, int channel) {
+            readCommand(channel);
+            c.afterTheCommand(trace, channel);
+            return 0;
+        });
+        EXPECT_FALSE(child.call("frame", {1, 2, 3}));
+        const auto end = child.finish();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1 + 2));
+        EXPECT_EQ(end.status, 1);
+        EXPECT_EQ(end.problem, c.problem);
+    }
 }
 
 TEST(ErrorLines, LinesPassOnAsTheyEndAndALongOneIsCutOnce) {

@@ -1,5 +1,5 @@
 // A module's process as an adversary: lies on the bench's socket, a trace
-// wiped to zero, helpers that keep its descriptors or leave its process
+// overwritten, helpers that keep its descriptors or leave its process
 // group, faults at its unloading. On the command line each ends gaugeview
 // within the time limit and two seconds with one message saying what and
 // where; on the bench the card says it, the module beside it goes on, and
@@ -49,6 +49,15 @@ TEST(ModuleProcessFaults, OnTheCommandLineEachEndsWithinTheLimitSayingWhatAndWhe
         {MODULE_FIXTURE_WIPES_ITS_TRACE,
          "1",
          {"the module did not return within 1 s at an unknown place (the module overwrote the host's trace"}},
+        // A trace that says the host is between calls, or one whose call
+        // count ticks on, shows no call overrunning: gaugeview's own clock
+        // ends the command all the same, saying where the trace last was.
+        {MODULE_FIXTURE_WIPES_ITS_TRACE,
+         "2",
+         {"the module did not return within 1 s in the host, between calls into the module"}},
+        {MODULE_FIXTURE_WIPES_ITS_TRACE,
+         "3",
+         {"the module did not return within 1 s in the update routine of frame 1"}},
         // The helpers keep the error output open; the crash is seen all the same.
         {MODULE_FIXTURE_FORKS_HELPERS,
          "1",
