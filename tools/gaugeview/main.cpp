@@ -26,21 +26,6 @@ gaugeview::Scenario loadScenario(const ViewOptions& options) {
     return scenario;
 }
 
-// Writes a setting as steps: its kind says which.
-void writeSetting(const TokenValue& setting, StepWriter& steps) {
-    switch (setting.target.kind) {
-        case ValueKind::number:
-            steps.setDouble(setting.target.token, setting.number);
-            break;
-        case ValueKind::integer:
-            steps.setInteger(setting.target.token, setting.integer);
-            break;
-        case ValueKind::text:
-            steps.setText(setting.target.token, setting.text);
-            break;
-    }
-}
-
 // The view, frame by frame, in a child process that takes it as steps;
 // throws ViewOver once the child's work is over, and for a scenario whose
 // gauge filters name no module loaded.
@@ -50,7 +35,7 @@ void view(const ViewOptions& options, const std::optional<Scenario>& scenario, O
     const std::string gaugeName = child.send("load").gaugeName;
     if (scenario) checkGaugeFilters(*scenario, {moduleNameOf(options.module), gaugeName});
     steps.start();
-    for (const TokenValue& setting : options.settings) writeSetting(setting, steps);
+    for (const TokenValue& setting : options.settings) applyValue(setting, steps);
     child.send("start");
 
     int framesRun = 0;
@@ -122,12 +107,12 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        // The module's loading, routines and drawing in a process of their
-        // own, taking the view from this one step by step: whatever the
-        // module does, this one says what became of it.
         // The scenario first: its mistakes need no module.
         std::optional<Scenario> scenario;
         if (options.scenario) scenario = loadScenario(options);
+        // The module's loading, routines and drawing in a process of their
+        // own, taking the view from this one step by step: whatever the
+        // module does, this one says what became of it.
         OneShotView child(options.timeLimit);
         try {
             view(options, scenario, child);

@@ -173,20 +173,6 @@ TokenValue parseSetting(const std::string& setting) {
     return parseValue(*target, setting.substr(equals + 1));
 }
 
-void applyValue(const TokenValue& value, host::VariableStore& store) {
-    switch (value.target.kind) {
-        case ValueKind::number:
-            store.setDouble(value.target.token, value.number);
-            break;
-        case ValueKind::integer:
-            store.setInteger(value.target.token, value.integer);
-            break;
-        case ValueKind::text:
-            store.setText(value.target.token, value.text);
-            break;
-    }
-}
-
 double Scenario::length() const {
     if (end) return *end;
     double last = 0;

@@ -47,7 +47,21 @@ struct TokenValue {
 // Parses "NAME=VALUE"; throws std::invalid_argument saying what is wrong.
 TokenValue parseSetting(const std::string& setting);
 TokenValue parseValue(const TokenTarget& target, const std::string& value);
-void applyValue(const TokenValue& value, host::VariableStore& store);
+// Into a store, or anything else that takes setDouble, setInteger and setText.
+template <typename Store>
+void applyValue(const TokenValue& value, Store& store) {
+    switch (value.target.kind) {
+        case ValueKind::number:
+            store.setDouble(value.target.token, value.number);
+            break;
+        case ValueKind::integer:
+            store.setInteger(value.target.token, value.integer);
+            break;
+        case ValueKind::text:
+            store.setText(value.target.token, value.text);
+            break;
+    }
+}
 
 inline constexpr std::size_t longestText = 16;
 
