@@ -58,6 +58,16 @@ TEST(ModuleProcessFaults, OnTheCommandLineEachEndsWithinTheLimitSayingWhatAndWhe
         {MODULE_FIXTURE_WIPES_ITS_TRACE,
          "3",
          {"the module did not return within 1 s in the update routine of frame 1"}},
+        // What the module tells on the one-shot's socket is no answer.
+        {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
+         "1",
+         {"the module's process sent a message of 4294967295 bytes, more than the 65536 an answer may hold, "
+          "in "
+          "answer to gaugeview's frame command, in the update routine of frame 1"}},
+        {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
+         "3",
+         {"the module's process sent a damaged answer (an answer that begins with byte 193), in answer to "
+          "gaugeview's frame command, in the update routine of frame 1"}},
         // The helpers keep the error output open; the crash is seen all the same.
         {MODULE_FIXTURE_FORKS_HELPERS,
          "1",
