@@ -29,11 +29,13 @@ ViewAnswer OneShotView::answer() {
     if (framesPosted_) {
         framesPosted_ = false;
         const auto took = IsolatedChild::Clock::now() - posted_;
-        // Twice as many while they go quickly, half as many once they do not.
-        if (took < commandTime / 2 && framesInCommand_ == framesPerCommand_)
-            framesPerCommand_ = std::min(mostFramesPerCommand, framesPerCommand_ * 2);
-        else if (took > commandTime)
-            framesPerCommand_ = std::max(1, framesPerCommand_ / 2);
+        // As many as take a command's time at this command's pace, growing
+        // at most eightfold: a module that slows down suddenly still
+        // answers far within its deadline.
+        const double paced = framesInCommand_ * (std::chrono::duration<double>(commandTime).count() /
+                                                 std::max(1e-6, std::chrono::duration<double>(took).count()));
+        framesPerCommand_ = static_cast<int>(
+            std::clamp(paced, 1.0, std::min<double>(mostFramesPerCommand, framesInCommand_ * 8.0)));
     }
     return taken;
 }

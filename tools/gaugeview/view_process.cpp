@@ -71,9 +71,10 @@ public:
             switch (steps.step()) {
                 case ViewStep::load: {
                     const std::string path = steps.text();
-                    renderer_.emplace(host::RenderOptions{.outside = steps.byte() != 0});
+                    renderer_ =
+                        std::make_unique<host::Renderer>(host::RenderOptions{.outside = steps.byte() != 0});
                     panel_ = std::make_unique<host::Panel>(path, &trace_);
-                    panel_->attachDrawer(&*renderer_);
+                    panel_->attachDrawer(renderer_.get());
                     answer.gaugeName = panel_->gaugeName();
                     break;
                 }
@@ -153,7 +154,7 @@ private:
     }
 
     host::CallTrace& trace_;
-    std::optional<host::Renderer> renderer_;
+    std::unique_ptr<host::Renderer> renderer_;
     std::unique_ptr<host::Panel> panel_;
     std::string gifPath_;
     int gifScale_ = 1;
