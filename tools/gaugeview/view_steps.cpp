@@ -63,9 +63,11 @@ void StepWriter::text(const std::string& value) {
 }
 
 const std::uint8_t* StepReader::take(std::size_t size) {
-    if (size > bytes_.size() - at_)
-        throw std::runtime_error("bytes that end " + std::to_string(size - (bytes_.size() - at_)) +
-                                 " bytes before what they announce");
+    if (size > bytes_.size() - at_) {
+        const std::size_t missing = size - (bytes_.size() - at_);
+        throw std::runtime_error("bytes that end " + std::to_string(missing) +
+                                 (missing == 1 ? " byte" : " bytes") + " before what they announce");
+    }
     const std::uint8_t* at = bytes_.data() + at_;
     at_ += size;
     return at;
