@@ -16,6 +16,7 @@
 #include "drawn_panel.h"
 #include "escaped_text.h"
 #include "fixture.h"
+#include "host/description/describe_panel.h"
 #include "host/drawing/renderer.h"
 #include "memory_in_use.h"
 #include "module_copies.h"
@@ -114,7 +115,9 @@ TEST(Bench, ChangesSentInPartsAddUpToTheHostsPictureAndRows) {
                 return rows;
             };
             const auto rows = comparable(module.elements());
-            const auto expectedRows = comparable(gaugeview::elementsOf(reference.panel));
+            const auto expectedRows = comparable(gaugeview::elementsOf(
+                host::describeFrame(reference.panel), host::describePictures(reference.panel),
+                gaugeview::resultsOf(reference.panel), gaugeview::describeTree(reference.panel)));
             ASSERT_EQ(rows.size(), expectedRows.size());
             for (std::size_t i = 0; i < rows.size(); ++i)
                 EXPECT_EQ(rows[i], expectedRows[i])

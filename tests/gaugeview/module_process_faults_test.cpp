@@ -56,7 +56,9 @@ TEST(ModuleProcessFaults, OnTheCommandLineEachEndsWithinTheLimitSayingWhatAndWhe
         // ends the command all the same, saying where the trace last was.
         {MODULE_FIXTURE_WIPES_ITS_TRACE,
          "2",
-         {"the module did not return within 1 s in the host, between calls into the module"}},
+         {"the module's process did not send its whole answer to gaugeview's frames command within 2 s, in "
+          "the "
+          "host, between calls into the module"}},
         {MODULE_FIXTURE_WIPES_ITS_TRACE,
          "3",
          {"the module did not return within 1 s in the update routine of frame 1"}},
@@ -156,9 +158,8 @@ TEST(ModuleProcessFaults, OnTheBenchEachStopsItsModuleAloneAndARestartRecovers) 
     const BenchCase cases[] = {
         {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
          "1",
-         {"the module's process sent a message of 4294967295 bytes, beyond the 4096 the bench takes of a "
-          "picture's head, in answer to the bench's frames command, ",
-          inAnUpdate},
+         {"the module's process sent an answer of 4294967295 bytes, beyond the ",
+          " it may hold, in answer to the bench's frames command, ", inAnUpdate},
          1},
         {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
          "2",
@@ -174,21 +175,21 @@ TEST(ModuleProcessFaults, OnTheBenchEachStopsItsModuleAloneAndARestartRecovers) 
          1},
         {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
          "5",
-         {"the module's process sent a picture of 65536 × 65537 pixels, which the bench does not take"},
+         {"the module's process sent a damaged answer (an answer that begins with byte 132)"},
          1},
+        // A well-formed answer of 60 MB, and one of 2 MB: refused at their
+        // length, unread.
         {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
          "6",
-         {"the module's process sent a message of 60000015 bytes, beyond the 2097152 the bench takes of a "
-          "module's state, in answer to the bench's frames command, ",
-          inAnUpdate},
+         {"the module's process sent an answer of 60000015 bytes, beyond the ",
+          " it may hold, in answer to the bench's frames command, ", inAnUpdate},
          1},
         {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
          "7",
-         {"the module's process sent a message of more than 250000 values, beyond the 250000 the bench takes "
-          "of a module's state, in answer to the bench's frames command, ",
-          inAnUpdate},
+         {"the module's process sent an answer of 2000015 bytes, beyond the ",
+          " it may hold, in answer to the bench's frames command, ", inAnUpdate},
          1},
-        // At the bounds, the most that parsing makes of them.
+        // Within the bound, read by the checked reader.
         {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
          "8",
          {"the module's process sent a damaged answer (", inAnUpdate},

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,31 @@ pid_t parentOf(const char* process) {
     return parent;
 }
 
+// Wine's own: its server and the service programs its first Windows
+// program starts (services.exe, winedevice.exe, plugplay.exe, svchost.exe,
+// rpcss.exe and the like), which end with the server a few seconds after
+// the last Windows program. They are known by Wine's own executables and,
+// for the services, by a program of Windows' own folder.
+bool winesOwn(const char* process) {
+    char path[64], executable[256];
+    std::snprintf(path, sizeof path, "/proc/%s/exe", process);
+    const ssize_t length = readlink(path, executable, sizeof executable - 1);
+    if (length <= 0) return false;
+    executable[length] = '\0';
+    const char* name = std::strrchr(executable, '/');
+    name = name != nullptr ? name + 1 : executable;
+    if (std::strncmp(name, "wineserver", 10) == 0) return true;
+    if (std::strncmp(name, "wine", 4) != 0) return false;
+    std::snprintf(path, sizeof path, "/proc/%s/cmdline", process);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char command[64] = {};
+    const ssize_t got = read(fd, command, sizeof command - 1);
+    close(fd);
+    constexpr char windowsFolder[] = "C:\\windows\\system32\\";
+    return got > 0 && strncasecmp(command, windowsFolder, sizeof windowsFolder - 1) == 0;
+}
+
 std::vector<pid_t> strays() {
     std::vector<pid_t> found;
     DIR* folder = opendir("/proc");
@@ -73,7 +99,8 @@ std::vector<pid_t> strays() {
         char* end = nullptr;
         const long process = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0') continue;
-        if (parentOf(entry->d_name) == self && !isModuleProcess(static_cast<pid_t>(process)))
+        if (parentOf(entry->d_name) == self && !isModuleProcess(static_cast<pid_t>(process)) &&
+            !winesOwn(entry->d_name))
             found.push_back(static_cast<pid_t>(process));
     }
     closedir(folder);

@@ -25,6 +25,12 @@
 namespace gaugeview {
 namespace {
 
+std::vector<Setting> settingsOf(const std::vector<TokenValue>& values) {
+    std::vector<Setting> settings;
+    for (const TokenValue& value : values) settings.push_back({value});
+    return settings;
+}
+
 // Every warning once, in the order first seen.
 class Warnings {
 public:
@@ -65,7 +71,7 @@ int playDescribed(DescribedModule& module, host::Renderer& renderer, const Scena
     ProgressLine progress(stderr, name, result.frames, options.progress);
     module.beginScenario(scenario);
     for (int frame = 0; frame < result.frames; ++frame) {
-        const host::Canvas& picture = drawn(renderer, module.play(frame), warnings);
+        const host::Canvas& picture = drawn(renderer, module.play(frame, frame), warnings);
         if (!lastFrameOnly) {
             if (!gif) gif.emplace(options.output, picture.width(), picture.height(), options.scale);
             const int delay = static_cast<int>(std::lround(100.0 * (frame + 1) / scenario.fps) -
@@ -89,16 +95,6 @@ int playDescribed(DescribedModule& module, host::Renderer& renderer, const Scena
     return result.frames;
 }
 
-// The module's path as the server opened it, in a message, put back as the
-// user gave it.
-std::string asGiven(std::string message, const ServerProcess& server, const std::string& path) {
-    const std::string opened = server.pathForServer(path);
-    if (opened == path) return message;
-    for (std::size_t at = 0; (at = message.find(opened, at)) != std::string::npos; at += path.size())
-        message.replace(at, opened.size(), path);
-    return message;
-}
-
 int run(const ViewOptions& options, const std::optional<Scenario>& scenario, ServerProcess& server) {
     DescribedModule module(server, options.module);
     if (scenario) checkGaugeFilters(*scenario, {moduleNameOf(options.module), module.gaugeName()});
@@ -108,7 +104,7 @@ int run(const ViewOptions& options, const std::optional<Scenario>& scenario, Ser
 
     int framesRun = 0;
     if (scenario) {
-        warnings.add(module.frames(options.settings, {}, 0).frame.warnings);
+        warnings.add(module.frames(settingsOf(options.settings), {}, 0).frame.warnings);
         PlayResult result;
         framesRun = playDescribed(module, renderer, *scenario, options, warnings, result);
         const bool lastOnly = std::filesystem::path(options.output).extension() == ".png";
@@ -118,13 +114,13 @@ int run(const ViewOptions& options, const std::optional<Scenario>& scenario, Ser
         if (!result.keyFrames.empty()) std::printf(", %zu key frames beside it", result.keyFrames.size());
         std::printf("\n");
     } else {
-        const FrameAnswer answer =
-            module.frames(options.settings, options.clicks, static_cast<std::uint32_t>(options.frames));
+        const FrameAnswer answer = module.frames(settingsOf(options.settings), options.clicks,
+                                                 static_cast<std::uint32_t>(options.frames));
         framesRun = options.frames;
         if (framesRun > 0) drawn(renderer, answer, warnings);
         if (!options.output.empty()) writePng(options.output, renderer.canvas(), options.scale);
     }
-    if (options.dump) std::fputs(asGiven(module.dump(framesRun), server, options.module).c_str(), stdout);
+    if (options.dump) std::fputs(server.asGiven(module.dump(framesRun), options.module).c_str(), stdout);
     module.quit();
     warnings.print();
     return 0;
@@ -190,9 +186,9 @@ int describedView(const ViewOptions& options, const std::optional<Scenario>& sce
             endAsSignalled();
         }
         std::fprintf(stderr, "gaugeview: %s: %s\n", options.module.c_str(),
-                     asGiven(ended.what(), *server, options.module).c_str());
+                     server->asGiven(ended.what(), options.module).c_str());
     } catch (const std::exception& error) {
-        return report(asGiven(error.what(), *server, options.module));
+        return report(server->asGiven(error.what(), options.module));
     }
     return 1;
 }

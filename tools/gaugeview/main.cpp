@@ -11,7 +11,6 @@
 #include "host/module_file/host_error.h"
 #include "host/panel/panel.h"
 #include "isolated_run.h"
-#include "module_process.h"
 #include "png_file.h"
 #include "scenario.h"
 #include "scenario_player.h"
@@ -35,8 +34,6 @@ gaugeview::Scenario loadScenario(const ViewOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A module's own process on the bench, started by the bench itself.
-    if (argc == 2 && std::string(argv[1]) == moduleProcessOption) return runModuleProcess();
     ViewOptions options;
     try {
         options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <random>
 
+#include "described_view.h"
+#include "wine_session.h"
+
 namespace gaugeview {
 
 namespace {
@@ -24,6 +27,17 @@ Bench::Bench(const BenchSetup& setup) : identity_(randomIdentity()) {
     for (const TokenValue& setting : setup.settings)
         record_.start[setting.target.token] = BenchValue{setting};
     record_.startAfresh();
+    // Wine's server and services start before any module process: this
+    // program is a subreaper from then on, and would adopt them. Without
+    // Wine, each .gau's card says so.
+    for (const std::string& path : setup.modules)
+        if (isWindowsModule(path)) {
+            try {
+                sharedWineSession();
+            } catch (const std::exception&) {
+            }
+            break;
+        }
     for (const std::string& path : setup.modules)
         modules_.push_back(std::make_unique<IsolatedModule>(path, record_.outside, setup.process));
     record_.clicks.resize(modules_.size());

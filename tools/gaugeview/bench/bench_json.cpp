@@ -32,47 +32,52 @@ json result(const std::optional<double>& value) { return value ? json(formatNumb
 json box(long long x0, long long y0, long long x1, long long y1) { return json::array({x0, y0, x1, y1}); }
 
 // A needle's picture turned clockwise by its angle about the pivot.
-json needleBox(const host::Picture& picture, const gauge::ElementHeader& record, double degrees) {
+json needleBox(const host::Picture& picture, const host::ElementDescription& element, double degrees) {
     if (!std::isfinite(degrees)) return nullptr;
     const double radians = degrees * M_PI / 180.0;
     const double c = std::cos(radians), s = std::sin(radians);
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (const int cornerX : {0, picture.width})
         for (const int cornerY : {0, picture.height}) {
-            const double x = cornerX - record.offsetX, y = cornerY - record.offsetY;
+            const double x = cornerX - element.offsetX, y = cornerY - element.offsetY;
             const double turnedX = x * c - y * s, turnedY = x * s + y * c;
             x0 = std::min(x0, turnedX);
             x1 = std::max(x1, turnedX);
             y0 = std::min(y0, turnedY);
             y1 = std::max(y1, turnedY);
         }
-    return box(record.positionX + static_cast<long long>(std::floor(x0)),
-               record.positionY + static_cast<long long>(std::floor(y0)),
-               record.positionX + static_cast<long long>(std::ceil(x1)),
-               record.positionY + static_cast<long long>(std::ceil(y1)));
+    return box(element.positionX + static_cast<long long>(std::floor(x0)),
+               element.positionY + static_cast<long long>(std::floor(y0)),
+               element.positionX + static_cast<long long>(std::ceil(x1)),
+               element.positionY + static_cast<long long>(std::ceil(y1)));
+}
+
+const host::Picture* pictureAt(const host::ElementDescription& element, const host::PictureSet& pictures,
+                               std::size_t k) {
+    return k < element.pictures.size() ? pictures.find(element.pictures[k]) : nullptr;
 }
 
 // Where the element's picture or text lies in gauge points, as drawn now.
-json boxOf(const host::InstalledElement& element) {
-    const gauge::ElementHeader& record = *element.record;
-    const long long x = record.positionX, y = record.positionY;
-    switch (element.kind()) {
+json boxOf(const host::ElementDescription& element, const host::PictureSet& pictures, double result) {
+    const long long x = element.positionX, y = element.positionY;
+    switch (element.kind) {
         case gauge::staticImageKind:
         case gauge::iconKind: {
-            const host::Picture* shown = element.shownPicture();
+            const host::Picture* shown =
+                element.shownPicture ? pictures.find(*element.shownPicture) : nullptr;
             return shown ? box(x, y, x + shown->width, y + shown->height) : json(nullptr);
         }
-        case gauge::needleKind:
-            return element.pictures.empty() ? json(nullptr)
-                                            : needleBox(*element.pictures[0], record, element.result());
-        case gauge::spriteKind:
-            return element.pictures.size() == 2
-                       ? box(x, y, x + element.pictures[1]->width, y + element.pictures[1]->height)
-                       : json(nullptr);
-        case gauge::stringKind: {
-            const auto& string = reinterpret_cast<const gauge::StringElement&>(record);
-            return box(x, y, x + std::max(0, string.boxWidth), y + std::max(0, string.boxHeight));
+        case gauge::needleKind: {
+            const host::Picture* picture = pictureAt(element, pictures, 0);
+            return picture ? needleBox(*picture, element, result) : json(nullptr);
         }
+        case gauge::spriteKind: {
+            const host::Picture* window =
+                element.pictures.size() == 2 ? pictureAt(element, pictures, 1) : nullptr;
+            return window ? box(x, y, x + window->width, y + window->height) : json(nullptr);
+        }
+        case gauge::stringKind:
+            return box(x, y, x + std::max(0, element.boxWidth), y + std::max(0, element.boxHeight));
         default:
             return nullptr;
     }
@@ -151,59 +156,51 @@ json scenarioState(const Bench& bench) {
 
 }  // namespace
 
-json elementsOf(const host::Panel& panel) {
-    const auto& elements = panel.elements();
-    std::map<const gauge::ElementHeader*, std::size_t> listedBy;
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        if (const auto* list = elements[i].record->nextList)
-            for (; *list != nullptr; ++list) listedBy.emplace(*list, i);
-    std::vector<bool> drawn(elements.size(), false);
-    for (const std::size_t index : panel.drawn())
+json elementsOf(const host::FrameDescription& frame, const host::PictureSet& pictures,
+                const std::vector<std::array<std::optional<double>, 3>>& results, const DescribedTree& tree) {
+    std::vector<bool> drawn(frame.elements.size(), false);
+    for (const std::size_t index : frame.drawn)
         if (index < drawn.size()) drawn[index] = true;
-
     json rows = json::array();
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        const host::InstalledElement& element = elements[i];
-        const gauge::ElementHeader& record = *element.record;
-        json pictures = json::array();
-        for (const host::Picture* picture : element.pictures) pictures.push_back(picture->id);
-        const host::Picture* shown = element.shownPicture();
-        const auto parent = listedBy.find(element.record);
+    for (std::size_t i = 0; i < frame.elements.size(); ++i) {
+        const host::ElementDescription& element = frame.elements[i];
+        const std::array<std::optional<double>, 3> noResults{};
+        const auto& result3 = i < results.size() ? results[i] : noResults;
+        const std::size_t parent = i < tree.parents.size() ? tree.parents[i] : 0;
         json row = {{"index", i + 1},
-                    {"after", parent == listedBy.end() ? json(nullptr) : json(parent->second + 1)},
-                    {"kind", host::kindName(element.kind())},
-                    {"resource", record.resourceId},
-                    {"pictures", pictures},
-                    {"shows", shown ? json(shown->id) : json(nullptr)},
-                    {"results", json::array({result(element.results[0]), result(element.results[1]),
-                                             result(element.results[2])})},
+                    {"after", parent == 0 ? json(nullptr) : json(parent)},
+                    {"kind", host::kindName(element.kind)},
+                    {"resource", element.resourceId},
+                    {"pictures", element.pictures},
+                    {"shows", element.shownPicture ? json(*element.shownPicture) : json(nullptr)},
+                    {"results", json::array({result(result3[0]), result(result3[1]), result(result3[2])})},
                     {"hidden", element.hidden()},
                     {"drawn", static_cast<bool>(drawn[i])},
-                    {"position", json::array({record.positionX, record.positionY})},
-                    {"offset", json::array({record.offsetX, record.offsetY})},
-                    {"flags", hexFlags(record.imageFlags)},
-                    {"box", boxOf(element)}};
-        if (element.kind() == gauge::stringKind) {
-            row["text"] = gaugeText(element.text());
-            row["length"] = element.text().size();
-            row["colour"] = colourText(element.colour());
+                    {"position", json::array({element.positionX, element.positionY})},
+                    {"offset", json::array({element.offsetX, element.offsetY})},
+                    {"flags", hexFlags(element.imageFlags)},
+                    {"box", boxOf(element, pictures, result3[0].value_or(0.0))}};
+        if (element.kind == gauge::stringKind) {
+            row["text"] = gaugeText(element.text);
+            row["length"] = element.text.size();
+            row["colour"] = colourText(element.foregroundColour);
         }
         rows.push_back(row);
     }
     return rows;
 }
 
-json mouseAreasOf(const host::Panel& panel) {
+json mouseAreasOf(const host::FrameDescription& frame, const DescribedTree& tree) {
     json areas = json::array();
-    const gauge::MouseArea* area = panel.mouseAreas();
-    if (area == nullptr) return areas;
-    for (; area->type != gauge::mouseListEnd; ++area) {
-        if (area->type != gauge::mouseChild) continue;
-        areas.push_back(
-            {{"box", box(area->boxX, area->boxY, static_cast<long long>(area->boxX) + area->boxWidth,
-                         static_cast<long long>(area->boxY) + area->boxHeight)},
-             {"cursor", area->cursorCode},
-             {"active", area->callback != nullptr}});
+    for (std::size_t i = 0; i < frame.mouseAreas.size(); ++i) {
+        const host::MouseAreaDescription& area = frame.mouseAreas[i];
+        if (area.type != gauge::mouseChild) continue;
+        const DescribedTree::Area facts =
+            i < tree.mouseAreas.size() ? tree.mouseAreas[i] : DescribedTree::Area{};
+        areas.push_back({{"box", box(area.boxX, area.boxY, static_cast<long long>(area.boxX) + area.boxWidth,
+                                     static_cast<long long>(area.boxY) + area.boxHeight)},
+                         {"cursor", facts.cursor},
+                         {"active", facts.active}});
     }
     return areas;
 }

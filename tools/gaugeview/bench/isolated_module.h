@@ -1,19 +1,21 @@
-// A gauge module on the bench, run in a process of its own (gaugeview
-// --module-process): the bench sends it values, frames and clicks and keeps
-// what it answers, the state, the values and the last picture. Nothing the
-// process sends is trusted: each message of an answer is bounded before it
-// is read or parsed (answer_bounds.h), and a command's whole answer is due
-// within the time limit and a second of its sending, by our clock. A module
+// A gauge module on the bench, run in a module server of its own (our
+// host's native build for a .so, its Windows build under Wine for a .gau):
+// the bench sends it values, frames and clicks, draws what it describes,
+// and keeps the state, the values and the last picture. Nothing the server
+// sends is trusted: each answer is bounded by what the module's load
+// declared before it is read, read by the checked readers, and due whole
+// within the time limit and a second of its command, by our clock. A module
 // that crashes, makes the loader give up, does not return from a call
-// within the time limit, overruns that or sends what is no answer or more
+// within the time limit, overruns that, or sends what is no answer or more
 // than the bench takes ends its process and every process it started,
-// alone; its card
-// says what happened and where, it keeps its last picture, and a start
-// begins a fresh process. No method throws for what the process does.
+// alone; its card says what happened and where, it keeps its last picture,
+// and a start begins a fresh process. No method throws for what the
+// process does.
 #pragma once
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,20 +25,22 @@
 #include <string>
 #include <vector>
 
-#include "answer_bounds.h"
-#include "bench_module.h"
 #include "bench_values.h"
+#include "bench_warning.h"
+#include "described_module.h"
 #include "host/drawing/canvas.h"
+#include "host/drawing/renderer.h"
 #include "isolated_run.h"
-#include "module_child.h"
-#include "module_messages.h"
 #include "png_file.h"
 #include "scenario.h"
+#include "server_process.h"
 
 namespace gaugeview {
 
 struct ModuleProcessSettings {
-    std::string program;  // the gaugeview program, started with --module-process
+    // The gaugeview program: the module servers lie beside it, or where
+    // the build made them.
+    std::string program;
     int timeLimit = defaultTimeLimitSeconds;
 };
 
@@ -54,7 +58,7 @@ public:
     std::string name() const;
     const std::string& gaugeName() const { return gaugeName_; }
     const std::string& error() const { return error_; }
-    bool running() const { return running_ && error_.empty(); }
+    bool running() const { return module_ != nullptr && error_.empty(); }
     // The simulator values the module's store holds as of its last answer;
     // null while no gauge is loaded.
     const host::VariableStore* values() const { return hasValues_ ? values_.get() : nullptr; }
@@ -81,7 +85,7 @@ public:
         reloadClicks_ = clicksPlayedAgain;
     }
     // The module's process, or -1 while none runs.
-    pid_t processId() const { return child_.process(); }
+    pid_t processId() const { return server_ ? server_->processId() : -1; }
 
     // A fresh process loads the module and starts the gauge with these values.
     void start(const std::vector<BenchValue>& values);
@@ -100,47 +104,31 @@ public:
     void onPicture(std::function<void(IsolatedModule&)> ready) { pictureReady_ = std::move(ready); }
 
 private:
-    bool call(nlohmann::json command);
-    void spawn();
+    // Sends the values set since the last command with these clicks, runs
+    // `frames` frames and takes the description; draws it if any ran.
+    void frames(const std::vector<std::pair<int, int>>& clicks, int frames);
+    void take(FrameAnswer answer, bool draw);
+    void draw();
     void stopProcess();
     void ended(const std::string& problem);
-    // Waits, passing on the error output meanwhile, until the socket is
-    // ready for `events` (none: until the process ends); false once the
-    // process has been ended, its card saying why.
-    bool await(short events, ModuleChild::Clock::time_point deadline, const MessageReader* partial);
-    bool send(const std::vector<std::uint8_t>& bytes);
-    // One message of the answer, refused unread beyond `most` bytes, the
-    // most the bench takes of `what`.
-    bool receive(std::vector<std::uint8_t>& bytes, std::uint32_t most, const std::string& what);
-    // Parses a message of the answer within `bound` and hands it to `use`;
-    // ends the process for one that is none or that `use` cannot take.
-    void taken(const std::vector<std::uint8_t>& bytes, const AnswerBound& bound,
-               const std::function<void(nlohmann::json&)>& use);
-    // What the process sent, as a problem: "the module's process sent WHAT,
-    // in answer to the bench's COMMAND command, WHERE".
-    std::string sent(const std::string& what) const;
-    void take(nlohmann::json& state);
     // After a start that failed before it drew: the last good start's card.
     void keepLastGood();
-    // Whether the message brought a new picture.
-    bool takePicture(const nlohmann::json& message);
+    void warn(const std::vector<std::string>& warnings);
 
     std::string path_;
     bool outside_;
     ModuleProcessSettings settings_;
-    ModuleChild child_;
-    int socket_ = -1;
-    std::string command_;  // the one being answered
-    // When its whole answer is due: the time limit and a second after it
-    // was sent, by our clock, however the answer trickles in.
-    ModuleChild::Clock::time_point due_{};
+    std::unique_ptr<ServerProcess> server_;
+    std::unique_ptr<DescribedModule> module_;
+    std::unique_ptr<host::Renderer> renderer_;
+    std::optional<host::FrameDescription> frame_;  // the last described
+    std::vector<std::array<std::optional<double>, 3>> results_;
     std::vector<BenchValue> pending_;  // set since the last command
     std::function<void(IsolatedModule&)> pictureReady_;
+    std::optional<Scenario> scenario_;  // the one the server plays
 
     std::string gaugeName_;
     std::string error_;
-    bool running_ = false;
-    bool hit_ = false;
     std::unique_ptr<host::VariableStore> values_;
     bool hasValues_ = false;
     std::optional<host::Canvas> picture_;

@@ -17,7 +17,10 @@ constexpr std::uint64_t loadAnswerBound =
     4096 + DescribedBounds::elements * 16 + DescribedBounds::pictures * 800 + DescribedBounds::pixels;
 constexpr std::uint64_t textAnswerBound = 4u << 20;
 // What one element takes on the wire at most, beside its pictures and text.
-constexpr std::uint64_t elementWireBytes = 256;
+constexpr std::uint64_t elementWireBytes = 256 + 3 * 9;
+// The clicks that hit in one answer: at most those asked for, or a
+// scenario's in one command.
+constexpr std::uint64_t maxClickBytes = 8 + 8ull * 65536;
 
 host::FrameLimits readLimits(host::WireReader& in) {
     host::FrameLimits limits;
@@ -38,6 +41,21 @@ host::FrameLimits readLimits(host::WireReader& in) {
         limits.backgroundWidth > DescribedBounds::side || limits.backgroundHeight > DescribedBounds::side)
         in.fail("a background beyond " + std::to_string(DescribedBounds::side) + " pixels a side");
     return limits;
+}
+
+void readTree(host::WireReader& in, const host::FrameLimits& limits, DescribedTree& tree) {
+    const std::size_t tokens = in.size("the tokens read", 65536, 4);
+    for (std::size_t i = 0; i < tokens; ++i) tree.tokensRead.insert(in.i32("a token read"));
+    const std::size_t parents = in.size("the parents", limits.elements, 8);
+    if (parents != limits.elements) in.fail("a parent for each element");
+    for (std::size_t i = 0; i < parents; ++i) tree.parents.push_back(in.size("a parent", limits.elements));
+    const std::size_t areas = in.size("the mouse areas", limits.mouseAreas, 5);
+    for (std::size_t i = 0; i < areas; ++i) {
+        DescribedTree::Area area;
+        area.cursor = in.i32("a mouse area's cursor");
+        area.active = in.flag("whether a mouse area answers");
+        tree.mouseAreas.push_back(area);
+    }
 }
 
 std::vector<std::uint8_t> commandOf(Command command) { return {static_cast<std::uint8_t>(command)}; }
@@ -66,6 +84,7 @@ DescribedModule::DescribedModule(ServerProcess& server, const std::string& path)
         pictures_ = std::move(std::get<host::PictureSet>(pictures));
         if (host::pictureIdsOf(pictures_) != limits_.pictureIds)
             in.fail("pictures other than its limits name");
+        readTree(in, limits_, tree_);
         in.expectEnd("the load's answer");
     } catch (const host::WireError& error) {
         const std::string problem =
@@ -77,6 +96,8 @@ DescribedModule::DescribedModule(ServerProcess& server, const std::string& path)
                         static_cast<std::uint64_t>(limits_.warnings) * (limits_.warningLength + 16);
     for (const std::size_t room : limits_.textRooms)
         frameAnswerBound_ += elementWireBytes + 4 * limits_.pictureIds.size() + room;
+    // The clicks of one command that hit, each ran by the tool's command.
+    frameAnswerBound_ += maxClickBytes;
 }
 
 std::vector<std::uint8_t> DescribedModule::call(const std::vector<std::uint8_t>& command,
@@ -109,11 +130,25 @@ FrameAnswer DescribedModule::readFrameAnswer(const std::vector<std::uint8_t>& an
         if (kind != Answer::frame)
             in.fail("an answer that begins with byte " + std::to_string(static_cast<int>(kind)));
         FrameAnswer result;
-        result.hits = in.u32("the clicks that hit");
+        const std::size_t hits = in.size("the clicks that hit", 1u << 20, 8);
+        for (std::size_t i = 0; i < hits; ++i) {
+            const std::int32_t x = in.i32("a click's x");
+            result.hits.emplace_back(x, in.i32("a click's y"));
+        }
         const std::size_t size = in.size("the frame", in.left());
         auto frame = host::readFrame(in.bytes(size, "the frame"), limits_);
         if (auto* problem = std::get_if<std::string>(&frame)) in.fail(*problem);
         result.frame = std::move(std::get<host::FrameDescription>(frame));
+        const std::size_t elements = in.size("the results", limits_.elements, 3);
+        if (elements != result.frame.elements.size()) in.fail("results for other elements than the frame's");
+        result.results.resize(elements);
+        for (auto& results : result.results)
+            for (std::optional<double>& value : results)
+                if (in.flag("whether a result is there")) {
+                    double number = 0;
+                    in.f64(number, "a result");
+                    value = number;
+                }
         in.expectEnd("the frame's answer");
         return result;
     } catch (const host::WireError& error) {
@@ -124,13 +159,17 @@ FrameAnswer DescribedModule::readFrameAnswer(const std::vector<std::uint8_t>& an
     }
 }
 
-FrameAnswer DescribedModule::frames(const std::vector<TokenValue>& settings,
+FrameAnswer DescribedModule::frames(const std::vector<Setting>& settings,
                                     const std::vector<std::pair<int, int>>& clicks, std::uint32_t frames) {
     host::WireWriter command;
     command.u8(static_cast<std::uint8_t>(Command::frames));
     command.size(settings.size());
-    for (const TokenValue& setting : settings) {
+    for (const auto& [setting, noText] : settings) {
         command.i32(setting.target.token);
+        if (noText) {
+            command.u8(static_cast<std::uint8_t>(server::ValueKind::noText));
+            continue;
+        }
         switch (setting.target.kind) {
             case ValueKind::number:
                 command.u8(static_cast<std::uint8_t>(server::ValueKind::number));
@@ -176,10 +215,11 @@ void DescribedModule::beginScenario(const Scenario& scenario) {
     }
 }
 
-FrameAnswer DescribedModule::play(int frame) {
+FrameAnswer DescribedModule::play(int first, int last) {
     host::WireWriter command;
     command.u8(static_cast<std::uint8_t>(Command::play));
-    command.u32(static_cast<std::uint32_t>(frame));
+    command.u32(static_cast<std::uint32_t>(first));
+    command.u32(static_cast<std::uint32_t>(last));
     return readFrameAnswer(call(command.take(), frameAnswerBound_, "play"));
 }
 

@@ -6,8 +6,10 @@
 // tool keeps in memory at once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "host/description/description_wire.h"
 #include "scenario.h"
 #include "server_process.h"
+#include "tree_facts.h"
 
 namespace gaugeview {
 
@@ -27,9 +30,17 @@ struct DescribedBounds {
     static constexpr std::int32_t side = 4096;          // of the background
 };
 
+// A value to set: a text token may be given no text at all.
+struct Setting {
+    TokenValue value;
+    bool noText = false;
+};
+
 struct FrameAnswer {
     host::FrameDescription frame;
-    std::uint32_t hits = 0;  // clicks that ran a mouse callback
+    std::vector<std::pair<int, int>> hits;  // the clicks that ran a mouse callback
+    // Each element's callback results as the host last took them.
+    ElementResults results;
 };
 
 class DescribedModule {
@@ -42,13 +53,15 @@ public:
     const std::string& gaugeName() const { return gaugeName_; }
     const host::PictureSet& pictures() const { return pictures_; }
     const host::FrameLimits& limits() const { return limits_; }
+    const DescribedTree& tree() const { return tree_; }
 
     // Sets the values and clicks, runs `frames` frames and describes the last.
-    FrameAnswer frames(const std::vector<TokenValue>& settings,
-                       const std::vector<std::pair<int, int>>& clicks, std::uint32_t frames);
+    FrameAnswer frames(const std::vector<Setting>& settings, const std::vector<std::pair<int, int>>& clicks,
+                       std::uint32_t frames);
     // The scenario the server plays from now on, frame by frame.
     void beginScenario(const Scenario& scenario);
-    FrameAnswer play(int frame);
+    // Plays the scenario's frames first to last; describes the last.
+    FrameAnswer play(int first, int last);
     std::string dump(int framesRun);
     void quit();
 
@@ -62,6 +75,7 @@ private:
     std::string gaugeName_;
     host::FrameLimits limits_;
     host::PictureSet pictures_;
+    DescribedTree tree_;
     std::uint64_t frameAnswerBound_ = 0;
 };
 

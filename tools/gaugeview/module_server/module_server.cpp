@@ -1,11 +1,14 @@
 #include "module_server.h"
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "frame/records.h"
 #include "host/description/describe_panel.h"
 #include "host/description/wire_bytes.h"
 #include "host/module_file/host_error.h"
@@ -13,6 +16,7 @@
 #include "scenario.h"
 #include "server_protocol.h"
 #include "tree_dump.h"
+#include "tree_facts.h"
 
 namespace gaugeview::server {
 namespace {
@@ -39,6 +43,8 @@ void writeBlob(host::WireWriter& out, const std::vector<std::uint8_t>& blob) {
     out.bytes(blob.data(), blob.size());
 }
 
+using Hits = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
 class Server {
 public:
     Server(ServerChannel& channel, host::CallTrace& trace) : channel_(channel), trace_(trace) {}
@@ -64,7 +70,7 @@ public:
             } else if (op == Command::scenario) {
                 scenario(in, out);
             } else if (op == Command::play) {
-                play(static_cast<int>(in.u32("the frame")), out);
+                play(in, out);
             } else if (op == Command::dump) {
                 out.u8(static_cast<std::uint8_t>(Answer::text));
                 out.text(dumpTree(*panel_, static_cast<int>(in.u32("the frames run"))));
@@ -106,6 +112,23 @@ private:
         out.text(panel_->gaugeName());
         writeLimits(out, host::frameLimitsOf(*panel_));
         writeBlob(out, host::encodePictures(host::describePictures(*panel_)));
+        writeTree(out);
+    }
+
+    // What a tool shows of the tree beside its drawing: the tokens the
+    // module reads, the element whose list names each element, and each
+    // mouse area's cursor and whether a callback answers it.
+    void writeTree(host::WireWriter& out) const {
+        const DescribedTree tree = describeTree(*panel_);
+        out.size(tree.tokensRead.size());
+        for (const std::int32_t token : tree.tokensRead) out.i32(token);
+        out.size(tree.parents.size());
+        for (const std::size_t parent : tree.parents) out.u64(parent);
+        out.size(tree.mouseAreas.size());
+        for (const DescribedTree::Area& area : tree.mouseAreas) {
+            out.i32(area.cursor);
+            out.u8(area.active ? 1 : 0);
+        }
     }
 
     void setValue(host::WireReader& in) {
@@ -136,10 +159,10 @@ private:
         const std::size_t settings = in.size("the settings", 1u << 20, 5);
         for (std::size_t i = 0; i < settings; ++i) setValue(in);
         const std::size_t clicks = in.size("the clicks", 1u << 20, 8);
-        std::uint32_t hits = 0;
+        Hits hits;
         for (std::size_t i = 0; i < clicks; ++i) {
             const std::int32_t x = in.i32("a click's x"), y = in.i32("a click's y");
-            if (panel_->click(x, y)) ++hits;
+            if (panel_->click(x, y)) hits.emplace_back(x, y);
         }
         const std::uint32_t count = in.u32("the frames to run");
         for (std::uint32_t i = 0; i < count; ++i) panel_->runFrame();
@@ -167,25 +190,44 @@ private:
         out.u8(static_cast<std::uint8_t>(Answer::done));
     }
 
-    // The scenario's frames in order, as gaugeview plays them.
-    void play(int frame, host::WireWriter& out) {
-        if (!timeline_ || frame < 0 || frame >= scenario_->frameCount()) {
-            refuse(out, "no such frame of the scenario");
+    // The scenario's frames first to last, in order, as gaugeview plays
+    // them; the last is described.
+    void play(host::WireReader& in, host::WireWriter& out) {
+        const auto first = static_cast<int>(in.u32("the first frame"));
+        const auto last = static_cast<int>(in.u32("the last frame"));
+        if (!timeline_ || first < 0 || last < first || last >= scenario_->frameCount()) {
+            refuse(out, "no such frames of the scenario");
             return;
         }
-        const double time = scenario_->frameTime(frame);
-        timeline_->apply(time, panel_->variables());
-        std::uint32_t hits = 0;
-        for (; nextClick_ < clicks_.size() && clicks_[nextClick_].time <= time + 1e-9; ++nextClick_)
-            if (panel_->click(clicks_[nextClick_].x, clicks_[nextClick_].y)) ++hits;
-        panel_->runFrame();
+        Hits hits;
+        for (int frame = first; frame <= last; ++frame) {
+            const double time = scenario_->frameTime(frame);
+            timeline_->apply(time, panel_->variables());
+            for (; nextClick_ < clicks_.size() && clicks_[nextClick_].time <= time + 1e-9; ++nextClick_)
+                if (panel_->click(clicks_[nextClick_].x, clicks_[nextClick_].y))
+                    hits.emplace_back(clicks_[nextClick_].x, clicks_[nextClick_].y);
+            panel_->runFrame();
+        }
         describe(hits, out);
     }
 
-    void describe(std::uint32_t hits, host::WireWriter& out) {
+    // The frame, after the clicks that ran a mouse callback and before each
+    // element's callback results as the host last took them.
+    void describe(const Hits& hits, host::WireWriter& out) {
         out.u8(static_cast<std::uint8_t>(Answer::frame));
-        out.u32(hits);
+        out.size(hits.size());
+        for (const auto& [x, y] : hits) {
+            out.i32(x);
+            out.i32(y);
+        }
         writeBlob(out, host::encodeFrame(host::describeFrame(*panel_)));
+        const ElementResults results = resultsOf(*panel_);
+        out.size(results.size());
+        for (const auto& three : results)
+            for (const std::optional<double>& result : three) {
+                out.u8(result ? 1 : 0);
+                if (result) out.f64(*result);
+            }
         panel_->clearWarnings();
         panel_->clearCalls();
     }

@@ -16,6 +16,7 @@
 
 #include "child_processes.h"
 #include "isolated_run.h"
+#include "module_child.h"
 
 extern char** environ;
 
@@ -81,6 +82,14 @@ ServerProcess::ServerProcess(const std::string& nativeProgram, int timeLimitSeco
 
 std::string ServerProcess::pathForServer(const std::string& path) const {
     return underWine_ ? WineSession::windowsPath(path) : std::filesystem::absolute(path).string();
+}
+
+std::string ServerProcess::asGiven(std::string message, const std::string& path) const {
+    const std::string opened = pathForServer(path);
+    if (opened == path) return message;
+    for (std::size_t at = 0; (at = message.find(opened, at)) != std::string::npos; at += path.size())
+        message.replace(at, opened.size(), path);
+    return message;
 }
 
 void ServerProcess::start(std::vector<std::string> arguments, const std::vector<std::string>& environment,
@@ -167,7 +176,7 @@ void ServerProcess::endWith(const std::string& problem) {
 }
 
 std::string ServerProcess::sentProblem(const std::string& what) const {
-    return "the module's process sent " + what + ", in answer to gaugeview's " + command_ + " command, " +
+    return "the module's process sent " + what + ", in answer to " + tool_ + "'s " + command_ + " command, " +
            describeWhere(child_.trace());
 }
 
@@ -187,9 +196,34 @@ std::vector<std::uint8_t> ServerProcess::call(const std::vector<std::uint8_t>& c
     std::vector<std::uint8_t> answer;
     std::size_t bodyGot = 0;
     bool haveLength = false;
+    bool closed = false;
+    // Past the deadline: the module is in a call that has not returned, or
+    // the process did not send the whole answer, however it came.
+    const auto overdue = [&]() -> std::string {
+        std::string partial;
+        if (closed)
+            partial = "; it had closed its end of the socket";
+        else if (haveLength)
+            partial = "; it had sent " + std::to_string(bodyGot) + " bytes of a message of " +
+                      std::to_string(answer.size());
+        else if (headGot > 0)
+            partial = "; it had sent " + std::to_string(headGot) + " bytes of a message's length";
+        if (inModule(child_.trace())) return overranProblem(child_.trace(), timeLimit_) + partial;
+        return "the module's process did not send its whole answer to " + tool_ + "'s " + command_ +
+               " command within " + std::to_string(timeLimit_ + 1) + " s, " + describeWhere(child_.trace()) +
+               partial;
+    };
+    // The process closed its end: it is ending, or has, or hangs so.
+    const auto endOfChannel = [&] {
+        closed = true;
+        while (!child_.ended() && Clock::now() < deadline) usleep(10000);
+        if (!child_.ended()) endWith(overdue());
+        const int status = child_.end();
+        endWith(endedProblem(status));
+    };
     for (;;) {
         child_.readErrors();
-        if (Clock::now() >= deadline) endWith(overranProblem(child_.trace(), timeLimit_));
+        if (Clock::now() >= deadline) endWith(overdue());
         pollfd fds[2] = {{socket_, static_cast<short>(sent < out.size() ? POLLOUT : POLLIN), 0},
                          {child_.errorFd(), POLLIN, 0}};
         const nfds_t count = child_.errorFd() >= 0 ? 2 : 1;
@@ -206,10 +240,7 @@ std::vector<std::uint8_t> ServerProcess::call(const std::vector<std::uint8_t>& c
             endWith(endedProblem(status));
         }
         if (sent < out.size()) {
-            if (fds[0].revents & (POLLERR | POLLHUP)) {
-                const int status = child_.end();
-                endWith(endedProblem(status));
-            }
+            if (fds[0].revents & (POLLERR | POLLHUP)) endOfChannel();
             if (fds[0].revents & POLLOUT) {
                 const ssize_t put =
                     send(socket_, out.data() + sent, out.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -224,12 +255,7 @@ std::vector<std::uint8_t> ServerProcess::call(const std::vector<std::uint8_t>& c
         } else {
             got = recv(socket_, answer.data() + bodyGot, answer.size() - bodyGot, MSG_DONTWAIT);
         }
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
-            // The process closed its end: it is ending, or has.
-            while (!child_.ended() && Clock::now() < deadline) usleep(10000);
-            const int status = child_.end();
-            endWith(endedProblem(status));
-        }
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) endOfChannel();
         if (got < 0) continue;
         if (!haveLength) {
             headGot += static_cast<std::size_t>(got);

@@ -48,12 +48,17 @@ public:
     std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& command, std::uint64_t longest,
                                    const char* name);
     // What the process sent, as a problem: "the module's process sent WHAT,
-    // in answer to gaugeview's NAME command, WHERE".
+    // in answer to TOOL's NAME command, WHERE".
     std::string sentProblem(const std::string& what) const;
     // Ends the process now, if it still runs.
     void end();
+    pid_t processId() const { return child_.process(); }
+    // Who drives it, as its messages name the commands' sender.
+    void setTool(std::string tool) { tool_ = std::move(tool); }
     // A module file's path as the server opens it.
     std::string pathForServer(const std::string& path) const;
+    // A message of the server's with the path it opened put back as given.
+    std::string asGiven(std::string message, const std::string& path) const;
 
 private:
     void start(std::vector<std::string> arguments, const std::vector<std::string>& environment, int traceFd,
@@ -66,6 +71,7 @@ private:
     int socket_ = -1;
     bool underWine_ = false;
     std::string command_;  // the one being answered
+    std::string tool_ = "gaugeview";
     std::string traceFile_;
 };
 

@@ -7,14 +7,17 @@
 // keeps every deadline on its own clock; the process answers each command
 // once, whole.
 //
-//   load PATH                   loaded GAUGE LIMITS PICTURES | refused TEXT
-//   frames SETTINGS CLICKS N    frame HITS FRAME    (N frames run, then described)
+//   load PATH                   loaded GAUGE LIMITS PICTURES TREE | refused TEXT
+//   frames SETTINGS CLICKS N    frame HITS FRAME RESULTS   (N frames run, the last described)
 //   scenario TEXT SOURCE FPS    done | refused TEXT
-//   play K                      frame HITS FRAME    (the scenario's frame K)
+//   play FIRST LAST             frame HITS FRAME RESULTS   (the scenario's frames)
 //   dump FRAMES                 text DUMP
 //   quit                        done, and the process ends
 //
-// Any answer may instead be `failed TEXT` (the module's records turned out
+// TREE: the tokens read, each element's parent (from 1; 0 for none), each
+// mouse area's cursor and whether it answers; HITS: the clicks that ran a
+// mouse callback; RESULTS: each element's three callback results, each
+// there or not. Any answer may instead be `failed TEXT` (the module's records turned out
 // unusable) or `crashed TEXT` (the process reports its own crash, with
 // where the module was, and ends).
 #pragma once

@@ -123,6 +123,15 @@ WineSession::WineSession(const std::string& serverProgram)
     }
 }
 
+const WineSession& sharedWineSession() {
+    static const WineSession session = [] {
+        WineSession made(windowsServerProgram());
+        made.warmUp();
+        return made;
+    }();
+    return session;
+}
+
 std::vector<std::string> WineSession::environment() const {
     std::vector<std::string> variables = {"WINEPREFIX=" + prefix_};
     variables.insert(variables.end(), std::begin(quietWine), std::end(quietWine));

@@ -36,6 +36,10 @@ private:
     std::string serverProgram_;
 };
 
+// The one session of this program, made and warmed up on first use; throws
+// as the constructor does.
+const WineSession& sharedWineSession();
+
 // The module servers, gaugeview_module.exe for a .gau and gaugeview_module
 // for a .so: beside this program (as in dist/linux/), or where the build
 // made them.
