@@ -171,6 +171,26 @@ BenchRoutes::KeptPicture BenchRoutes::keptPictureAsked(const Request& request) c
     return {static_cast<std::size_t>(index), *picture, scale};
 }
 
+Answer BenchRoutes::differenceAgainst(const Request& request) const {
+    const auto moduleAsked = [&](const char* field) {
+        const long long index = queryNumber(request, field, 0, 1 << 20);
+        if (static_cast<std::size_t>(index) >= bench_.moduleCount())
+            throw RequestError(404, "no module " + std::to_string(index) + " on the bench");
+        const auto& module = bench_.module(static_cast<std::size_t>(index));
+        if (module.picture() == nullptr) throw RequestError(404, module.name() + " has drawn nothing");
+        return module.picture();
+    };
+    const host::Canvas* now = moduleAsked("module");
+    const host::Canvas* other = moduleAsked("against");
+    const int scale = static_cast<int>(queryNumber(request, "scale", 1, largestScale, 1));
+    if (tooLargeAt(*now, scale))
+        throw RequestError(422, "at scale " + std::to_string(scale) + " the picture is too large");
+    const PictureDifference difference = differenceOf(*other, *now);
+    Answer answer = pngAnswer(difference.picture, scale);
+    answer.headers.emplace_back("X-Differing-Pixels", std::to_string(difference.count));
+    return answer;
+}
+
 Answer BenchRoutes::pngAnswer(const host::Canvas& picture, int scale) {
     const std::vector<std::uint8_t> bytes = encodePng(picture, scale);
     return Answer{200, "image/png", std::string(bytes.begin(), bytes.end())};
@@ -306,8 +326,10 @@ BenchRoutes::BenchRoutes(Bench& bench, int startScale) : bench_(bench) {
         const auto [module, kept, scale] = keptPictureAsked(request);
         return pngAnswer(kept, scale);
     });
-    // Now against a kept state: the pixels that differ marked, and counted.
+    // Now against a kept state, or against another module now (a gauge's
+    // .so beside its .gau): the pixels that differ marked, and counted.
     get("/api/difference", [this](const Request& request) {
+        if (request.query.count("against") != 0) return differenceAgainst(request);
         const auto [module, kept, scale] = keptPictureAsked(request);
         const host::Canvas* now = bench_.module(module).picture();
         if (now == nullptr) throw RequestError(404, bench_.module(module).name() + " has drawn nothing");

@@ -55,6 +55,8 @@ private:
     };
     // ?module=I&name=NAME&scale=K, checked.
     KeptPicture keptPictureAsked(const Request& request) const;
+    // /api/difference?module=I&against=J: module I now against module J now.
+    Answer differenceAgainst(const Request& request) const;
     static Answer pngAnswer(const host::Canvas& picture, int scale);
 
     std::vector<Route> routes_;

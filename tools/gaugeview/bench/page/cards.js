@@ -61,6 +61,9 @@ function createCard(module) {
     card.title = element('h3');
     card.details = element('span', {className: 'hint'});
     card.save = element('a', {className: 'button', text: 'Save PNG'});
+    // The same gauge's other build (its .so beside its .gau): the pixels
+    // that differ between the two, marked.
+    card.sibling = element('a', {className: 'button', hidden: true, target: '_blank'});
     card.restart = element('button', {type: 'button', text: 'Restart'});
     card.restart.title = 'Load the module afresh with the values set so far; its clicks are forgotten';
     card.img = element('img', {alt: `${module.name} as the panel draws it`});
@@ -81,7 +84,7 @@ function createCard(module) {
     card.note = element('p', {className: 'note', role: 'status', hidden: true});
     card.warnings = element('ul', {className: 'warnings', 'aria-label': 'Warnings of the host'});
     card.root = element('article', {className: 'gauge', 'data-module': module.name}, [
-        element('header', {}, [card.title, card.details, card.save, card.restart]),
+        element('header', {}, [card.title, card.details, card.save, card.sibling, card.restart]),
         card.error, card.lastGood, card.pictures, card.pointer, card.areas, card.note, card.warnings,
     ]);
     card.shownSerial = -1;
@@ -216,6 +219,24 @@ function updatePicture(card, module) {
     const save = `/api/picture?module=${module.index}&scale=${bench.scale}&download=1`;
     changeTo(card.save, 'href', new URL(save, location.href).href);
     changeTo(card.save, 'download', `${module.name}.png`);
+    updateSibling(card, module);
+}
+
+function fileOf(module) {
+    return module.path.split('/').pop();
+}
+
+function updateSibling(card, module) {
+    const other = bench.state.modules.find((candidate) => candidate.index !== module.index &&
+        candidate.name === module.name && candidate.picture);
+    changeTo(card.sibling, 'hidden', !other);
+    card.sibling.setAttribute('aria-label', other ? `Difference of ${fileOf(module)} from ${fileOf(other)}`
+                                                  : `Difference of ${fileOf(module)} from its other build`);
+    if (!other) return;
+    changeTo(card.sibling, 'textContent', `Difference from ${fileOf(other)}`);
+    const route = `/api/difference?module=${module.index}&against=${other.index}&scale=${bench.scale}` +
+        `&serial=${module.serial}.${other.serial}`;
+    changeTo(card.sibling, 'href', new URL(route, location.href).href);
 }
 
 // Buttons for the mouse areas, for the keyboard and for areas off the picture.
