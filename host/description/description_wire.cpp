@@ -23,6 +23,8 @@ constexpr std::size_t pictureIdBytes = 4;
 constexpr std::size_t paletteBytes = 256 * 3;
 constexpr std::size_t pictureBytes = 4 + 8 + 8 + paletteBytes;
 
+}  // namespace
+
 void writeElement(WireWriter& out, const ElementDescription& element) {
     out.i32(element.kind);
     out.i32(element.resourceId);
@@ -67,6 +69,8 @@ void writeElement(WireWriter& out, const ElementDescription& element) {
     }
 }
 
+namespace {
+
 void expectHeader(WireReader& in, std::uint32_t magic, const char* what) {
     if (in.u32("the magic number") != magic)
         throw WireError(std::string("the bytes are no ") + what + " (wrong magic number)");
@@ -87,6 +91,8 @@ bool knownKind(std::int32_t kind) {
     return kind == gauge::staticImageKind || kind == gauge::needleKind || kind == gauge::stringKind ||
            kind == gauge::iconKind || kind == gauge::spriteKind;
 }
+
+}  // namespace
 
 void readElement(WireReader& in, const FrameLimits& limits, std::size_t index, ElementDescription& element) {
     in.setPlace("element " + std::to_string(index + 1));
@@ -138,6 +144,8 @@ void readElement(WireReader& in, const FrameLimits& limits, std::size_t index, E
     in.setPlace({});
 }
 
+namespace {
+
 void readSide(WireReader& in, const char* what, std::int32_t limit, std::int32_t& side) {
     const std::int32_t value = in.i32(what);
     if (value < 1 || value > limit)
@@ -146,23 +154,16 @@ void readSide(WireReader& in, const char* what, std::int32_t limit, std::int32_t
     side = value;
 }
 
-FrameDescription readFrameFrom(WireReader& in, const FrameLimits& limits) {
-    expectHeader(in, frameMagic, "frame description");
-    FrameDescription frame;
-    readSide(in, "the background's width", limits.backgroundWidth, frame.backgroundWidth);
-    readSide(in, "the background's height", limits.backgroundHeight, frame.backgroundHeight);
+}  // namespace
 
-    const std::size_t elements = in.size("the element count", limits.elements, elementBytes);
-    frame.elements.resize(elements);
-    for (std::size_t i = 0; i < elements; ++i) readElement(in, limits, i, frame.elements[i]);
-
-    const std::size_t drawn = in.size("the drawn count", elements, drawnBytes);
+void readFrameRest(WireReader& in, const FrameLimits& limits, FrameDescription& frame) {
+    const std::size_t drawn = in.size("the drawn count", frame.elements.size(), drawnBytes);
     frame.drawn.reserve(drawn);
     for (std::size_t i = 0; i < drawn; ++i) {
         const std::uint64_t index = in.u64("a drawn element");
-        if (index >= elements)
+        if (index >= frame.elements.size())
             throw WireError("drawn element " + std::to_string(index) + " is beyond the " +
-                            std::to_string(elements) + " elements");
+                            std::to_string(frame.elements.size()) + " elements");
         if (!frame.drawn.empty() && index <= frame.drawn.back())
             throw WireError("drawn element " + std::to_string(index) + " does not follow " +
                             std::to_string(frame.drawn.back()) + " in tree order");
@@ -189,6 +190,21 @@ FrameDescription readFrameFrom(WireReader& in, const FrameLimits& limits) {
     frame.warnings.reserve(warnings);
     for (std::size_t i = 0; i < warnings; ++i)
         frame.warnings.push_back(in.text("a warning", limits.warningLength));
+}
+
+namespace {
+
+FrameDescription readFrameFrom(WireReader& in, const FrameLimits& limits) {
+    expectHeader(in, frameMagic, "frame description");
+    FrameDescription frame;
+    readSide(in, "the background's width", limits.backgroundWidth, frame.backgroundWidth);
+    readSide(in, "the background's height", limits.backgroundHeight, frame.backgroundHeight);
+
+    const std::size_t elements = in.size("the element count", limits.elements, elementBytes);
+    frame.elements.resize(elements);
+    for (std::size_t i = 0; i < elements; ++i) readElement(in, limits, i, frame.elements[i]);
+
+    readFrameRest(in, limits, frame);
     in.expectEnd("the frame description");
     return frame;
 }
@@ -235,14 +251,7 @@ std::vector<std::int32_t> pictureIdsOf(const PictureSet& pictures) {
     return ids;
 }
 
-std::vector<std::uint8_t> encodeFrame(const FrameDescription& frame) {
-    WireWriter out;
-    out.u32(frameMagic);
-    out.u32(wireVersion);
-    out.i32(frame.backgroundWidth);
-    out.i32(frame.backgroundHeight);
-    out.size(frame.elements.size());
-    for (const ElementDescription& element : frame.elements) writeElement(out, element);
+void writeFrameRest(WireWriter& out, const FrameDescription& frame) {
     out.size(frame.drawn.size());
     for (const std::size_t index : frame.drawn) out.u64(index);
     out.size(frame.mouseAreas.size());
@@ -255,6 +264,17 @@ std::vector<std::uint8_t> encodeFrame(const FrameDescription& frame) {
     }
     out.size(frame.warnings.size());
     for (const std::string& warning : frame.warnings) out.text(warning);
+}
+
+std::vector<std::uint8_t> encodeFrame(const FrameDescription& frame) {
+    WireWriter out;
+    out.u32(frameMagic);
+    out.u32(wireVersion);
+    out.i32(frame.backgroundWidth);
+    out.i32(frame.backgroundHeight);
+    out.size(frame.elements.size());
+    for (const ElementDescription& element : frame.elements) writeElement(out, element);
+    writeFrameRest(out, frame);
     return out.take();
 }
 

@@ -39,6 +39,16 @@ struct PictureLimits {
 std::vector<std::int32_t> pictureIdsOf(const PictureSet& pictures);
 
 std::vector<std::uint8_t> encodeFrame(const FrameDescription& frame);
+
+class WireWriter;
+class WireReader;
+// The parts of a frame's wire form, for forms built of them (a frame told
+// as it differs from the last): one element; the drawn list, the mouse
+// areas and the warnings. The readers throw WireError.
+void writeElement(WireWriter& out, const ElementDescription& element);
+void readElement(WireReader& in, const FrameLimits& limits, std::size_t index, ElementDescription& element);
+void writeFrameRest(WireWriter& out, const FrameDescription& frame);
+void readFrameRest(WireReader& in, const FrameLimits& limits, FrameDescription& frame);
 std::vector<std::uint8_t> encodePictures(const PictureSet& pictures);
 
 std::variant<FrameDescription, std::string> readFrame(std::span<const std::uint8_t> bytes,

@@ -15,6 +15,7 @@
 
 #include "frame/records.h"
 #include "host/description/description_wire.h"
+#include "host/description/frame_delta.h"
 #include "host/drawing/renderer.h"
 
 namespace {
@@ -23,11 +24,12 @@ struct Totals {
     long long inputs = 0;
     long long frames = 0;
     long long pictureSets = 0;
+    long long deltas = 0;
 } totals;
 
 void printTotals() {
-    std::printf("descriptions: %lld inputs, %lld read as frames, %lld as picture sets\n", totals.inputs,
-                totals.frames, totals.pictureSets);
+    std::printf("descriptions: %lld inputs, %lld read as frames, %lld as picture sets, %lld deltas applied\n",
+                totals.inputs, totals.frames, totals.pictureSets, totals.deltas);
 }
 
 [[noreturn]] void fail(const std::string& problem) {
@@ -123,7 +125,7 @@ void writeSeed(const std::string& path, std::uint8_t reader, const std::vector<s
     if (!out) fail("cannot write the seed " + path);
 }
 
-void checkFrame(const host::FrameDescription& frame, std::span<const std::uint8_t> bytes) {
+void checkWithinLimits(const host::FrameDescription& frame) {
     const host::FrameLimits& fixed = limits();
     if (frame.elements.size() > fixed.elements)
         fail("accepted " + std::to_string(frame.elements.size()) + " elements");
@@ -137,15 +139,39 @@ void checkFrame(const host::FrameDescription& frame, std::span<const std::uint8_
             fail("accepted drawn elements out of tree order");
     if (frame.mouseAreas.size() > fixed.mouseAreas || frame.warnings.size() > fixed.warnings)
         fail("accepted more mouse areas or warnings than allowed");
-    const std::vector<std::uint8_t> again = host::encodeFrame(frame);
-    if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()))
-        fail("an accepted frame does not write back to the bytes read");
+}
+
+void checkDrawn(const host::FrameDescription& frame) {
     host::Renderer renderer;
     renderer.usePictures(pictures());
     renderer.draw(frame);
     if (renderer.canvas().width() != frame.backgroundWidth ||
         renderer.canvas().height() != frame.backgroundHeight)
         fail("the canvas is not the background's size");
+}
+
+void checkFrame(const host::FrameDescription& frame, std::span<const std::uint8_t> bytes) {
+    checkWithinLimits(frame);
+    const std::vector<std::uint8_t> again = host::encodeFrame(frame);
+    if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()))
+        fail("an accepted frame does not write back to the bytes read");
+    checkDrawn(frame);
+}
+
+// A delta onto no frame yet and onto one told before: what it leaves is
+// within the limits, draws, and is told again alike from scratch.
+void checkDelta(std::span<const std::uint8_t> bytes) {
+    for (const bool fresh : {true, false}) {
+        host::FrameDescription frame = fresh ? host::FrameDescription{} : seedFrame();
+        if (host::applyFrameDelta(bytes, limits(), frame)) continue;
+        ++totals.deltas;
+        checkWithinLimits(frame);
+        const std::vector<std::uint8_t> whole = host::FrameDeltaWriter().encode(frame);
+        host::FrameDescription again;
+        if (host::applyFrameDelta(whole, limits(), again) || host::encodeFrame(again) != host::encodeFrame(frame))
+            fail("a frame a delta left is not told again alike");
+        checkDrawn(frame);
+    }
 }
 
 void checkPictures(const host::PictureSet& set, std::span<const std::uint8_t> bytes) {
@@ -169,6 +195,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* folder = std::getenv("FUZZ_DESCRIPTION_SEEDS")) {
         writeSeed(std::string(folder) + "/frame", 0, host::encodeFrame(seedFrame()));
         writeSeed(std::string(folder) + "/pictures", 1, host::encodePictures(pictures()));
+        writeSeed(std::string(folder) + "/delta", 2, host::FrameDeltaWriter().encode(seedFrame()));
         std::exit(0);
     }
     std::atexit(printTotals);
@@ -179,7 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++totals.inputs;
     if (size == 0) return 0;
     const std::span<const std::uint8_t> bytes(data + 1, size - 1);
-    if (data[0] % 2 == 0) {
+    if (data[0] % 3 == 2) {
+        checkDelta(bytes);
+    } else if (data[0] % 3 == 0) {
         const auto read = host::readFrame(bytes, limits());
         if (const auto* frame = std::get_if<host::FrameDescription>(&read)) {
             ++totals.frames;

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -70,20 +72,50 @@ int playDescribed(DescribedModule& module, host::Renderer& renderer, const Scena
     std::optional<GifAnimation> gif;
     ProgressLine progress(stderr, name, result.frames, options.progress);
     module.beginScenario(scenario);
-    for (int frame = 0; frame < result.frames; ++frame) {
-        const host::Canvas& picture = drawn(renderer, module.play(frame, frame), warnings);
-        if (!lastFrameOnly) {
-            if (!gif) gif.emplace(options.output, picture.width(), picture.height(), options.scale);
-            const int delay = static_cast<int>(std::lround(100.0 * (frame + 1) / scenario.fps) -
-                                               std::lround(100.0 * frame / scenario.fps));
-            gif->addFrame(picture, delay);
+    // Frames go in commands sized to take about a fortieth of a second at
+    // the pace of the last one, growing at most eightfold: a round trip a
+    // frame would cost a small gauge more than its frames, and a slow one
+    // stays far within the time limit.
+    constexpr auto commandTime = std::chrono::milliseconds(25);
+    constexpr int mostPerCommand = 256;
+    int perCommand = 1;
+    int first = 0;
+    int last = 0;
+    auto asked = std::chrono::steady_clock::now();
+    module.askEach(first, last);
+    while (first < result.frames) {
+        module.takeEach();
+        const auto took = std::chrono::steady_clock::now() - asked;
+        const double perFrame =
+            std::chrono::duration<double>(took).count() / static_cast<double>(last - first + 1);
+        const double fitting =
+            perFrame > 0 ? std::chrono::duration<double>(commandTime).count() / perFrame : 1e9;
+        perCommand =
+            static_cast<int>(std::clamp(fitting, 1.0, std::min(8.0 * perCommand, 1.0 * mostPerCommand)));
+        // The next frames run while these are drawn.
+        const int nextFirst = last + 1;
+        const int nextLast = std::min(result.frames - 1, nextFirst + perCommand - 1);
+        if (nextFirst < result.frames) {
+            asked = std::chrono::steady_clock::now();
+            module.askEach(nextFirst, nextLast);
         }
-        for (auto [key, end] = keys.equal_range(frame); key != end; ++key) {
-            const std::string path = stem + "-" + key->second + ".png";
-            writePng(path, picture, options.scale);
-            result.keyFrames.push_back(path);
+        for (int frame = first; frame <= last; ++frame) {
+            const host::Canvas& picture = drawn(renderer, module.nextOfEach(), warnings);
+            if (!lastFrameOnly) {
+                if (!gif) gif.emplace(options.output, picture.width(), picture.height(), options.scale);
+                const int delay = static_cast<int>(std::lround(100.0 * (frame + 1) / scenario.fps) -
+                                                   std::lround(100.0 * frame / scenario.fps));
+                gif->addFrame(picture, delay);
+            }
+            for (auto [key, end] = keys.equal_range(frame); key != end; ++key) {
+                const std::string path = stem + "-" + key->second + ".png";
+                writePng(path, picture, options.scale);
+                result.keyFrames.push_back(path);
+            }
+            progress.update(frame + 1);
         }
-        progress.update(frame + 1);
+        first = nextFirst;
+        last = nextLast;
     }
     progress.finish();
     if (lastFrameOnly) {

@@ -85,8 +85,7 @@ void IsolatedModule::start(const std::vector<BenchValue>& values) {
     serialBase_ += serial_;
     serial_ = 0;
     picture_.reset();
-    frame_.reset();
-    results_.clear();
+    described_ = false;
     encoded_ = {};
     gaugeName_.clear();
     error_.clear();
@@ -151,8 +150,7 @@ void IsolatedModule::frames(const std::vector<std::pair<int, int>>& clicks, int 
     std::vector<BenchValue> values = std::move(pending_);
     pending_.clear();
     try {
-        FrameAnswer answer = module_->frames(settingsOf(values), clicks, static_cast<std::uint32_t>(count));
-        take(std::move(answer), count > 0);
+        take(module_->frames(settingsOf(values), clicks, static_cast<std::uint32_t>(count)), count > 0);
     } catch (const ServerEnded& problem) {
         ended(problem.what());
     } catch (const std::exception& problem) {
@@ -160,18 +158,17 @@ void IsolatedModule::frames(const std::vector<std::pair<int, int>>& clicks, int 
     }
 }
 
-void IsolatedModule::take(FrameAnswer answer, bool drawIt) {
+void IsolatedModule::take(const FrameAnswer& answer, bool drawIt) {
     for (const auto& hit : answer.hits) clicks_.push_back(hit);
     warn(answer.frame.warnings);
-    frame_ = std::move(answer.frame);
-    results_ = std::move(answer.results);
-    elements_ = elementsOf(*frame_, renderer_->pictures(), results_, module_->tree());
-    mouseAreas_ = mouseAreasOf(*frame_, module_->tree());
+    elements_ = elementsOf(answer.frame, renderer_->pictures(), answer.results, module_->tree());
+    mouseAreas_ = mouseAreasOf(answer.frame, module_->tree());
+    described_ = true;
     if (drawIt) draw();
 }
 
 void IsolatedModule::draw() {
-    renderer_->draw(*frame_);
+    renderer_->draw(module_->told().frame);
     warn(renderer_->takeWarnings());
     ++serial_;
     picture_.emplace(renderer_->canvas().copy());
@@ -195,7 +192,7 @@ void IsolatedModule::setOutside(bool outside) {
     renderer_ = std::make_unique<host::Renderer>(host::RenderOptions{.outside = outside_});
     renderer_->usePictures(module_->pictures());
     // The tree as the last drawing left it, in the new view.
-    if (frame_ && picture_) draw();
+    if (described_ && picture_) draw();
 }
 
 void IsolatedModule::beginScenario(const Scenario& scenario) {
@@ -222,10 +219,10 @@ void IsolatedModule::playFrames(const Scenario& scenario, int first, int last) {
         if (!pending_.empty()) frames({}, 0);
         if (!running()) return;
         try {
-            FrameAnswer answer = module_->play(from, to);
+            const FrameAnswer& answer = module_->play(from, to);
             // The store the bench shows as the scenario left it.
             timeline.apply(scenario.frameTime(to), *values_);
-            take(std::move(answer), to == last);
+            take(answer, to == last);
         } catch (const ServerEnded& problem) {
             ended(problem.what());
         } catch (const std::exception& problem) {

@@ -107,7 +107,7 @@ private:
     // Sends the values set since the last command with these clicks, runs
     // `frames` frames and takes the description; draws it if any ran.
     void frames(const std::vector<std::pair<int, int>>& clicks, int frames);
-    void take(FrameAnswer answer, bool draw);
+    void take(const FrameAnswer& answer, bool draw);
     void draw();
     void stopProcess();
     void ended(const std::string& problem);
@@ -121,8 +121,7 @@ private:
     std::unique_ptr<ServerProcess> server_;
     std::unique_ptr<DescribedModule> module_;
     std::unique_ptr<host::Renderer> renderer_;
-    std::optional<host::FrameDescription> frame_;  // the last described
-    std::vector<std::array<std::optional<double>, 3>> results_;
+    bool described_ = false;           // the server has told a frame since the start
     std::vector<BenchValue> pending_;  // set since the last command
     std::function<void(IsolatedModule&)> pictureReady_;
     std::optional<Scenario> scenario_;  // the one the server plays

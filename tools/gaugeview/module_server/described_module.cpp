@@ -1,7 +1,9 @@
 #include "described_module.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "host/description/frame_delta.h"
 #include "host/description/wire_bytes.h"
 #include "server_protocol.h"
 
@@ -103,7 +105,12 @@ DescribedModule::DescribedModule(ServerProcess& server, const std::string& path)
 std::vector<std::uint8_t> DescribedModule::call(const std::vector<std::uint8_t>& command,
                                                 std::uint64_t longest, const char* name) {
     std::vector<std::uint8_t> answer = server_.call(command, longest, name);
-    // A crash the process reported itself: it ends, and so does the call.
+    takeCrash(answer);
+    return answer;
+}
+
+// A crash the process reported itself: it ends, and so does the call.
+void DescribedModule::takeCrash(const std::vector<std::uint8_t>& answer) {
     if (!answer.empty() && static_cast<Answer>(answer[0]) == Answer::crashed) {
         std::string problem = "the module crashed";
         try {
@@ -115,10 +122,9 @@ std::vector<std::uint8_t> DescribedModule::call(const std::vector<std::uint8_t>&
         server_.end();
         throw ServerEnded(problem);
     }
-    return answer;
 }
 
-FrameAnswer DescribedModule::readFrameAnswer(const std::vector<std::uint8_t>& answer) {
+const FrameAnswer& DescribedModule::readFrameAnswer(const std::vector<std::uint8_t>& answer) {
     try {
         host::WireReader in(answer);
         const auto kind = static_cast<Answer>(in.u8("the answer"));
@@ -129,28 +135,9 @@ FrameAnswer DescribedModule::readFrameAnswer(const std::vector<std::uint8_t>& an
         }
         if (kind != Answer::frame)
             in.fail("an answer that begins with byte " + std::to_string(static_cast<int>(kind)));
-        FrameAnswer result;
-        const std::size_t hits = in.size("the clicks that hit", 1u << 20, 8);
-        for (std::size_t i = 0; i < hits; ++i) {
-            const std::int32_t x = in.i32("a click's x");
-            result.hits.emplace_back(x, in.i32("a click's y"));
-        }
-        const std::size_t size = in.size("the frame", in.left());
-        auto frame = host::readFrame(in.bytes(size, "the frame"), limits_);
-        if (auto* problem = std::get_if<std::string>(&frame)) in.fail(*problem);
-        result.frame = std::move(std::get<host::FrameDescription>(frame));
-        const std::size_t elements = in.size("the results", limits_.elements, 3);
-        if (elements != result.frame.elements.size()) in.fail("results for other elements than the frame's");
-        result.results.resize(elements);
-        for (auto& results : result.results)
-            for (std::optional<double>& value : results)
-                if (in.flag("whether a result is there")) {
-                    double number = 0;
-                    in.f64(number, "a result");
-                    value = number;
-                }
+        readFrameBody(in);
         in.expectEnd("the frame's answer");
-        return result;
+        return told_;
     } catch (const host::WireError& error) {
         const std::string problem =
             server_.sentProblem(std::string("a damaged answer (") + error.what() + ")");
@@ -159,8 +146,37 @@ FrameAnswer DescribedModule::readFrameAnswer(const std::vector<std::uint8_t>& an
     }
 }
 
-FrameAnswer DescribedModule::frames(const std::vector<Setting>& settings,
-                                    const std::vector<std::pair<int, int>>& clicks, std::uint32_t frames) {
+void DescribedModule::readFrameBody(host::WireReader& in) {
+    told_.hits.clear();
+    const std::size_t hits = in.size("the clicks that hit", 1u << 20, 8);
+    for (std::size_t i = 0; i < hits; ++i) {
+        const std::int32_t x = in.i32("a click's x");
+        told_.hits.emplace_back(x, in.i32("a click's y"));
+    }
+    const std::size_t size = in.size("the frame", in.left());
+    if (auto problem = host::applyFrameDelta(in.bytes(size, "the frame"), limits_, told_.frame))
+        in.fail(*problem);
+    told_.results.resize(told_.frame.elements.size());
+    const std::size_t changed = in.size("the changed results", told_.results.size(), 8 + 3);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < changed; ++i) {
+        const std::uint64_t index = in.u64("an element whose results changed");
+        if (index >= told_.results.size() || index < next) in.fail("results out of order");
+        for (std::optional<double>& value : told_.results[index]) {
+            value.reset();
+            if (in.flag("whether a result is there")) {
+                double number = 0;
+                in.f64(number, "a result");
+                value = number;
+            }
+        }
+        next = static_cast<std::size_t>(index) + 1;
+    }
+}
+
+const FrameAnswer& DescribedModule::frames(const std::vector<Setting>& settings,
+                                           const std::vector<std::pair<int, int>>& clicks,
+                                           std::uint32_t frames) {
     host::WireWriter command;
     command.u8(static_cast<std::uint8_t>(Command::frames));
     command.size(settings.size());
@@ -215,12 +231,64 @@ void DescribedModule::beginScenario(const Scenario& scenario) {
     }
 }
 
-FrameAnswer DescribedModule::play(int first, int last) {
+const FrameAnswer& DescribedModule::play(int first, int last) {
     host::WireWriter command;
     command.u8(static_cast<std::uint8_t>(Command::play));
     command.u32(static_cast<std::uint32_t>(first));
     command.u32(static_cast<std::uint32_t>(last));
+    command.u8(0);
     return readFrameAnswer(call(command.take(), frameAnswerBound_, "play"));
+}
+
+void DescribedModule::askEach(int first, int last) {
+    host::WireWriter command;
+    command.u8(static_cast<std::uint8_t>(Command::play));
+    command.u32(static_cast<std::uint32_t>(first));
+    command.u32(static_cast<std::uint32_t>(last));
+    command.u8(1);
+    eachAsked_ = static_cast<std::uint64_t>(last - first + 1);
+    server_.post(command.take(), "play");
+}
+
+void DescribedModule::takeEach() {
+    const std::uint64_t count = eachAsked_;
+    const std::uint64_t bound = std::min(count * frameAnswerBound_, DescribedBounds::batch);
+    eachReader_.reset();
+    each_ = server_.answer(bound);
+    takeCrash(each_);
+    try {
+        eachReader_.emplace(each_);
+        host::WireReader& in = *eachReader_;
+        const auto kind = static_cast<Answer>(in.u8("the answer"));
+        if (kind == Answer::failed || kind == Answer::refused) {
+            const std::string problem = in.text("the problem", 65536);
+            server_.end();
+            throw ServerEnded(problem);
+        }
+        if (kind != Answer::frames)
+            in.fail("an answer that begins with byte " + std::to_string(static_cast<int>(kind)));
+        if (in.size("the frames", count) != count) in.fail("another number of frames than asked for");
+        eachLeft_ = count;
+    } catch (const host::WireError& error) {
+        const std::string problem =
+            server_.sentProblem(std::string("a damaged answer (") + error.what() + ")");
+        server_.end();
+        throw ServerEnded(problem);
+    }
+}
+
+const FrameAnswer& DescribedModule::nextOfEach() {
+    try {
+        if (!eachReader_ || eachLeft_ == 0) throw std::logic_error("no frame of a play is left");
+        readFrameBody(*eachReader_);
+        if (--eachLeft_ == 0) eachReader_->expectEnd("the frames' answer");
+        return told_;
+    } catch (const host::WireError& error) {
+        const std::string problem =
+            server_.sentProblem(std::string("a damaged answer (") + error.what() + ")");
+        server_.end();
+        throw ServerEnded(problem);
+    }
 }
 
 std::string DescribedModule::dump(int framesRun) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/description/description_wire.h"
+#include "host/description/wire_bytes.h"
 #include "scenario.h"
 #include "server_process.h"
 #include "tree_facts.h"
@@ -28,6 +29,8 @@ struct DescribedBounds {
     static constexpr std::size_t pictures = 4096;
     static constexpr std::uint64_t pixels = 32u << 20;  // of all pictures together
     static constexpr std::int32_t side = 4096;          // of the background
+    // Several frames described in one answer, together.
+    static constexpr std::uint64_t batch = 16u << 20;
 };
 
 // A value to set: a text token may be given no text at all.
@@ -54,21 +57,33 @@ public:
     const host::PictureSet& pictures() const { return pictures_; }
     const host::FrameLimits& limits() const { return limits_; }
     const DescribedTree& tree() const { return tree_; }
+    // The frame as the server has told it so far.
+    const FrameAnswer& told() const { return told_; }
 
-    // Sets the values and clicks, runs `frames` frames and describes the last.
-    FrameAnswer frames(const std::vector<Setting>& settings, const std::vector<std::pair<int, int>>& clicks,
-                       std::uint32_t frames);
+    // Sets the values and clicks, runs `frames` frames and describes the
+    // last. The answer holds the frame as the server has told it so far; it
+    // stays until the next answer.
+    const FrameAnswer& frames(const std::vector<Setting>& settings,
+                              const std::vector<std::pair<int, int>>& clicks, std::uint32_t frames);
     // The scenario the server plays from now on, frame by frame.
     void beginScenario(const Scenario& scenario);
     // Plays the scenario's frames first to last; describes the last.
-    FrameAnswer play(int first, int last);
+    const FrameAnswer& play(int first, int last);
+    // The same, describing every frame: asked for, then taken, so that the
+    // caller draws the frames before while the server runs these.
+    void askEach(int first, int last);
+    // Reads the frames' answer; then each frame in turn.
+    void takeEach();
+    const FrameAnswer& nextOfEach();
     std::string dump(int framesRun);
     void quit();
 
 private:
     std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& command, std::uint64_t longest,
                                    const char* name);
-    FrameAnswer readFrameAnswer(const std::vector<std::uint8_t>& answer);
+    void takeCrash(const std::vector<std::uint8_t>& answer);
+    const FrameAnswer& readFrameAnswer(const std::vector<std::uint8_t>& answer);
+    void readFrameBody(host::WireReader& in);
 
     ServerProcess& server_;
     std::string path_;
@@ -77,6 +92,11 @@ private:
     host::PictureSet pictures_;
     DescribedTree tree_;
     std::uint64_t frameAnswerBound_ = 0;
+    std::uint64_t eachAsked_ = 0;  // the frames of the play asked for
+    FrameAnswer told_;             // the frame as told so far
+    std::vector<std::uint8_t> each_;
+    std::optional<host::WireReader> eachReader_;
+    std::uint64_t eachLeft_ = 0;
 };
 
 }  // namespace gaugeview

@@ -1,5 +1,7 @@
 #include "module_server.h"
 
+#include <array>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include "frame/records.h"
 #include "host/description/describe_panel.h"
+#include "host/description/frame_delta.h"
 #include "host/description/wire_bytes.h"
 #include "host/module_file/host_error.h"
 #include "host/panel/panel.h"
@@ -98,6 +101,8 @@ private:
     void load(const std::string& path, host::WireWriter& out) {
         panel_.reset();
         timeline_.reset();
+        delta_ = host::FrameDeltaWriter();
+        told_.clear();
         try {
             panel_ = std::make_unique<host::Panel>(path, &trace_);
             panel_->start();
@@ -195,9 +200,14 @@ private:
     void play(host::WireReader& in, host::WireWriter& out) {
         const auto first = static_cast<int>(in.u32("the first frame"));
         const auto last = static_cast<int>(in.u32("the last frame"));
+        const bool every = in.flag("whether every frame is described");
         if (!timeline_ || first < 0 || last < first || last >= scenario_->frameCount()) {
             refuse(out, "no such frames of the scenario");
             return;
+        }
+        if (every) {
+            out.u8(static_cast<std::uint8_t>(Answer::frames));
+            out.size(static_cast<std::size_t>(last - first + 1));
         }
         Hits hits;
         for (int frame = first; frame <= last; ++frame) {
@@ -207,33 +217,61 @@ private:
                 if (panel_->click(clicks_[nextClick_].x, clicks_[nextClick_].y))
                     hits.emplace_back(clicks_[nextClick_].x, clicks_[nextClick_].y);
             panel_->runFrame();
+            if (every) {
+                describeBody(hits, out);
+                hits.clear();
+            }
         }
-        describe(hits, out);
+        if (!every) describe(hits, out);
+    }
+
+    void describe(const Hits& hits, host::WireWriter& out) {
+        out.u8(static_cast<std::uint8_t>(Answer::frame));
+        describeBody(hits, out);
     }
 
     // The frame, after the clicks that ran a mouse callback and before each
     // element's callback results as the host last took them.
-    void describe(const Hits& hits, host::WireWriter& out) {
-        out.u8(static_cast<std::uint8_t>(Answer::frame));
+    void describeBody(const Hits& hits, host::WireWriter& out) {
         out.size(hits.size());
         for (const auto& [x, y] : hits) {
             out.i32(x);
             out.i32(y);
         }
-        writeBlob(out, host::encodeFrame(host::describeFrame(*panel_)));
-        const ElementResults results = resultsOf(*panel_);
-        out.size(results.size());
-        for (const auto& three : results)
-            for (const std::optional<double>& result : three) {
+        writeBlob(out, delta_.encode(host::describeFrame(*panel_)));
+        // The results that changed since the last answer.
+        ElementResults results = resultsOf(*panel_);
+        if (told_.size() != results.size()) told_.assign(results.size(), {});
+        std::vector<std::size_t> changed;
+        for (std::size_t i = 0; i < results.size(); ++i)
+            if (!sameBits(results[i], told_[i])) changed.push_back(i);
+        out.size(changed.size());
+        for (const std::size_t i : changed) {
+            out.u64(i);
+            for (const std::optional<double>& result : results[i]) {
                 out.u8(result ? 1 : 0);
                 if (result) out.f64(*result);
             }
+        }
+        told_ = std::move(results);
         panel_->clearWarnings();
         panel_->clearCalls();
     }
 
+    // Two results alike to the bit, not-a-number included.
+    static bool sameBits(const std::array<std::optional<double>, 3>& a,
+                         const std::array<std::optional<double>, 3>& b) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (a[k].has_value() != b[k].has_value()) return false;
+            if (a[k] && std::memcmp(&*a[k], &*b[k], sizeof(double)) != 0) return false;
+        }
+        return true;
+    }
+
     ServerChannel& channel_;
     host::CallTrace& trace_;
+    host::FrameDeltaWriter delta_;  // the frames told since the load
+    ElementResults told_;
     std::unique_ptr<host::Panel> panel_;
     std::string path_;
     std::optional<Scenario> scenario_;

@@ -182,15 +182,30 @@ std::string ServerProcess::sentProblem(const std::string& what) const {
 
 std::vector<std::uint8_t> ServerProcess::call(const std::vector<std::uint8_t>& command, std::uint64_t longest,
                                               const char* name) {
+    post(command, name);
+    return answer(longest);
+}
+
+void ServerProcess::post(const std::vector<std::uint8_t>& command, const char* name) {
     if (socket_ < 0) throw ServerEnded("the module's process has ended");
     command_ = name;
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeLimit_ + 1);
-    std::vector<std::uint8_t> out(4);
+    deadline_ = Clock::now() + std::chrono::seconds(timeLimit_ + 1);
+    out_.assign(4, 0);
     const auto length = static_cast<std::uint32_t>(command.size());
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(length >> (8 * i));
-    out.insert(out.end(), command.begin(), command.end());
+    for (int i = 0; i < 4; ++i) out_[i] = static_cast<std::uint8_t>(length >> (8 * i));
+    out_.insert(out_.end(), command.begin(), command.end());
+    sent_ = 0;
+    // Sent at once as far as the socket takes it, so that the process
+    // starts while the caller goes on; answer() sends the rest.
+    const ssize_t put = send(socket_, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (put > 0) sent_ = static_cast<std::size_t>(put);
+}
 
-    std::size_t sent = 0;
+std::vector<std::uint8_t> ServerProcess::answer(std::uint64_t longest) {
+    if (socket_ < 0) throw ServerEnded("the module's process has ended");
+    const Clock::time_point deadline = deadline_;
+    const std::vector<std::uint8_t>& out = out_;
+    std::size_t& sent = sent_;
     std::uint8_t head[4];
     std::size_t headGot = 0;
     std::vector<std::uint8_t> answer;

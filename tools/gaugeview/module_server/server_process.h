@@ -47,6 +47,10 @@ public:
     // answer, of at most `longest` bytes.
     std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& command, std::uint64_t longest,
                                    const char* name);
+    // The same in two steps, so that the caller works while the process
+    // does: the command is due from its posting.
+    void post(const std::vector<std::uint8_t>& command, const char* name);
+    std::vector<std::uint8_t> answer(std::uint64_t longest);
     // What the process sent, as a problem: "the module's process sent WHAT,
     // in answer to TOOL's NAME command, WHERE".
     std::string sentProblem(const std::string& what) const;
@@ -71,6 +75,9 @@ private:
     int socket_ = -1;
     bool underWine_ = false;
     std::string command_;  // the one being answered
+    std::chrono::steady_clock::time_point deadline_{};
+    std::vector<std::uint8_t> out_;  // the command posted, with its length
+    std::size_t sent_ = 0;
     std::string tool_ = "gaugeview";
     std::string traceFile_;
 };

@@ -10,7 +10,8 @@
 //   load PATH                   loaded GAUGE LIMITS PICTURES TREE | refused TEXT
 //   frames SETTINGS CLICKS N    frame HITS FRAME RESULTS   (N frames run, the last described)
 //   scenario TEXT SOURCE FPS    done | refused TEXT
-//   play FIRST LAST             frame HITS FRAME RESULTS   (the scenario's frames)
+//   play FIRST LAST EVERY       frame HITS FRAME RESULTS   (the scenario's frames, the last described)
+//                               frames N (HITS FRAME RESULTS)...   (with EVERY: each described)
 //   dump FRAMES                 text DUMP
 //   quit                        done, and the process ends
 //
@@ -34,7 +35,8 @@ enum class Answer : std::uint8_t {
     text = 4,
     refused = 5,
     failed = 6,
-    crashed = 7
+    crashed = 7,
+    frames = 8,
 };
 
 // How a setting's value travels.
