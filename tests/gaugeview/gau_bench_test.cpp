@@ -9,7 +9,9 @@
 
 #include "bench.h"
 #include "bench_client.h"
+#include "bench_controls.h"
 #include "bench_serving.h"
+#include "bench_values.h"
 #include "processes_of.h"
 
 namespace {
@@ -59,20 +61,46 @@ TEST_F(GauBench, TheGauBesideItsSoAnswersEveryChangeWithTheSamePicture) {
     EXPECT_EQ(comparable(bench.module(0).elements()), comparable(bench.module(1).elements()));
 }
 
+struct Fault {
+    const char* module;
+    const char* says;
+    const char* kind;  // variable 81, which sets a process fault off
+};
+
 TEST_F(GauBench, AFaultyGauStopsAloneNamedAndLeavesNoProcess) {
-    gaugeview::Bench bench({.modules = {crashingGau, MODULE_NAVIGATION_DISPLAY}, .process = {GAUGEVIEW, 1}});
-    const auto& faulty = bench.module(0);
-    EXPECT_FALSE(faulty.running());
-    EXPECT_NE(
-        faulty.error().find(crashingGau + ": the module crashed (EXCEPTION_ACCESS_VIOLATION, an access "
-                                          "violation) in the update routine of frame 1, in the callback of "
-                                          "element 3 (icon, resource 300)"),
-        std::string::npos)
-        << faulty.error();
-    EXPECT_EQ(faulty.processId(), -1);
-    EXPECT_TRUE(bench.module(1).running()) << bench.module(1).error();
-    EXPECT_TRUE(processes_of::left(crashingGau).empty());
-    processes_of::killAll(crashingGau);
+    const Fault faults[] = {
+        {"fixture_callback_crashes/FixtureCallbackCrashes",
+         "the module crashed (EXCEPTION_ACCESS_VIOLATION, an access violation) in the update routine of "
+         "frame 1, "
+         "in the callback of element 3 (icon, resource 300)",
+         "0"},
+        {"fixture_update_hangs/FixtureUpdateHangs",
+         "the module did not return within 1 s in the update routine", "0"},
+        {"fixture_starts_helper/FixtureStartsHelper",
+         "the module crashed (EXCEPTION_ACCESS_VIOLATION, an access violation) in the update routine of "
+         "frame ",
+         "1"},
+        {"fixture_writes_its_pipes/FixtureWritesItsPipes",
+         "the module's process sent a damaged answer (an answer that begins with byte 193), in answer to the "
+         "bench's frames command, in the update routine of frame ",
+         "1"},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.module);
+        const std::string gau = windowsTree + "/modules/" + fault.module + ".gau";
+        gaugeview::Bench bench({.modules = {gau, MODULE_NAVIGATION_DISPLAY}, .process = {GAUGEVIEW, 1}});
+        if (std::string(fault.kind) != "0")
+            bench.set(gaugeview::parseBenchValue(gaugeview::targetOf(81), fault.kind));
+        const auto& faulty = bench.module(0);
+        EXPECT_FALSE(faulty.running());
+        EXPECT_NE(faulty.error().find(gau + ": " + fault.says), std::string::npos) << faulty.error();
+        EXPECT_EQ(faulty.processId(), -1);
+        // The module beside it goes on.
+        bench.set(gaugeview::parseBenchValue(gaugeview::targetOf(343), "2.5"));
+        EXPECT_TRUE(bench.module(1).running()) << bench.module(1).error();
+        EXPECT_TRUE(processes_of::left(gau).empty());
+        processes_of::killAll(gau);
+    }
 }
 
 }  // namespace

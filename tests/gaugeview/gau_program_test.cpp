@@ -92,6 +92,7 @@ TEST_F(GauProgram, DumpsTheTreeAsTheSoDoes) {
 struct Fault {
     const char* module;
     const char* says;
+    const char* kind = "0";  // variable 81, which sets a process fault off
 };
 
 TEST_F(GauProgram, AFaultyGauEndsWithinTheLimitNamedAndLeavesNoProcess) {
@@ -106,12 +107,22 @@ TEST_F(GauProgram, AFaultyGauEndsWithinTheLimitNamedAndLeavesNoProcess) {
          "frame 1"},
         {"fixture_update_hangs/FixtureUpdateHangs",
          "the module did not return within 1 s in the update routine of frame 1"},
+        // A helper that would wait for ever, holding the module mapped.
+        {"fixture_starts_helper/FixtureStartsHelper",
+         "the module crashed (EXCEPTION_ACCESS_VIOLATION, an access violation) in the update routine of "
+         "frame 1",
+         "1"},
+        // Noise into every pipe the process holds, the channel among them.
+        {"fixture_writes_its_pipes/FixtureWritesItsPipes",
+         "the module's process sent a damaged answer (an answer that begins with byte 193), in answer to "
+         "gaugeview's frames command, in the update routine of frame 1",
+         "1"},
     };
     for (const Fault& fault : faults) {
         const std::string gau = windowsTree + "/modules/" + fault.module + ".gau";
         const auto began = std::chrono::steady_clock::now();
-        const ProgramRun run =
-            gaugeview({gau, "--time-limit", "1", "-o", (scratch() / "fault.png").string()});
+        const ProgramRun run = gaugeview({gau, "--set", std::string("81=") + fault.kind, "--time-limit", "1",
+                                          "-o", (scratch() / "fault.png").string()});
         const auto took = std::chrono::steady_clock::now() - began;
         EXPECT_EQ(run.status, 1) << fault.module << ": " << run.output;
         EXPECT_NE(run.output.find("gaugeview: " + gau + ": " + fault.says), std::string::npos)
