@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -87,6 +88,7 @@ void liveSocket(benchmark::State& state, const std::string& path, bool outside) 
         return;
     }
     std::size_t pictureBytes = 0, changeBytes = 0;
+    const std::uint64_t processBytesBefore = served.bench.module(0).bytesFromProcess();
     double toPicture = 0;  // ms
     int step = 0;
     for (auto _ : state) {
@@ -118,31 +120,59 @@ void liveSocket(benchmark::State& state, const std::string& path, bool outside) 
     state.counters["ms to the picture"] = toPicture / count;
     state.counters["PNG bytes"] = static_cast<double>(pictureBytes) / count;
     state.counters["change bytes"] = static_cast<double>(changeBytes) / count;
+    // What the module's server sent for each change, the frames it runs and
+    // their description.
+    state.counters["process bytes"] =
+        static_cast<double>(served.bench.module(0).bytesFromProcess() - processBytesBefore) / count;
     state.counters["round trips/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// A module started afresh, as a reload or Restart starts it: its process
+// started, the module loaded and its first frames drawn.
+void start(benchmark::State& state, const std::string& path, bool outside) {
+    gaugeview::Bench bench({.modules = {path}, .outside = outside, .process = {GAUGEVIEW}});
+    for (auto _ : state) {
+        bench.restart(0);
+        if (!bench.module(0).running()) {
+            state.SkipWithError(bench.module(0).error().c_str());
+            return;
+        }
+    }
+}
+
+void registerModule(const std::string& path, const std::string& name) {
+    for (const bool outside : {false, true}) {
+        benchmark::RegisterBenchmark((name + "/live socket" + (outside ? "/outside" : "")).c_str(),
+                                     liveSocket, path, outside)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        for (const int scale : {1, 3})
+            benchmark::RegisterBenchmark(
+                (name + "/state, then picture/scale:" + std::to_string(scale) + (outside ? "/outside" : ""))
+                    .c_str(),
+                stateThenPicture, path, scale, outside)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark((name + "/start").c_str(), start, path, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::stringstream modules(GAUGE_BENCHMARK_MODULES);
-    for (std::string path; std::getline(modules, path, '|');) {
-        if (path.empty()) continue;
-        const std::string name = gaugeview::moduleNameOf(path);
-        for (const bool outside : {false, true}) {
-            benchmark::RegisterBenchmark((name + "/live socket" + (outside ? "/outside" : "")).c_str(),
-                                         liveSocket, path, outside)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-            for (const int scale : {1, 3})
-                benchmark::RegisterBenchmark((name + "/state, then picture/scale:" + std::to_string(scale) +
-                                              (outside ? "/outside" : ""))
-                                                 .c_str(),
-                                             stateThenPicture, path, scale, outside)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
-        }
-    }
+    for (std::string path; std::getline(modules, path, '|');)
+        if (!path.empty()) registerModule(path, gaugeview::moduleNameOf(path));
+#if defined(GAUGE_BENCHMARK_GAU_MODULES)
+    // What ships, under Wine beside the .so: the same round trips.
+    setenv("GAUGEVIEW_WINEPREFIX", GAUGE_BENCHMARK_WINEPREFIX, 0);
+    std::stringstream gaus(GAUGE_BENCHMARK_GAU_MODULES);
+    for (std::string path; std::getline(gaus, path, '|');)
+        if (!path.empty()) registerModule(path, gaugeview::moduleNameOf(path) + ".gau");
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -51,6 +51,7 @@ IsolatedModule::~IsolatedModule() { stopProcess(); }
 std::string IsolatedModule::name() const { return moduleNameOf(path_); }
 
 void IsolatedModule::stopProcess() {
+    if (server_) bytesBefore_ += server_->bytesReceived();
     module_.reset();
     server_.reset();  // ends the process, its group and every stray
 }

@@ -84,6 +84,9 @@ public:
         ++reloads_;
         reloadClicks_ = clicksPlayedAgain;
     }
+    // The bytes the module's servers have sent since the bench began, for
+    // the benchmark.
+    std::uint64_t bytesFromProcess() const { return bytesBefore_ + (server_ ? server_->bytesReceived() : 0); }
     // The module's process, or -1 while none runs.
     pid_t processId() const { return server_ ? server_->processId() : -1; }
 
@@ -119,6 +122,7 @@ private:
     bool outside_;
     ModuleProcessSettings settings_;
     std::unique_ptr<ServerProcess> server_;
+    std::uint64_t bytesBefore_ = 0;  // of the servers before this one
     std::unique_ptr<DescribedModule> module_;
     std::unique_ptr<host::Renderer> renderer_;
     bool described_ = false;           // the server has told a frame since the start

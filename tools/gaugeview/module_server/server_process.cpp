@@ -272,6 +272,7 @@ std::vector<std::uint8_t> ServerProcess::answer(std::uint64_t longest) {
         }
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) endOfChannel();
         if (got < 0) continue;
+        received_ += static_cast<std::uint64_t>(got);
         if (!haveLength) {
             headGot += static_cast<std::size_t>(got);
             if (headGot < sizeof head) continue;

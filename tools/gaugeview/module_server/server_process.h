@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,8 @@ public:
     // Ends the process now, if it still runs.
     void end();
     pid_t processId() const { return child_.process(); }
+    // The bytes of every answer taken so far, lengths included.
+    std::uint64_t bytesReceived() const { return received_.load(); }
     // Who drives it, as its messages name the commands' sender.
     void setTool(std::string tool) { tool_ = std::move(tool); }
     // A module file's path as the server opens it.
@@ -74,6 +77,7 @@ private:
     ModuleChild child_;
     int socket_ = -1;
     bool underWine_ = false;
+    std::atomic<std::uint64_t> received_{0};
     std::string command_;  // the one being answered
     std::chrono::steady_clock::time_point deadline_{};
     std::vector<std::uint8_t> out_;  // the command posted, with its length
