@@ -105,7 +105,7 @@ gauge:
 # the live bench's round trip from a value sent to its picture, the
 # instructions a frame of each module's own code, and how long each module's
 # preview takes; not part of `make test`.
-benchmark: native
+benchmark: native windows $(WINEPREFIX)/system.reg
 	@$(BUILD)/native/tests/benchmark/frame_benchmark
 	@$(BUILD)/native/tests/benchmark/bench_round_trip
 	@sh tests/benchmark/module_instructions.sh $(BUILD)/native/tests/benchmark/module_frames \
