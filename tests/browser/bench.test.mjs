@@ -20,6 +20,10 @@ import {chromium} from 'playwright-core';
 const gaugeview = required('GAUGEVIEW');
 const modules = Object.fromEntries(required('GAUGE_MODULES').split(path.delimiter)
     .map((file) => [path.basename(file, path.extname(file)), file]));
+// The same modules' .gau files, which the bench runs under Wine, when the
+// Windows tree is built.
+const gauModules = Object.fromEntries((process.env.GAUGE_GAU_MODULES || '').split(path.delimiter).filter(Boolean)
+    .map((file) => [path.basename(file, path.extname(file)), file]));
 // Every gauge module, the navigation display first: the cases that serve
 // them all look at its knobs.
 const everyModule = [modules.Vannick, ...Object.values(modules).filter((file) => file !== modules.Vannick)];
@@ -124,8 +128,12 @@ function hostPicture(name, args) {
 // (each pixel a crisp square of the page's scale), with a PNG file that
 // gaugeview wrote at that scale, pixel by pixel.
 async function compareShown(page, name, pngFile, which = '.picture-frame img') {
+    return compareShownAt(card(page, name).locator(which), pngFile);
+}
+
+async function compareShownAt(picture, pngFile) {
     const data = fs.readFileSync(pngFile).toString('base64');
-    return card(page, name).locator(which).evaluate(async (shown, data) => {
+    return picture.evaluate(async (shown, data) => {
         if (getComputedStyle(shown).imageRendering !== 'pixelated') return 'the picture is not enlarged pixelated';
         const scale = shown.width / shown.naturalWidth;
         if (!Number.isInteger(scale) || shown.height !== shown.naturalHeight * scale)
@@ -922,6 +930,37 @@ test('a value reaches the painted picture: the round trip, measured', async () =
                     `slowest ${times[29].toFixed(1)} ms over 30 changes`);
         assert.equal(times.length, 30);
         assert.deepEqual(measured.unchanged, [], 'headings whose picture did not change');
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('the navigation display\'s .gau beside its .so shows the same pictures and links their difference',
+     {skip: !gauModules.Vannick && 'no .gau: the Windows tree is not built'}, async () => {
+    const bench = await startBench([modules.Vannick, gauModules.Vannick, '--outside']);
+    try {
+        const page = await openPage(bench);
+        const cards = page.locator('article.gauge');
+        const bothShow = async (args) => {
+            const expected = hostPicture('Vannick', ['--outside', '--scale', '3', ...args]);
+            for (const i of [0, 1])
+                assert.equal(await compareShownAt(cards.nth(i).locator('.picture-frame img'), expected), 'same',
+                             `${i === 0 ? '.so' : '.gau'} after ${args.join(' ')}`);
+        };
+        await bothShow([]);
+        // Halves that msvcrt rounds away from zero, in both builds.
+        await typeValue(page, 'wind_speed', '2.5');
+        await typeValue(page, 'course', '94.5');
+        await bothShow(['--set', 'wind_speed=2.5', '--set', 'course=94.5']);
+
+        const link = cards.nth(0).locator('a', {hasText: 'Difference from Vannick.gau'});
+        assert.equal(await link.isVisible(), true);
+        const differing = await page.evaluate(async (address) => {
+            const answer = await fetch(address);
+            return answer.headers.get('X-Differing-Pixels');
+        }, await link.getAttribute('href'));
+        assert.equal(differing, '0');
         assert.deepEqual(page.problems, []);
     } finally {
         assert.equal(await bench.stop(), 0);
