@@ -1,26 +1,114 @@
 #include "host/description/frame_delta.h"
 
+#include <algorithm>
+
+#include "frame/records.h"
 #include "host/description/wire_bytes.h"
 
 namespace host {
 namespace {
 
 constexpr std::uint32_t deltaMagic = 0x4C444647;  // "GFDL"
-constexpr std::uint32_t deltaVersion = 1;
-constexpr std::size_t changeBytes = 8 + 7 * 4 + 8 + 1;  // its place and the least an element takes
+constexpr std::uint32_t deltaVersion = 2;
+// A changed element: its place and how it is told, then at least its flags.
+constexpr std::size_t changeBytes = 4 + 1 + 4;
+
+// How a changed element is told: whole, or only what a frame changes.
+enum class Telling : std::uint8_t { whole = 0, changing = 1 };
+
+// What a frame's callbacks change of an element: its Hidden bit and flags,
+// the picture it shows, its angle or shifts, its text and colours.
+void writeChanging(WireWriter& out, const ElementDescription& element) {
+    out.u32(element.imageFlags);
+    out.u8(element.shownPicture ? 1 : 0);
+    if (element.shownPicture) out.i32(*element.shownPicture);
+    switch (element.kind) {
+        case gauge::needleKind:
+            out.f64(element.angle);
+            break;
+        case gauge::spriteKind:
+            out.f64(element.shiftX);
+            out.f64(element.shiftY);
+            out.f64(element.rotation);
+            break;
+        case gauge::stringKind:
+            out.text(element.text);
+            out.u32(element.foregroundColour);
+            out.u32(element.backgroundColour);
+            out.u32(element.highlightColour);
+            break;
+        default:
+            break;
+    }
+}
+
+void readChanging(WireReader& in, const FrameLimits& limits, std::size_t index, ElementDescription& element) {
+    in.setPlace("element " + std::to_string(index + 1));
+    element.imageFlags = in.u32("image flags");
+    element.shownPicture.reset();
+    if (in.flag("shown-picture flag")) {
+        const std::int32_t id = in.i32("shown picture");
+        if (!std::binary_search(limits.pictureIds.begin(), limits.pictureIds.end(), id))
+            in.fail("the shown picture " + std::to_string(id) + " is none the load declared");
+        element.shownPicture = id;
+    }
+    switch (element.kind) {
+        case gauge::needleKind:
+            in.f64(element.angle, "angle");
+            break;
+        case gauge::spriteKind:
+            in.f64(element.shiftX, "x shift");
+            in.f64(element.shiftY, "y shift");
+            in.f64(element.rotation, "rotation");
+            break;
+        case gauge::stringKind:
+            element.text = in.text("text", index < limits.textRooms.size() ? limits.textRooms[index] : 0);
+            element.foregroundColour = in.u32("foreground colour");
+            element.backgroundColour = in.u32("background colour");
+            element.highlightColour = in.u32("highlight colour");
+            break;
+        default:
+            break;
+    }
+    in.setPlace({});
+}
+
+// The element without what a frame changes: what stays from frame to frame.
+std::vector<std::uint8_t> lasting(ElementDescription element) {
+    element.imageFlags = 0;
+    element.shownPicture.reset();
+    element.angle = element.shiftX = element.shiftY = element.rotation = 0;
+    element.text.clear();
+    element.foregroundColour = element.backgroundColour = element.highlightColour = 0;
+    WireWriter out;
+    writeElement(out, element);
+    return out.take();
+}
 
 }  // namespace
 
 std::vector<std::uint8_t> FrameDeltaWriter::encode(const FrameDescription& frame) {
     if (told_.size() != frame.elements.size()) told_.assign(frame.elements.size(), {});
-    std::vector<std::size_t> changed;
+    WireWriter changes;
+    std::size_t changed = 0;
     for (std::size_t i = 0; i < frame.elements.size(); ++i) {
-        WireWriter element;
-        writeElement(element, frame.elements[i]);
-        if (element.data() != told_[i] || told_[i].empty()) {
-            told_[i] = element.take();
-            changed.push_back(i);
+        const ElementDescription& element = frame.elements[i];
+        std::vector<std::uint8_t> stays = lasting(element);
+        WireWriter changing;
+        writeChanging(changing, element);
+        Told& last = told_[i];
+        const bool known = last.told && last.lasting == stays;
+        if (known && last.changing == changing.data()) continue;
+        ++changed;
+        changes.u32(static_cast<std::uint32_t>(i));
+        if (known) {
+            changes.u8(static_cast<std::uint8_t>(Telling::changing));
+            changes.bytes(changing.data().data(), changing.data().size());
+        } else {
+            changes.u8(static_cast<std::uint8_t>(Telling::whole));
+            writeElement(changes, element);
         }
+        last = {true, std::move(stays), changing.take()};
     }
     WireWriter out;
     out.u32(deltaMagic);
@@ -28,11 +116,8 @@ std::vector<std::uint8_t> FrameDeltaWriter::encode(const FrameDescription& frame
     out.i32(frame.backgroundWidth);
     out.i32(frame.backgroundHeight);
     out.size(frame.elements.size());
-    out.size(changed.size());
-    for (const std::size_t index : changed) {
-        out.u64(index);
-        out.bytes(told_[index].data(), told_[index].size());
-    }
+    out.size(changed);
+    out.bytes(changes.data().data(), changes.data().size());
     writeFrameRest(out, frame);
     return out.take();
 }
@@ -56,11 +141,18 @@ std::optional<std::string> applyFrameDelta(std::span<const std::uint8_t> bytes, 
         const std::size_t changed = in.size("the changed elements", elements, changeBytes);
         std::size_t next = 0;
         for (std::size_t i = 0; i < changed; ++i) {
-            const std::uint64_t index = in.u64("a changed element");
+            const std::uint32_t index = in.u32("a changed element");
             if (index >= elements || index < next)
                 in.fail("changed element " + std::to_string(index) + " out of order");
-            frame.elements[index] = ElementDescription{};
-            readElement(in, limits, static_cast<std::size_t>(index), frame.elements[index]);
+            const auto told = in.u8("how an element is told");
+            if (told == static_cast<std::uint8_t>(Telling::whole)) {
+                frame.elements[index] = ElementDescription{};
+                readElement(in, limits, index, frame.elements[index]);
+            } else if (told == static_cast<std::uint8_t>(Telling::changing)) {
+                readChanging(in, limits, index, frame.elements[index]);
+            } else {
+                in.fail("element " + std::to_string(index + 1) + " told in an unknown way");
+            }
             next = static_cast<std::size_t>(index) + 1;
         }
         frame.drawn.clear();

@@ -1,8 +1,10 @@
 // A frame told as it differs from the one told before it on the same
-// channel: the elements whose wire form changed, each with its place in
-// tree order, then the drawn list, mouse areas and warnings whole. Both
-// ends keep the frame told last; the first after a load tells every
-// element. A value change on a large gauge moves a few elements, not all.
+// channel: the elements that changed, each with its place in tree order,
+// told whole or, when only what a frame's callbacks change has changed (its
+// flags, picture, angle or shifts, text and colours), by that alone; then
+// the drawn list, mouse areas and warnings whole. Both ends keep the frame
+// told last; the first after a load tells every element whole. A value
+// change on a large gauge moves a few elements' angles, not the gauge.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,12 @@ public:
     std::vector<std::uint8_t> encode(const FrameDescription& frame);
 
 private:
-    std::vector<std::vector<std::uint8_t>> told_;  // each element's wire form, as last told
+    struct Told {
+        bool told = false;
+        std::vector<std::uint8_t> lasting;   // its wire form without what a frame changes
+        std::vector<std::uint8_t> changing;  // what a frame changes, as last told
+    };
+    std::vector<Told> told_;
 };
 
 // Brings `frame` (the frame told last, of the load's element count; empty

@@ -157,14 +157,17 @@ void DescribedModule::readFrameBody(host::WireReader& in) {
     if (auto problem = host::applyFrameDelta(in.bytes(size, "the frame"), limits_, told_.frame))
         in.fail(*problem);
     told_.results.resize(told_.frame.elements.size());
-    const std::size_t changed = in.size("the changed results", told_.results.size(), 8 + 3);
+    const std::size_t changed = in.size("the changed results", told_.results.size(), 4 + 1);
     std::size_t next = 0;
     for (std::size_t i = 0; i < changed; ++i) {
-        const std::uint64_t index = in.u64("an element whose results changed");
+        const std::uint32_t index = in.u32("an element whose results changed");
         if (index >= told_.results.size() || index < next) in.fail("results out of order");
-        for (std::optional<double>& value : told_.results[index]) {
+        const std::uint8_t there = in.u8("which results are there");
+        if (there > 7) in.fail("results of an unknown kind");
+        for (std::size_t k = 0; k < 3; ++k) {
+            std::optional<double>& value = told_.results[index][k];
             value.reset();
-            if (in.flag("whether a result is there")) {
+            if (there & (1u << k)) {
                 double number = 0;
                 in.f64(number, "a result");
                 value = number;

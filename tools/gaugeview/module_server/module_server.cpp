@@ -247,11 +247,13 @@ private:
             if (!sameBits(results[i], told_[i])) changed.push_back(i);
         out.size(changed.size());
         for (const std::size_t i : changed) {
-            out.u64(i);
-            for (const std::optional<double>& result : results[i]) {
-                out.u8(result ? 1 : 0);
+            out.u32(static_cast<std::uint32_t>(i));
+            std::uint8_t there = 0;
+            for (std::size_t k = 0; k < 3; ++k)
+                if (results[i][k]) there |= static_cast<std::uint8_t>(1u << k);
+            out.u8(there);
+            for (const std::optional<double>& result : results[i])
                 if (result) out.f64(*result);
-            }
         }
         told_ = std::move(results);
         panel_->clearWarnings();
