@@ -57,7 +57,8 @@ const host::Canvas& drawn(host::Renderer& renderer, const FrameAnswer& answer, W
     return renderer.canvas();
 }
 
-// The scenario frame by frame, as playScenario plays it to a panel.
+// The scenario frame by frame: the GIF, or the last frame alone, and the key
+// frames beside it.
 int playDescribed(DescribedModule& module, host::Renderer& renderer, const Scenario& scenario,
                   const ViewOptions& options, Warnings& warnings, PlayResult& result) {
     const std::string name = moduleNameOf(options.module);

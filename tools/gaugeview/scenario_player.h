@@ -1,25 +1,13 @@
-// Plays a scenario to a gauge: each frame takes the timeline's values and
-// the clicks that are due, runs the gauge's update, generate and draw, and
-// goes into the animated GIF (or only the last frame into a PNG file); key
-// frames also become PNG files.
+// What playing a scenario to a gauge needs beside the module's server: the
+// module's name as filters use it, where a moment falls, what a play wrote.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "host/drawing/renderer.h"
-#include "host/panel/panel.h"
 #include "scenario.h"
 
 namespace gaugeview {
-
-struct PlayRequest {
-    // The animated GIF, or with .png the picture of the last frame; key
-    // frames go beside it, as STEM-LABEL.png.
-    std::string outputPath;
-    int scale = 1;
-    bool progress = true;
-};
 
 struct PlayResult {
     int frames = 0;
@@ -33,8 +21,5 @@ std::string moduleNameOf(const std::string& path);
 
 // The frame that shows a moment: the first at or after it, within the scenario.
 int frameAt(const Scenario& scenario, double time);
-
-PlayResult playScenario(host::Panel& panel, const host::Renderer& renderer, const Scenario& scenario,
-                        const PlayRequest& request);
 
 }  // namespace gaugeview

@@ -109,6 +109,18 @@ std::vector<std::uint8_t> DescribedModule::call(const std::vector<std::uint8_t>&
     return answer;
 }
 
+// What an answer is; one that says the module's records turned out
+// unusable, or that the command cannot be done, ends the server.
+Answer DescribedModule::answerKind(host::WireReader& in) {
+    const auto kind = static_cast<Answer>(in.u8("the answer"));
+    if (kind == Answer::failed || kind == Answer::refused) {
+        const std::string problem = in.text("the problem", 65536);
+        server_.end();
+        throw ServerEnded(problem);
+    }
+    return kind;
+}
+
 // A crash the process reported itself: it ends, and so does the call.
 void DescribedModule::takeCrash(const std::vector<std::uint8_t>& answer) {
     if (!answer.empty() && static_cast<Answer>(answer[0]) == Answer::crashed) {
@@ -127,12 +139,7 @@ void DescribedModule::takeCrash(const std::vector<std::uint8_t>& answer) {
 const FrameAnswer& DescribedModule::readFrameAnswer(const std::vector<std::uint8_t>& answer) {
     try {
         host::WireReader in(answer);
-        const auto kind = static_cast<Answer>(in.u8("the answer"));
-        if (kind == Answer::failed || kind == Answer::refused) {
-            const std::string problem = in.text("the problem", 65536);
-            server_.end();
-            throw ServerEnded(problem);
-        }
+        const Answer kind = answerKind(in);
         if (kind != Answer::frame)
             in.fail("an answer that begins with byte " + std::to_string(static_cast<int>(kind)));
         readFrameBody(in);
@@ -262,12 +269,7 @@ void DescribedModule::takeEach() {
     try {
         eachReader_.emplace(each_);
         host::WireReader& in = *eachReader_;
-        const auto kind = static_cast<Answer>(in.u8("the answer"));
-        if (kind == Answer::failed || kind == Answer::refused) {
-            const std::string problem = in.text("the problem", 65536);
-            server_.end();
-            throw ServerEnded(problem);
-        }
+        const Answer kind = answerKind(in);
         if (kind != Answer::frames)
             in.fail("an answer that begins with byte " + std::to_string(static_cast<int>(kind)));
         if (in.size("the frames", count) != count) in.fail("another number of frames than asked for");

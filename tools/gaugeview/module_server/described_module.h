@@ -18,6 +18,7 @@
 #include "host/description/wire_bytes.h"
 #include "scenario.h"
 #include "server_process.h"
+#include "server_protocol.h"
 #include "tree_facts.h"
 
 namespace gaugeview {
@@ -82,6 +83,7 @@ private:
     std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& command, std::uint64_t longest,
                                    const char* name);
     void takeCrash(const std::vector<std::uint8_t>& answer);
+    server::Answer answerKind(host::WireReader& in);
     const FrameAnswer& readFrameAnswer(const std::vector<std::uint8_t>& answer);
     void readFrameBody(host::WireReader& in);
 

@@ -17,8 +17,7 @@
 #include "child_processes.h"
 #include "isolated_run.h"
 #include "module_child.h"
-
-extern char** environ;
+#include "spawn_lines.h"
 
 namespace gaugeview {
 namespace {
@@ -104,13 +103,7 @@ void ServerProcess::start(std::vector<std::string> arguments, const std::vector<
     const int errorsIn = movedUp(errors[0]), errorsOut = movedUp(errors[1]);
     const int traceCopy = traceFd >= 0 ? fcntl(traceFd, F_DUPFD_CLOEXEC, firstFreeDescriptor) : -1;
 
-    std::vector<std::string> variables = environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
-    std::vector<char*> argv, envp;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    for (const std::string& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
+    SpawnLines lines(std::move(arguments), environment);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -131,7 +124,8 @@ void ServerProcess::start(std::vector<std::string> arguments, const std::vector<
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
     const pid_t process = startModuleProcess([&] {
         pid_t started = -1;
-        const int error = posix_spawn(&started, argv[0], &actions, &attributes, argv.data(), envp.data());
+        const int error =
+            posix_spawn(&started, lines.program(), &actions, &attributes, lines.argv(), lines.envp());
         if (error != 0) {
             errno = error;
             return pid_t{-1};
@@ -145,7 +139,7 @@ void ServerProcess::start(std::vector<std::string> arguments, const std::vector<
     if (traceCopy >= 0) close(traceCopy);
     if (process < 0) {
         close(errorsIn);
-        systemFailure(std::string("the module's process could not be started (") + argv[0] + ")");
+        systemFailure(std::string("the module's process could not be started (") + lines.program() + ")");
     }
     child_.adopt(process, errorsIn, std::move(trace));
 }

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-extern char** environ;
+#include "spawn_lines.h"
 
 namespace gaugeview {
 namespace {
@@ -46,13 +46,7 @@ std::string ourPrefix() {
 // Runs a program of Wine's to its end, its output to ours or nowhere.
 int runToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
              bool quiet) {
-    std::vector<std::string> variables = environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
-    std::vector<char*> argv, envp;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    for (const std::string& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
+    SpawnLines lines(arguments, environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -61,7 +55,7 @@ int runToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
     pid_t process = -1;
-    const int error = posix_spawn(&process, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int error = posix_spawn(&process, lines.program(), &actions, nullptr, lines.argv(), lines.envp());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) return -1;
     int status = 0;
