@@ -76,6 +76,7 @@ dist: native windows
 	@cut -f2 $(WINDOWS_MODULES) | while read -r file; do cp "$$file" dist/; done
 	@cut -f2 $(NATIVE_MODULES) | while read -r file; do cp "$$file" dist/linux/; done
 	@cp $(BUILD)/native/tools/gaugeview/gaugeview dist/linux/gaugeview
+	@cp $(BUILD)/native/tools/gaugeview/gaugeview_module dist/linux/gaugeview_module
 	@cp $(BUILD)/windows/tools/gaugeview/gaugeview_module.exe dist/linux/gaugeview_module.exe
 	@echo "modules: $$(ls dist/*.gau dist/linux/*.so 2>/dev/null | tr '\n' ' ')"
 
