@@ -71,6 +71,10 @@ TEST(ModuleProcessFaults, OnTheCommandLineEachEndsWithinTheLimitSayingWhatAndWhe
          "3",
          {"the module's process sent a damaged answer (an answer that begins with byte 193), in answer to "
           "gaugeview's frames command, in the update routine of frame 1"}},
+        // A slow relay on the channel: each part of the answer in time, the whole not.
+        {MODULE_FIXTURE_LIES_ON_ITS_SOCKET,
+         "9",
+         {"the module's process did not send its whole answer to gaugeview's frames command within 2 s, "}},
         // The helpers keep the error output open; the crash is seen all the same.
         {MODULE_FIXTURE_FORKS_HELPERS,
          "1",
