@@ -31,12 +31,14 @@ TEST(FirstVorMarks, HeadAndTailInBothHeadingHalvesAndOutside) {
         {10, 340, 150, false, 330, true},   // T in the tail's second window, 315 to 360
         {180, 0, 0, false, 180, false},     // station dead ahead: R exactly 0
         {180, 45, 45, false, 225, false},   // window ends excluded
-        {180, 315, 315, false, 135, false}, {270, 100, 10, true, 190, false},  // second half: R = B - H + 180
-        {200, 380, 360, false, 180, false},                                    // R exactly 360
+        {180, 315, 315, false, 135, false},
+        {270, 100, 10, true, 190, false},    // second half: R = B - H + 180
+        {200, 380, 360, false, 180, false},  // R exactly 360
         {200, 200, 180, false, 0, true},     // T exactly 0 lies inside the tail window
         {-10, 20, 20, true, 200, false},     // below 0: R = B, T = B - 180 + 360
         {400, 300, 300, false, 120, false},  // above 360
         {400, 330, 330, true, 150, false},
+        {0, 179.5, 359.5, true, 179.5, false},  // R = -0.5, raised: a bearing just below 0 is raised too
     };
     for (const FirstVorCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "heading " << c.heading << " bearing " << c.bearing);
