@@ -1,6 +1,6 @@
-# make        installs what the machine lacks, builds both builds, fills dist/
+# make        installs what the machine lacks, builds the pictures, native and Windows trees, fills dist/
 # make gauge GAUGE=<gauge>  rebuilds one gauge's pictures and native module
-# make test   builds, then runs every test of both builds and a short run of each fuzz target,
+# make test   builds, then runs every test of every tree and a short run of each fuzz target,
 #             and ends with a table of each tree's build and test seconds
 # make benchmark  measures each gauge module's update, draw and PNG per frame, and
 #                 the live bench's round trip from a value to its picture
@@ -98,6 +98,9 @@ gauge:
 	@[ -n "$(GAUGE)" ] && [ -d gauges/$(GAUGE) ] || \
 	    { echo "usage: make gauge GAUGE=<gauge>, one of: $$(ls -d gauges/*/ | xargs -n1 basename | tr '\n' ' ')" >&2; exit 2; }
 	@[ -f $(BUILD)/native/CMakeCache.txt ] || $(MAKE) --no-print-directory native
+	@# A gauge listed since the trees were configured: CMake takes the list again.
+	+@$(call BUILD_TREE,pictures) cmake_check_build_system
+	+@$(call BUILD_TREE,native) cmake_check_build_system
 	+@$(call BUILD_TREE,pictures) $(GAUGE)_pictures
 	+@$(call BUILD_TREE,native) $(GAUGE)
 	@cut -f2 $(NATIVE_MODULES) | grep "/modules/$(GAUGE)/" | sed 's/^/module: /'
