@@ -43,7 +43,7 @@ double awayFromZero(std::uint64_t bits) {
 
 // One conversion as the format spells it, from '%' to its letter.
 struct Conversion {
-    char spec[32];
+    char format[32];
     bool starWidth = false;  // the width comes as an argument before the value
     int precision = -1;
     int longs = 0;  // 'l's before the letter: two make a 64-bit integer
@@ -70,9 +70,9 @@ bool readConversion(const char*& p, Conversion& conversion) {
         if (*p == 'l') ++conversion.longs;
     conversion.letter = *p;
     const auto length = static_cast<std::size_t>(p - start + 1);
-    if (*p == '\0' || length >= sizeof conversion.spec) return false;
-    std::memcpy(conversion.spec, start, length);
-    conversion.spec[length] = '\0';
+    if (*p == '\0' || length >= sizeof conversion.format) return false;
+    std::memcpy(conversion.format, start, length);
+    conversion.format[length] = '\0';
     ++p;
     return true;
 }
@@ -81,8 +81,8 @@ bool readConversion(const char*& p, Conversion& conversion) {
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename Value>
 int printOne(char* out, const Conversion& conversion, int width, Value value) {
-    return conversion.starWidth ? std::sprintf(out, conversion.spec, width, value)
-                                : std::sprintf(out, conversion.spec, value);
+    return conversion.starWidth ? std::sprintf(out, conversion.format, width, value)
+                                : std::sprintf(out, conversion.format, value);
 }
 #pragma GCC diagnostic pop
 
