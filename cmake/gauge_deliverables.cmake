@@ -91,3 +91,16 @@ function(gauge_deliverables_list file)
     endforeach()
     file(GENERATE OUTPUT ${file} CONTENT "${lines}")
 endfunction()
+
+# gauge_windows_deliverables(out): the deliverables' .gau files where the
+# Windows tree (GAUGE_WINDOWS_TREE, which the Makefile gives the native
+# tree) makes them, for the tests that run them beside the .so.
+function(gauge_windows_deliverables out)
+    gauge_deliverables(targets)
+    set(files "")
+    foreach(target ${targets})
+        get_target_property(name ${target} OUTPUT_NAME)
+        list(APPEND files "${GAUGE_WINDOWS_TREE}/modules/${target}/${name}.gau")
+    endforeach()
+    set(${out} ${files} PARENT_SCOPE)
+endfunction()

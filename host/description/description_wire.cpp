@@ -25,38 +25,27 @@ constexpr std::size_t pictureBytes = 4 + 8 + 8 + paletteBytes;
 
 }  // namespace
 
-void writeElement(WireWriter& out, const ElementDescription& element) {
+void writeElementLasting(WireWriter& out, const ElementDescription& element) {
     out.i32(element.kind);
     out.i32(element.resourceId);
-    out.u32(element.imageFlags);
     out.i32(element.positionX);
     out.i32(element.positionY);
     out.i32(element.offsetX);
     out.i32(element.offsetY);
     out.size(element.pictures.size());
     for (const std::int32_t id : element.pictures) out.i32(id);
-    out.u8(element.shownPicture ? 1 : 0);
-    if (element.shownPicture) out.i32(*element.shownPicture);
     switch (element.kind) {
         case gauge::needleKind:
             out.i32(element.needlePointX);
             out.i32(element.needlePointY);
-            out.f64(element.angle);
             break;
         case gauge::spriteKind:
-            out.f64(element.shiftX);
-            out.f64(element.shiftY);
-            out.f64(element.rotation);
             out.f64(element.textureScaleX);
             out.f64(element.textureScaleY);
             out.i32(element.textureCentreX);
             out.i32(element.textureCentreY);
             break;
         case gauge::stringKind:
-            out.text(element.text);
-            out.u32(element.foregroundColour);
-            out.u32(element.backgroundColour);
-            out.u32(element.highlightColour);
             out.text(element.fontFace);
             out.i32(element.fontWeight);
             out.i32(element.boxWidth);
@@ -67,6 +56,35 @@ void writeElement(WireWriter& out, const ElementDescription& element) {
         default:
             break;
     }
+}
+
+void writeElementChanging(WireWriter& out, const ElementDescription& element) {
+    out.u32(element.imageFlags);
+    out.u8(element.shownPicture ? 1 : 0);
+    if (element.shownPicture) out.i32(*element.shownPicture);
+    switch (element.kind) {
+        case gauge::needleKind:
+            out.f64(element.angle);
+            break;
+        case gauge::spriteKind:
+            out.f64(element.shiftX);
+            out.f64(element.shiftY);
+            out.f64(element.rotation);
+            break;
+        case gauge::stringKind:
+            out.text(element.text);
+            out.u32(element.foregroundColour);
+            out.u32(element.backgroundColour);
+            out.u32(element.highlightColour);
+            break;
+        default:
+            break;
+    }
+}
+
+void writeElement(WireWriter& out, const ElementDescription& element) {
+    writeElementLasting(out, element);
+    writeElementChanging(out, element);
 }
 
 namespace {
@@ -92,44 +110,31 @@ bool knownKind(std::int32_t kind) {
            kind == gauge::iconKind || kind == gauge::spriteKind;
 }
 
-}  // namespace
-
-void readElement(WireReader& in, const FrameLimits& limits, std::size_t index, ElementDescription& element) {
-    in.setPlace("element " + std::to_string(index + 1));
+void readElementLasting(WireReader& in, const FrameLimits& limits, ElementDescription& element) {
     element.kind = in.i32("kind");
     if (!knownKind(element.kind)) in.fail("the kind " + std::to_string(element.kind) + " is unknown");
     element.resourceId = in.i32("resource id");
-    element.imageFlags = in.u32("image flags");
     element.positionX = in.i32("position");
     element.positionY = in.i32("position");
     element.offsetX = in.i32("offset");
     element.offsetY = in.i32("offset");
     const std::size_t pictures = in.size("picture count", limits.pictureIds.size(), pictureIdBytes);
+    element.pictures.clear();
     element.pictures.reserve(pictures);
     for (std::size_t k = 0; k < pictures; ++k)
         element.pictures.push_back(readPictureId(in, limits, "picture"));
-    if (in.flag("shown-picture flag")) element.shownPicture = readPictureId(in, limits, "shown picture");
     switch (element.kind) {
         case gauge::needleKind:
             element.needlePointX = in.i32("needle point");
             element.needlePointY = in.i32("needle point");
-            in.f64(element.angle, "angle");
             break;
         case gauge::spriteKind:
-            in.f64(element.shiftX, "x shift");
-            in.f64(element.shiftY, "y shift");
-            in.f64(element.rotation, "rotation");
             in.f64(element.textureScaleX, "texture scale");
             in.f64(element.textureScaleY, "texture scale");
             element.textureCentreX = in.i32("texture centre");
             element.textureCentreY = in.i32("texture centre");
             break;
-        case gauge::stringKind: {
-            const std::size_t room = index < limits.textRooms.size() ? limits.textRooms[index] : 0;
-            element.text = in.text("text", room);
-            element.foregroundColour = in.u32("foreground colour");
-            element.backgroundColour = in.u32("background colour");
-            element.highlightColour = in.u32("highlight colour");
+        case gauge::stringKind:
             element.fontFace = in.text("font face", fontFaceBytes);
             element.fontWeight = in.i32("font weight");
             element.boxWidth = in.i32("box width");
@@ -137,10 +142,48 @@ void readElement(WireReader& in, const FrameLimits& limits, std::size_t index, E
             element.characterCount = in.i32("character count");
             element.formatFlags = in.u32("format flags");
             break;
-        }
         default:
             break;
     }
+}
+
+void readChanging(WireReader& in, const FrameLimits& limits, std::size_t index, ElementDescription& element) {
+    element.imageFlags = in.u32("image flags");
+    element.shownPicture.reset();
+    if (in.flag("shown-picture flag")) element.shownPicture = readPictureId(in, limits, "shown picture");
+    switch (element.kind) {
+        case gauge::needleKind:
+            in.f64(element.angle, "angle");
+            break;
+        case gauge::spriteKind:
+            in.f64(element.shiftX, "x shift");
+            in.f64(element.shiftY, "y shift");
+            in.f64(element.rotation, "rotation");
+            break;
+        case gauge::stringKind:
+            element.text = in.text("text", index < limits.textRooms.size() ? limits.textRooms[index] : 0);
+            element.foregroundColour = in.u32("foreground colour");
+            element.backgroundColour = in.u32("background colour");
+            element.highlightColour = in.u32("highlight colour");
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void readElementChanging(WireReader& in, const FrameLimits& limits, std::size_t index,
+                         ElementDescription& element) {
+    in.setPlace("element " + std::to_string(index + 1));
+    readChanging(in, limits, index, element);
+    in.setPlace({});
+}
+
+void readElement(WireReader& in, const FrameLimits& limits, std::size_t index, ElementDescription& element) {
+    in.setPlace("element " + std::to_string(index + 1));
+    readElementLasting(in, limits, element);
+    readChanging(in, limits, index, element);
     in.setPlace({});
 }
 

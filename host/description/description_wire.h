@@ -43,10 +43,17 @@ std::vector<std::uint8_t> encodeFrame(const FrameDescription& frame);
 class WireWriter;
 class WireReader;
 // The parts of a frame's wire form, for forms built of them (a frame told
-// as it differs from the last): one element; the drawn list, the mouse
-// areas and the warnings. The readers throw WireError.
+// as it differs from the last): one element, what stays of it from frame to
+// frame followed by what a frame's callbacks change of it (its flags, the
+// picture it shows, its angle or shifts, its text and colours); the drawn
+// list, the mouse areas and the warnings. The readers throw WireError.
 void writeElement(WireWriter& out, const ElementDescription& element);
+void writeElementLasting(WireWriter& out, const ElementDescription& element);
+void writeElementChanging(WireWriter& out, const ElementDescription& element);
 void readElement(WireReader& in, const FrameLimits& limits, std::size_t index, ElementDescription& element);
+// Into an element read whole before, of the same kind.
+void readElementChanging(WireReader& in, const FrameLimits& limits, std::size_t index,
+                         ElementDescription& element);
 void writeFrameRest(WireWriter& out, const FrameDescription& frame);
 void readFrameRest(WireReader& in, const FrameLimits& limits, FrameDescription& frame);
 std::vector<std::uint8_t> encodePictures(const PictureSet& pictures);

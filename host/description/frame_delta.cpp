@@ -1,8 +1,5 @@
 #include "host/description/frame_delta.h"
 
-#include <algorithm>
-
-#include "frame/records.h"
 #include "host/description/wire_bytes.h"
 
 namespace host {
@@ -16,75 +13,6 @@ constexpr std::size_t changeBytes = 4 + 1 + 4;
 // How a changed element is told: whole, or only what a frame changes.
 enum class Telling : std::uint8_t { whole = 0, changing = 1 };
 
-// What a frame's callbacks change of an element: its Hidden bit and flags,
-// the picture it shows, its angle or shifts, its text and colours.
-void writeChanging(WireWriter& out, const ElementDescription& element) {
-    out.u32(element.imageFlags);
-    out.u8(element.shownPicture ? 1 : 0);
-    if (element.shownPicture) out.i32(*element.shownPicture);
-    switch (element.kind) {
-        case gauge::needleKind:
-            out.f64(element.angle);
-            break;
-        case gauge::spriteKind:
-            out.f64(element.shiftX);
-            out.f64(element.shiftY);
-            out.f64(element.rotation);
-            break;
-        case gauge::stringKind:
-            out.text(element.text);
-            out.u32(element.foregroundColour);
-            out.u32(element.backgroundColour);
-            out.u32(element.highlightColour);
-            break;
-        default:
-            break;
-    }
-}
-
-void readChanging(WireReader& in, const FrameLimits& limits, std::size_t index, ElementDescription& element) {
-    in.setPlace("element " + std::to_string(index + 1));
-    element.imageFlags = in.u32("image flags");
-    element.shownPicture.reset();
-    if (in.flag("shown-picture flag")) {
-        const std::int32_t id = in.i32("shown picture");
-        if (!std::binary_search(limits.pictureIds.begin(), limits.pictureIds.end(), id))
-            in.fail("the shown picture " + std::to_string(id) + " is none the load declared");
-        element.shownPicture = id;
-    }
-    switch (element.kind) {
-        case gauge::needleKind:
-            in.f64(element.angle, "angle");
-            break;
-        case gauge::spriteKind:
-            in.f64(element.shiftX, "x shift");
-            in.f64(element.shiftY, "y shift");
-            in.f64(element.rotation, "rotation");
-            break;
-        case gauge::stringKind:
-            element.text = in.text("text", index < limits.textRooms.size() ? limits.textRooms[index] : 0);
-            element.foregroundColour = in.u32("foreground colour");
-            element.backgroundColour = in.u32("background colour");
-            element.highlightColour = in.u32("highlight colour");
-            break;
-        default:
-            break;
-    }
-    in.setPlace({});
-}
-
-// The element without what a frame changes: what stays from frame to frame.
-std::vector<std::uint8_t> lasting(ElementDescription element) {
-    element.imageFlags = 0;
-    element.shownPicture.reset();
-    element.angle = element.shiftX = element.shiftY = element.rotation = 0;
-    element.text.clear();
-    element.foregroundColour = element.backgroundColour = element.highlightColour = 0;
-    WireWriter out;
-    writeElement(out, element);
-    return out.take();
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> FrameDeltaWriter::encode(const FrameDescription& frame) {
@@ -93,9 +21,10 @@ std::vector<std::uint8_t> FrameDeltaWriter::encode(const FrameDescription& frame
     std::size_t changed = 0;
     for (std::size_t i = 0; i < frame.elements.size(); ++i) {
         const ElementDescription& element = frame.elements[i];
-        std::vector<std::uint8_t> stays = lasting(element);
-        WireWriter changing;
-        writeChanging(changing, element);
+        WireWriter lasting, changing;
+        writeElementLasting(lasting, element);
+        writeElementChanging(changing, element);
+        std::vector<std::uint8_t> stays = lasting.take();
         Told& last = told_[i];
         const bool known = last.told && last.lasting == stays;
         if (known && last.changing == changing.data()) continue;
@@ -149,7 +78,7 @@ std::optional<std::string> applyFrameDelta(std::span<const std::uint8_t> bytes, 
                 frame.elements[index] = ElementDescription{};
                 readElement(in, limits, index, frame.elements[index]);
             } else if (told == static_cast<std::uint8_t>(Telling::changing)) {
-                readChanging(in, limits, index, frame.elements[index]);
+                readElementChanging(in, limits, index, frame.elements[index]);
             } else {
                 in.fail("element " + std::to_string(index + 1) + " told in an unknown way");
             }

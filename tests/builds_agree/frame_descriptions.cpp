@@ -149,16 +149,10 @@ private:
     int& frames_;
 };
 
-std::string moduleName(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\:");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name.substr(0, name.find_last_of('.'));
-}
-
 // The built-in flight, frame by frame, as gaugeview plays it.
 void playFlight(host::Panel& panel, const std::string& path, Describer& describer) {
     const gaugeview::Scenario scenario = gaugeview::parseScenario(gaugeview::defaultScenarioText(), "flight");
-    const std::string module = moduleName(path);
+    const std::string module = gaugeview::moduleNameOf(path);
     gaugeview::Timeline timeline(scenario, module, panel.gaugeName());
     std::vector<gaugeview::ScenarioClick> clicks;
     for (const gaugeview::ScenarioClick& click : scenario.clicks)
@@ -270,7 +264,7 @@ void replayActions(const std::string& path, const std::string& actionsPath, std:
             describer.reset();
             if (panel) panel->kill();
             panel.reset();  // closes the module: the next input meets it newly loaded
-            if (module != moduleName(path)) continue;
+            if (module != gaugeview::moduleNameOf(path)) continue;
             panel = std::make_unique<host::Panel>(path);
             panel->start();
             describer = std::make_unique<Describer>(*panel, out, frames);

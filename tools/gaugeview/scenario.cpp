@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -319,6 +320,8 @@ Scenario readScenarioFile(const std::string& path) {
     if (file.bad()) throw ScenarioError(path + ": cannot read the scenario file");
     return parseScenario(text, path);
 }
+
+std::string moduleNameOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
 bool filterMatches(const std::string& filter, const std::string& module, const std::string& gauge) {
     return filter.empty() || sameName(filter, module) || sameName(filter, gauge);

@@ -90,6 +90,10 @@ Scenario parseScenario(const std::string& text, const std::string& source);
 // Reads files, pipes and devices alike, up to 1 MiB.
 Scenario readScenarioFile(const std::string& path);
 
+// The module's name as panels and scenario filters use it: the file name
+// without folder and extension.
+std::string moduleNameOf(const std::string& path);
+
 // Whether a line's gauge filter names this module (file stem) or gauge.
 bool filterMatches(const std::string& filter, const std::string& module, const std::string& gauge);
 // Throws ScenarioError, with its line, for a gauge= filter that names none of

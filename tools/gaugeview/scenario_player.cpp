@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace gaugeview {
-
-std::string moduleNameOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
 int frameAt(const Scenario& scenario, double time) {
     const double frame = std::ceil(time * scenario.fps - 1e-9);

@@ -1,5 +1,5 @@
-// What playing a scenario to a gauge needs beside the module's server: the
-// module's name as filters use it, where a moment falls, what a play wrote.
+// What playing a scenario to a gauge needs beside the module's server:
+// where a moment falls, what a play wrote.
 #pragma once
 
 #include <string>
@@ -14,10 +14,6 @@ struct PlayResult {
     int gifFrames = 0;  // after merging unchanged frames; none for a PNG
     std::vector<std::string> keyFrames;
 };
-
-// The module's name as panels and scenario filters use it: the file name
-// without folder and extension.
-std::string moduleNameOf(const std::string& path);
 
 // The frame that shows a moment: the first at or after it, within the scenario.
 int frameAt(const Scenario& scenario, double time);

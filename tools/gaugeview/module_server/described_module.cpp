@@ -89,10 +89,7 @@ DescribedModule::DescribedModule(ServerProcess& server, const std::string& path)
         readTree(in, limits_, tree_);
         in.expectEnd("the load's answer");
     } catch (const host::WireError& error) {
-        const std::string problem =
-            server_.sentProblem(std::string("a damaged answer (") + error.what() + ")");
-        server_.end();
-        throw ServerEnded(problem);
+        endDamaged(error);
     }
     frameAnswerBound_ = 4096 + static_cast<std::uint64_t>(limits_.mouseAreas) * 32 +
                         static_cast<std::uint64_t>(limits_.warnings) * (limits_.warningLength + 16);
@@ -107,6 +104,13 @@ std::vector<std::uint8_t> DescribedModule::call(const std::vector<std::uint8_t>&
     std::vector<std::uint8_t> answer = server_.call(command, longest, name);
     takeCrash(answer);
     return answer;
+}
+
+// An answer that is none: the server ends, named with what was wrong.
+void DescribedModule::endDamaged(const host::WireError& error) {
+    const std::string problem = server_.sentProblem(std::string("a damaged answer (") + error.what() + ")");
+    server_.end();
+    throw ServerEnded(problem);
 }
 
 // What an answer is; one that says the module's records turned out
@@ -146,10 +150,7 @@ const FrameAnswer& DescribedModule::readFrameAnswer(const std::vector<std::uint8
         in.expectEnd("the frame's answer");
         return told_;
     } catch (const host::WireError& error) {
-        const std::string problem =
-            server_.sentProblem(std::string("a damaged answer (") + error.what() + ")");
-        server_.end();
-        throw ServerEnded(problem);
+        endDamaged(error);
     }
 }
 
@@ -234,10 +235,7 @@ void DescribedModule::beginScenario(const Scenario& scenario) {
         if (kind != Answer::done)
             in.fail("an answer that begins with byte " + std::to_string(static_cast<int>(kind)));
     } catch (const host::WireError& error) {
-        const std::string problem =
-            server_.sentProblem(std::string("a damaged answer (") + error.what() + ")");
-        server_.end();
-        throw ServerEnded(problem);
+        endDamaged(error);
     }
 }
 
@@ -275,10 +273,7 @@ void DescribedModule::takeEach() {
         if (in.size("the frames", count) != count) in.fail("another number of frames than asked for");
         eachLeft_ = count;
     } catch (const host::WireError& error) {
-        const std::string problem =
-            server_.sentProblem(std::string("a damaged answer (") + error.what() + ")");
-        server_.end();
-        throw ServerEnded(problem);
+        endDamaged(error);
     }
 }
 
@@ -289,10 +284,7 @@ const FrameAnswer& DescribedModule::nextOfEach() {
         if (--eachLeft_ == 0) eachReader_->expectEnd("the frames' answer");
         return told_;
     } catch (const host::WireError& error) {
-        const std::string problem =
-            server_.sentProblem(std::string("a damaged answer (") + error.what() + ")");
-        server_.end();
-        throw ServerEnded(problem);
+        endDamaged(error);
     }
 }
 
@@ -306,10 +298,7 @@ std::string DescribedModule::dump(int framesRun) {
         if (static_cast<Answer>(in.u8("the answer")) != Answer::text) in.fail("an answer that is no dump");
         return in.text("the dump", textAnswerBound);
     } catch (const host::WireError& error) {
-        const std::string problem =
-            server_.sentProblem(std::string("a damaged answer (") + error.what() + ")");
-        server_.end();
-        throw ServerEnded(problem);
+        endDamaged(error);
     }
 }
 

@@ -83,6 +83,7 @@ private:
     std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& command, std::uint64_t longest,
                                    const char* name);
     void takeCrash(const std::vector<std::uint8_t>& answer);
+    [[noreturn]] void endDamaged(const host::WireError& error);
     server::Answer answerKind(host::WireReader& in);
     const FrameAnswer& readFrameAnswer(const std::vector<std::uint8_t>& answer);
     void readFrameBody(host::WireReader& in);

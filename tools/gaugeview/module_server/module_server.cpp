@@ -24,13 +24,6 @@
 namespace gaugeview::server {
 namespace {
 
-// The file name without folder and extension, as scenario filters name a module.
-std::string moduleName(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\:");
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name.substr(0, name.find_last_of('.'));
-}
-
 void writeLimits(host::WireWriter& out, const host::FrameLimits& limits) {
     out.size(limits.elements);
     out.size(limits.textRooms.size());
@@ -186,7 +179,7 @@ private:
             return;
         }
         scenario_->fps = fps;
-        const std::string module = moduleName(path_);
+        const std::string module = moduleNameOf(path_);
         timeline_.emplace(*scenario_, module, panel_->gaugeName());
         clicks_.clear();
         for (const ScenarioClick& click : scenario_->clicks)
