@@ -3,14 +3,11 @@
 #include <array>
 #include <cstring>
 #include <exception>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "frame/records.h"
 #include "host/description/describe_panel.h"
 #include "host/description/frame_delta.h"
 #include "host/description/wire_bytes.h"
