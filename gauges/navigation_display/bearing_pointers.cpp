@@ -8,7 +8,7 @@
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 constexpr double degreesPerRadialUnit = 0.005494505494505495;  // the radial comes in 1/182 degree
@@ -112,4 +112,4 @@ double GAUGE_CALL roseAdfAngle(gauge::ModuleVariable* variable) {
     return variable->value;
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

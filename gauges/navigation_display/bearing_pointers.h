@@ -4,7 +4,7 @@
 
 #include "frame/records.h"
 
-namespace vannick {
+namespace navigation_display {
 
 double GAUGE_CALL leftKnobIndex(gauge::ModuleVariable*);
 double GAUGE_CALL rightKnobIndex(gauge::ModuleVariable*);
@@ -19,4 +19,4 @@ double GAUGE_CALL arcAdfTailAngle(gauge::ModuleVariable* variable);
 double GAUGE_CALL roseVor2Angle(gauge::ModuleVariable* variable);
 double GAUGE_CALL roseAdfAngle(gauge::ModuleVariable* variable);
 
-}  // namespace vannick
+}  // namespace navigation_display

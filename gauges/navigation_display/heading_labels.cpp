@@ -4,7 +4,7 @@
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 bool contains(const HeadingRange& range, double a) {
@@ -22,4 +22,4 @@ double headingLabelAngle(const HeadingLabel& label, double heading) {
     return a + label.d;
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -6,10 +6,10 @@
 
 #include <cstddef>
 
-#include "navigation_display_pictures.h"
 #include "frame/records.h"
+#include "navigation_display_pictures.h"
 
-namespace vannick {
+namespace navigation_display {
 
 // low <= a <= high, or low <= a < high where the range ends before 360.
 struct HeadingRange {
@@ -90,4 +90,4 @@ double GAUGE_CALL headingLabelAngle(gauge::ModuleVariable* variable) {
     return headingLabelAngle(headingLabels[label], variable->value);
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

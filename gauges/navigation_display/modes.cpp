@@ -6,7 +6,7 @@
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 // 1.0 becomes 0.0, anything else becomes 1.0.
@@ -41,4 +41,4 @@ void visibilityStep() {
     }
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

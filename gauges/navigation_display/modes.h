@@ -6,7 +6,7 @@
 
 #include "frame/records.h"
 
-namespace vannick {
+namespace navigation_display {
 
 std::int32_t GAUGE_CALL modeToggle(std::uint32_t, std::uint32_t);
 std::int32_t GAUGE_CALL rightSelectorToggle(std::uint32_t, std::uint32_t);
@@ -19,4 +19,4 @@ double GAUGE_CALL roseModeIndex(gauge::ModuleVariable*);
 // own callbacks decided in this update.
 void visibilityStep();
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -6,7 +6,7 @@
 #include "frame/gauge.h"
 #include "frame/records.h"
 
-namespace vannick {
+namespace navigation_display {
 
 // Written only by the mouse toggles, always 0.0 or 1.0; 0.0 at load.
 extern double DisplayMode;    // 0.0 arc mode, 1.0 rose mode
@@ -37,4 +37,4 @@ inline constexpr double noPicture = -1.0;
 inline constexpr std::uint32_t white = gauge::colourRef(255, 255, 255);
 inline constexpr std::uint32_t green = gauge::colourRef(0, 255, 0);
 
-}  // namespace vannick
+}  // namespace navigation_display

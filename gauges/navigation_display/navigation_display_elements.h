@@ -4,10 +4,10 @@
 
 #include <array>
 
-#include "heading_labels.h"
 #include "frame/records.h"
+#include "heading_labels.h"
 
-namespace vannick {
+namespace navigation_display {
 
 // Switched with the arc overlay.
 extern gauge::StaticImageElement rightCornerMask;
@@ -50,4 +50,4 @@ extern gauge::StringElement leftIdentReadout;
 extern gauge::StringElement rightDistanceReadout;
 extern gauge::StringElement rightIdentReadout;
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -17,7 +17,7 @@
 
 using namespace gauge;
 
-namespace vannick {
+namespace navigation_display {
 
 constinit double DisplayMode = 0.0;
 constinit double LeftSelector = 0.0;
@@ -284,14 +284,14 @@ MouseArea mouseAreas[] = {
 
 }  // namespace
 
-}  // namespace vannick
+}  // namespace navigation_display
 
-constinit GaugeHeader gaugeHeader = gaugeHeaderFor("Vannick", &vannick::elementCell, 189);
+constinit GaugeHeader gaugeHeader = gaugeHeaderFor("Vannick", &navigation_display::elementCell, 189);
 
 constinit const GaugeParts gaugeParts = {
-    .mouseAreas = vannick::mouseAreas,
-    .bindAtInstall = variableList(vannick::bindOrder),
+    .mouseAreas = navigation_display::mouseAreas,
+    .bindAtInstall = variableList(navigation_display::bindOrder),
     .bindAtInitialize = {nullptr, 0},
-    .refreshAtUpdate = variableList(vannick::refreshOrder),
-    .finishUpdate = vannick::visibilityStep,
+    .refreshAtUpdate = variableList(navigation_display::refreshOrder),
+    .finishUpdate = navigation_display::visibilityStep,
 };

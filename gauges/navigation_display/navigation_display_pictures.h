@@ -3,7 +3,7 @@
 // build lists in the module's resources what that program drew.
 #pragma once
 
-namespace vannick {
+namespace navigation_display {
 
 inline constexpr int screenId = 4096;
 // 8192 is the label 35; 8193 + k is the label k.
@@ -44,4 +44,4 @@ inline constexpr int windArrowId = 21504;
 // The id of the heading label of 10 x tens degrees (tens 0 to 35).
 constexpr int headingLabelId(int tens) { return tens == 35 ? headingLabel35Id : headingLabelZeroId + tens; }
 
-}  // namespace vannick
+}  // namespace navigation_display

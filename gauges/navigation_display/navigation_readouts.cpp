@@ -7,12 +7,12 @@
 
 #include "frame/float_state.h"
 #include "frame/gauge.h"
+#include "frame/text_format.h"
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
 #include "readout_text.h"
-#include "frame/text_format.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 constexpr char degreeSign[] = "\xB0";  // Windows code page 1252
@@ -112,4 +112,4 @@ double GAUGE_CALL timeToGoText(double value) {
     return value;
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -4,7 +4,7 @@
 
 #include "frame/records.h"
 
-namespace vannick {
+namespace navigation_display {
 
 double GAUGE_CALL windSpeedText(double value);
 double GAUGE_CALL windDirectionText(double value);
@@ -16,4 +16,4 @@ double GAUGE_CALL distanceText(double value);
 double GAUGE_CALL distanceUnitText(double value);
 double GAUGE_CALL timeToGoText(double value);
 
-}  // namespace vannick
+}  // namespace navigation_display

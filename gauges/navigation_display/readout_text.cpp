@@ -5,7 +5,7 @@
 
 #include "frame/text_format.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 // Shown where a number cannot be.
@@ -85,4 +85,4 @@ void writeIdentifier(gauge::StringElement& element, const char* identifier, Prin
     writeText(element, text);
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

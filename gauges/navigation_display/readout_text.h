@@ -5,7 +5,7 @@
 
 #include "frame/records.h"
 
-namespace vannick {
+namespace navigation_display {
 
 // Copies the text's first characters that fit the element's room.
 void writeText(gauge::StringElement& element, const char* text);
@@ -26,4 +26,4 @@ enum class Printer { runtimeSprintf, user32Wsprintf };
 // text shows blank.
 void writeIdentifier(gauge::StringElement& element, const char* identifier, Printer printer);
 
-}  // namespace vannick
+}  // namespace navigation_display

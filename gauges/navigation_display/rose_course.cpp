@@ -8,7 +8,7 @@
 #include "navigation_display.h"
 #include "navigation_display_elements.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 // The host's code that selects the cyan set; every other code, the magenta.
@@ -66,4 +66,4 @@ double GAUGE_CALL deviationScaleAngle(gauge::ModuleVariable* variable) {
     return courseMinusHeading(*variable);
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -4,7 +4,7 @@
 
 #include "frame/records.h"
 
-namespace vannick {
+namespace navigation_display {
 
 double GAUGE_CALL roseCardAngle(gauge::ModuleVariable* variable);
 double GAUGE_CALL courseAngle(gauge::ModuleVariable* variable);
@@ -12,4 +12,4 @@ double GAUGE_CALL deviationOffset(gauge::ModuleVariable* variable);
 double GAUGE_CALL deviationBarRotation(gauge::ModuleVariable* variable);
 double GAUGE_CALL deviationScaleAngle(gauge::ModuleVariable* variable);
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -9,7 +9,7 @@
 #include "navigation_display_elements.h"
 #include "readout_text.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 // A flag that is not a number counts as not set.
@@ -92,4 +92,4 @@ double GAUGE_CALL rightDistanceText(double value) {
     return distanceText(rightDistanceReadout, rightSource(), value);
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

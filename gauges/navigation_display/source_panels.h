@@ -4,7 +4,7 @@
 
 #include "frame/records.h"
 
-namespace vannick {
+namespace navigation_display {
 
 double GAUGE_CALL leftSourceIndex(gauge::ModuleVariable*);
 double GAUGE_CALL rightSourceIndex(gauge::ModuleVariable*);
@@ -13,4 +13,4 @@ double GAUGE_CALL rightIdentText(double value);
 double GAUGE_CALL leftDistanceText(double value);
 double GAUGE_CALL rightDistanceText(double value);
 
-}  // namespace vannick
+}  // namespace navigation_display

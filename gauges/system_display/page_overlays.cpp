@@ -3,7 +3,7 @@
 #include "frame/gauge.h"
 #include "system_display.h"
 
-namespace ostrel {
+namespace system_display {
 namespace {
 
 constexpr double spoilersDeployed = 16000;
@@ -35,4 +35,4 @@ double GAUGE_CALL enginePageIndex(gauge::ModuleVariable* variable) {
 }
 // GCOVR_EXCL_STOP
 
-}  // namespace ostrel
+}  // namespace system_display

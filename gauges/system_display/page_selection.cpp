@@ -7,7 +7,7 @@
 #include "frame/gauge.h"
 #include "system_display.h"
 
-namespace ostrel {
+namespace system_display {
 namespace {
 
 constexpr double feetPerMetre = 3.280843;
@@ -109,4 +109,4 @@ double GAUGE_CALL wheelPageIndex(gauge::ModuleVariable* variable) {
     return show(lastSelection);
 }
 
-}  // namespace ostrel
+}  // namespace system_display

@@ -5,7 +5,7 @@
 
 #include "frame/records.h"
 
-namespace ostrel {
+namespace system_display {
 
 // Registered variables, bound at initialize and refreshed at the end of
 // every update in this order.
@@ -31,4 +31,4 @@ double GAUGE_CALL spoilerArrowsIndex(gauge::ModuleVariable* variable);
 double GAUGE_CALL doorPageIndex(gauge::ModuleVariable* variable);
 double GAUGE_CALL enginePageIndex(gauge::ModuleVariable* variable);
 
-}  // namespace ostrel
+}  // namespace system_display

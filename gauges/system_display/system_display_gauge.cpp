@@ -8,7 +8,7 @@
 
 using namespace gauge;
 
-namespace ostrel {
+namespace system_display {
 
 constinit ModuleVariable groundElevation = variable(2);
 constinit ModuleVariable altitude = variable(73);
@@ -38,7 +38,8 @@ constinit IconElement spoilerArrows = icon({spoilerArrowsId, 0, 126, 0x17, after
 // The engine page: defined, but no list that the tree reaches names it.
 // Linked, its next list would put it between the background and the wheel
 // page; the list that holds it alone is named by nothing.
-constinit IconElement enginePage = icon({enginePageId, 0, 0, 0x7, afterBackground, failures}, 60, enginePageIndex, 1);
+constinit IconElement enginePage =
+    icon({enginePageId, 0, 0, 0x7, afterBackground, failures}, 60, enginePageIndex, 1);
 [[maybe_unused]] ElementHeader* const enginePageList[] = {&enginePage.header, nullptr};
 
 ElementHeader* elementCell[] = {&background.header, nullptr};
@@ -59,14 +60,14 @@ constinit StaticImageElement cruisePage = staticImage({cruisePageId, 0, 0, 0x7, 
 constinit IconElement doorPage = icon({doorPageId, 0, 0, 0x7, nullptr, failures}, 0, doorPageIndex, 1);
 // clang-format on
 
-}  // namespace ostrel
+}  // namespace system_display
 
-constinit GaugeHeader gaugeHeader = gaugeHeaderFor("Ostrel", ostrel::elementCell, 100);
+constinit GaugeHeader gaugeHeader = gaugeHeaderFor("Ostrel", system_display::elementCell, 100);
 
 constinit const GaugeParts gaugeParts = {
-    .mouseAreas = ostrel::mouseAreas,
+    .mouseAreas = system_display::mouseAreas,
     .bindAtInstall = {nullptr, 0},
-    .bindAtInitialize = variableList(ostrel::registeredVariables),
-    .refreshAtUpdate = variableList(ostrel::registeredVariables),
+    .bindAtInitialize = variableList(system_display::registeredVariables),
+    .refreshAtUpdate = variableList(system_display::registeredVariables),
     .finishUpdate = nullptr,
 };

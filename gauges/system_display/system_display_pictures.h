@@ -3,7 +3,7 @@
 // build lists in the module's resources what that program drew.
 #pragma once
 
-namespace ostrel {
+namespace system_display {
 
 inline constexpr int backgroundId = 255;
 inline constexpr int wheelPageFirstId = 4096;
@@ -14,4 +14,4 @@ inline constexpr int spoilerArrowsId = 4368;
 inline constexpr int enginePageId = 4384;
 inline constexpr int doorPageId = 4400;
 
-}  // namespace ostrel
+}  // namespace system_display

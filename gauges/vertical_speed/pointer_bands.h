@@ -8,7 +8,7 @@
 #include <array>
 #include <limits>
 
-namespace pelmar {
+namespace vertical_speed {
 
 // Rows first to last, inclusive, that the pointer line covers in its end
 // column; a pointer that is steeper than 45 degrees covers two rows there.
@@ -70,4 +70,4 @@ inline constexpr std::array<PointerBand, 26> pointerBands{{
 }};
 // clang-format on
 
-}  // namespace pelmar
+}  // namespace vertical_speed

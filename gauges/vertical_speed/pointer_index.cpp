@@ -5,7 +5,7 @@
 #include "pointer_bands.h"
 #include "vertical_speed.h"
 
-namespace pelmar {
+namespace vertical_speed {
 namespace {
 
 // The band whose range holds the rate; a rate that meets no band (not a
@@ -34,4 +34,4 @@ double GAUGE_CALL lowerPointerIndex(gauge::ModuleVariable* variable) {
     return bandPicture(-fpm);
 }
 
-}  // namespace pelmar
+}  // namespace vertical_speed

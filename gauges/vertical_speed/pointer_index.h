@@ -2,9 +2,9 @@
 
 #include "frame/records.h"
 
-namespace pelmar {
+namespace vertical_speed {
 
 double GAUGE_CALL upperPointerIndex(gauge::ModuleVariable* variable);
 double GAUGE_CALL lowerPointerIndex(gauge::ModuleVariable* variable);
 
-}  // namespace pelmar
+}  // namespace vertical_speed

@@ -8,7 +8,7 @@
 #include "vertical_speed.h"
 #include "vertical_speed_elements.h"
 
-namespace pelmar {
+namespace vertical_speed {
 namespace {
 
 constexpr double greenLowest = 31;
@@ -41,4 +41,4 @@ double GAUGE_CALL upperAmberReadout(double value) { return amber(upperAmberText,
 double GAUGE_CALL lowerGreenReadout(double value) { return green(lowerGreenText, descentHundreds(value)); }
 double GAUGE_CALL lowerAmberReadout(double value) { return amber(lowerAmberText, descentHundreds(value)); }
 
-}  // namespace pelmar
+}  // namespace vertical_speed

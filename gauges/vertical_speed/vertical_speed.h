@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace pelmar {
+namespace vertical_speed {
 
 inline constexpr int verticalSpeedToken = 65;
 
@@ -21,4 +21,4 @@ inline double feetPerMinute(double value) { return std::trunc(value * feetPerMin
 inline double climbHundreds(double value) { return std::trunc(value * feetPerMinutePerUnit * 0.01); }
 inline double descentHundreds(double value) { return std::trunc(value * feetPerMinutePerUnit * -0.01); }
 
-}  // namespace pelmar
+}  // namespace vertical_speed

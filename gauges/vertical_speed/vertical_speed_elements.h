@@ -3,11 +3,11 @@
 
 #include "frame/records.h"
 
-namespace pelmar {
+namespace vertical_speed {
 
 extern gauge::StringElement upperGreenText;
 extern gauge::StringElement upperAmberText;
 extern gauge::StringElement lowerGreenText;
 extern gauge::StringElement lowerAmberText;
 
-}  // namespace pelmar
+}  // namespace vertical_speed

@@ -12,7 +12,7 @@
 
 using namespace gauge;
 
-namespace pelmar {
+namespace vertical_speed {
 namespace {
 
 const FailureRecord failures[] = {{1, 3}, {0, 3}};
@@ -69,13 +69,13 @@ constinit StringElement lowerGreenText =
 constinit StringElement lowerAmberText =
     text({-1, 0, 109, 0x6, nullptr, failures}, readout(lowerAmberReadout, amber));
 
-}  // namespace pelmar
+}  // namespace vertical_speed
 
-constinit GaugeHeader gaugeHeader = gaugeHeaderFor("Lissend", pelmar::elementCell, 11);
+constinit GaugeHeader gaugeHeader = gaugeHeaderFor("Lissend", vertical_speed::elementCell, 11);
 
 // No registered variables, no last step of the update.
 constinit const GaugeParts gaugeParts = {
-    .mouseAreas = pelmar::mouseAreas,
+    .mouseAreas = vertical_speed::mouseAreas,
     .bindAtInstall = {nullptr, 0},
     .bindAtInitialize = {nullptr, 0},
     .refreshAtUpdate = {nullptr, 0},

@@ -4,11 +4,11 @@
 // in the module's resources what that program drew.
 #pragma once
 
-namespace pelmar {
+namespace vertical_speed {
 
 inline constexpr int backgroundId = 4096;
 inline constexpr int upperPointerFirstId = 8189;
 inline constexpr int lowerPointerFirstId = 12285;
 inline constexpr int idStep = 3;
 
-}  // namespace pelmar
+}  // namespace vertical_speed

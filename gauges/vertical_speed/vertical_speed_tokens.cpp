@@ -10,16 +10,16 @@ using enum ValueKind;
 
 constexpr TokenName names[] = {
     {.name = "vertical_speed",
-     .token = pelmar::verticalSpeedToken,
+     .token = vertical_speed::verticalSpeedToken,
      .kind = number,
      .meaning = "vertical speed, 1/256 m/s, positive climbing",
      .slider = SliderRange{-8000, 8000, 1, 1}},  // about -/+ 6,000 ft/min and the readouts' caps
     {.name = "vertical_speed_fpm",
-     .token = pelmar::verticalSpeedToken,
+     .token = vertical_speed::verticalSpeedToken,
      .kind = number,
      .meaning = "vertical speed in ft/min, given as token 65",
-     .toTokenUnit = 1.0 / pelmar::feetPerMinutePerUnit,
-     .readBack = pelmar::feetPerMinutePerUnit},
+     .toTokenUnit = 1.0 / vertical_speed::feetPerMinutePerUnit,
+     .readBack = vertical_speed::feetPerMinutePerUnit},
 };
 
 }  // namespace

@@ -316,7 +316,7 @@ TEST(HostileFloatState, SystemDisplayComputesAsInTheHostsOwn) {
 // ---- The navigation display: readouts that round, the first VOR's flag,
 // the heading scale and the pointers in both modes.
 
-using namespace vannick_test;
+using namespace navigation_display_test;
 
 Step values(std::string what, std::vector<std::pair<int, double>> settings,
             std::function<void(const host::Panel&)> check = nullptr) {

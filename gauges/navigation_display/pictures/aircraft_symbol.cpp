@@ -2,7 +2,7 @@
 
 #include "nd_colours.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 struct Bar {
@@ -26,4 +26,4 @@ paint::Canvas paintAircraftSymbol() {
     return symbol;
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -4,7 +4,7 @@
 
 #include "paint_canvas.h"
 
-namespace vannick {
+namespace navigation_display {
 
 inline constexpr int aircraftSymbolSize = 20;
 // The fuselage's left column; it covers this column and the next.
@@ -13,4 +13,4 @@ inline constexpr int fuselageColumn = 9;
 void drawAircraftSymbol(paint::Canvas& canvas, int left, int top);
 paint::Canvas paintAircraftSymbol();
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -5,7 +5,7 @@
 #include "nd_geometry.h"
 #include "shapes.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 paint::Canvas drawArcLines() {
@@ -28,4 +28,4 @@ const paint::Canvas& arcLines() {
     return lines;
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -5,11 +5,11 @@
 
 #include "paint_canvas.h"
 
-namespace vannick {
+namespace navigation_display {
 
 // A screen-sized canvas, transparent but for the solid compass arc and the
 // dashed range arcs. It is mirror-symmetric about the arc centre's column,
 // as the two corner masks are mirror images of each other.
 const paint::Canvas& arcLines();
 
-}  // namespace vannick
+}  // namespace navigation_display

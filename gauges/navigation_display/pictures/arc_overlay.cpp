@@ -2,12 +2,12 @@
 
 #include "aircraft_symbol.h"
 #include "arc_lines.h"
+#include "navigation_display_screen.h"
 #include "nd_colours.h"
 #include "nd_geometry.h"
-#include "navigation_display_screen.h"
 #include "shapes.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 using paint::Canvas;
@@ -50,4 +50,4 @@ Canvas paintLeftCornerMask() {
 
 Canvas paintRightCornerMask() { return paintLeftCornerMask().flippedHorizontally(); }
 
-}  // namespace vannick
+}  // namespace navigation_display

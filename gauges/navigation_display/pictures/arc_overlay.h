@@ -6,10 +6,10 @@
 
 #include "paint_canvas.h"
 
-namespace vannick {
+namespace navigation_display {
 
 paint::Canvas paintArcOverlay();
 paint::Canvas paintLeftCornerMask();
 paint::Canvas paintRightCornerMask();
 
-}  // namespace vannick
+}  // namespace navigation_display

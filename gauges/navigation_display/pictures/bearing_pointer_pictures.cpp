@@ -4,7 +4,7 @@
 #include "shapes.h"
 #include "stroke.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 using paint::Canvas;
@@ -89,4 +89,4 @@ Canvas paintRosePointer(PointerStyle style) {
     return pointer;
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -8,7 +8,7 @@
 
 #include "paint_canvas.h"
 
-namespace vannick {
+namespace navigation_display {
 
 enum class PointerStyle { vor1, vor2, adf };
 
@@ -24,4 +24,4 @@ inline constexpr int rosePointerLength = 125;
 inline constexpr int rosePointerEndLength = 34;
 paint::Canvas paintRosePointer(PointerStyle style);
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -8,7 +8,7 @@
 #include "shapes.h"
 #include "turned_text.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 using paint::Canvas;
@@ -50,4 +50,4 @@ Canvas paintCompassCard() {
     return card;
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -6,7 +6,7 @@
 
 #include "paint_canvas.h"
 
-namespace vannick {
+namespace navigation_display {
 
 inline constexpr int compassCardSize = 161;
 inline constexpr int compassCardCentre = 80;  // pixel (80, 80)
@@ -21,4 +21,4 @@ std::string cardLabelText(int degrees);
 
 paint::Canvas paintCompassCard();
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -3,7 +3,7 @@
 #include "nd_colours.h"
 #include "shapes.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 using paint::Canvas;
@@ -55,4 +55,4 @@ Canvas paintDeviationScale() {
     return scale;
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -6,7 +6,7 @@
 
 #include "paint_canvas.h"
 
-namespace vannick {
+namespace navigation_display {
 
 enum class CourseColour { cyan, magenta };
 
@@ -38,4 +38,4 @@ inline constexpr int deviationScaleHeight = 4;
 inline constexpr int deviationRingLefts[] = {0, 15, 44, 59};
 paint::Canvas paintDeviationScale();
 
-}  // namespace vannick
+}  // namespace navigation_display

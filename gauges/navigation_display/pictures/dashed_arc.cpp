@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 constexpr double dashAndGap = 8;  // pixels along the circle
@@ -34,4 +34,4 @@ void strokeDashedArc(paint::Canvas& canvas, paint::Point centre, double radius, 
     strokeDashes(canvas, centre, radius, halfSector, colour);
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

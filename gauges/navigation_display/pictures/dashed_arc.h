@@ -7,7 +7,7 @@
 #include "paint_canvas.h"
 #include "shapes.h"
 
-namespace vannick {
+namespace navigation_display {
 
 void strokeDashedCircle(paint::Canvas& canvas, paint::Point centre, double radius, paint::Rgb colour);
 
@@ -16,4 +16,4 @@ void strokeDashedCircle(paint::Canvas& canvas, paint::Point centre, double radiu
 void strokeDashedArc(paint::Canvas& canvas, paint::Point centre, double radius, double halfSector,
                      paint::Rgb colour);
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -6,7 +6,7 @@
 #include "nd_colours.h"
 #include "nd_text.h"
 
-namespace vannick {
+namespace navigation_display {
 
 paint::Canvas paintHeadingLabel(int tens) {
     if (tens < 0 || tens >= headingLabelCount)
@@ -19,4 +19,4 @@ paint::Canvas paintHeadingLabel(int tens) {
     return label;
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

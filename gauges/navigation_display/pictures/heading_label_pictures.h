@@ -4,7 +4,7 @@
 
 #include "paint_canvas.h"
 
-namespace vannick {
+namespace navigation_display {
 
 inline constexpr int headingLabelWidth = 9;
 inline constexpr int headingLabelHeight = 13;
@@ -19,4 +19,4 @@ inline constexpr int numberRows = 7;
 // `tens` is 0 to 35: the label of 10 x tens degrees.
 paint::Canvas paintHeadingLabel(int tens);
 
-}  // namespace vannick
+}  // namespace navigation_display

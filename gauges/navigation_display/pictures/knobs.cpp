@@ -3,7 +3,7 @@
 #include "nd_colours.h"
 #include "shapes.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 using paint::Canvas;
@@ -45,4 +45,4 @@ Canvas paintModeKnob() {
     return knob;
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

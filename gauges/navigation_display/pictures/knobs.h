@@ -5,7 +5,7 @@
 
 #include "paint_canvas.h"
 
-namespace vannick {
+namespace navigation_display {
 
 inline constexpr int selectorKnobWidth = 21;
 inline constexpr int selectorKnobHeight = 11;
@@ -16,4 +16,4 @@ enum class Lever { left, right };
 paint::Canvas paintSelectorKnob(Lever lever);
 paint::Canvas paintModeKnob();
 
-}  // namespace vannick
+}  // namespace navigation_display

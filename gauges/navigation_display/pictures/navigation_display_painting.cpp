@@ -14,7 +14,7 @@
 #include "source_panel_pictures.h"
 #include "wind_arrow.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 using paint::Canvas;
@@ -62,7 +62,6 @@ const PictureSource pictureSources[] = {
 
 }  // namespace
 
-
 std::vector<paint::NumberedPicture> paintAllPictures() {
     std::vector<paint::NumberedPicture> pictures;
     for (const PictureSource& source : pictureSources) pictures.push_back({source.id, source.paint()});
@@ -73,4 +72,4 @@ std::vector<paint::NumberedPicture> paintAllPictures() {
     return pictures;
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

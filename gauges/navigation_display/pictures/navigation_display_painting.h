@@ -7,9 +7,9 @@
 #include "paint_canvas.h"
 #include "picture_folder.h"
 
-namespace vannick {
+namespace navigation_display {
 
 // In id order.
 std::vector<paint::NumberedPicture> paintAllPictures();
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -4,7 +4,7 @@
 #include "nd_geometry.h"
 #include "shapes.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 // Distance, in rows or columns, from a pixel to the centre of the rounding
@@ -39,4 +39,4 @@ paint::Canvas paintScreen() {
     return screen;
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -4,7 +4,7 @@
 
 #include "paint_canvas.h"
 
-namespace vannick {
+namespace navigation_display {
 
 paint::Canvas paintScreen();
 
@@ -14,4 +14,4 @@ paint::Canvas paintScreen();
 // corners exactly.
 void cutScreenCorners(paint::Canvas& canvas, int screenTop);
 
-}  // namespace vannick
+}  // namespace navigation_display

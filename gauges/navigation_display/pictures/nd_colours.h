@@ -4,7 +4,7 @@
 
 #include "paint_canvas.h"
 
-namespace vannick {
+namespace navigation_display {
 
 // The screen, the arc overlay and the corner masks cover with the toolkit's
 // near-black; the deviation bars' windows with a darker one of their own.
@@ -29,4 +29,4 @@ inline constexpr paint::Rgb modeKnobRim{136, 136, 136};
 inline constexpr paint::Rgb modeKnobFace{204, 204, 204};
 inline constexpr paint::Rgb modeKnobGroove{56, 56, 56};
 
-}  // namespace vannick
+}  // namespace navigation_display

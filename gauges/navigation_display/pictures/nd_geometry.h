@@ -4,7 +4,7 @@
 
 #include "shapes.h"
 
-namespace vannick {
+namespace navigation_display {
 
 inline constexpr int screenWidth = 189;
 inline constexpr int screenHeight = 181;
@@ -40,4 +40,4 @@ inline constexpr paint::Point maskEdgeBottom{39, 52};
 // about this point.
 inline constexpr paint::Point roseCentre{92, 99};
 
-}  // namespace vannick
+}  // namespace navigation_display

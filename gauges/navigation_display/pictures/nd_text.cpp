@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vannick {
+namespace navigation_display {
 
 const paint::PixelFont& ndFont() {
     static const paint::PixelFont font("5x7.pcf.gz");
@@ -23,4 +23,4 @@ void drawTextCentred(paint::Canvas& canvas, int x, int y, int width, int height,
     ndFont().draw(canvas, pen.x, pen.baseline, text, colour);
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -8,7 +8,7 @@
 #include "paint_canvas.h"
 #include "pixel_font.h"
 
-namespace vannick {
+namespace navigation_display {
 
 const paint::PixelFont& ndFont();
 
@@ -25,4 +25,4 @@ Pen centredPen(std::string_view text, int x, int y, int width, int height);
 void drawTextCentred(paint::Canvas& canvas, int x, int y, int width, int height, std::string_view text,
                      paint::Rgb colour);
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "contact_sheet.h"
-#include "screen_compositions.h"
 #include "navigation_display_painting.h"
 #include "picture_folder.h"
+#include "screen_compositions.h"
 
 namespace {
 
-using namespace vannick;
+using namespace navigation_display;
 
 std::vector<int> headingLabelIds(int firstTens, int lastTens) {
     std::vector<int> ids;

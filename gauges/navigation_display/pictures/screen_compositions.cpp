@@ -1,10 +1,10 @@
 #include "screen_compositions.h"
 
+#include "navigation_display_painting.h"
 #include "nd_geometry.h"
 #include "turned_picture.h"
-#include "navigation_display_painting.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 using paint::Canvas;
@@ -56,4 +56,4 @@ Canvas composeRoseMode(const PicturesById& pictures) {
     return screen;
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

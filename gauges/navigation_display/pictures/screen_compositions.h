@@ -7,7 +7,7 @@
 
 #include "paint_canvas.h"
 
-namespace vannick {
+namespace navigation_display {
 
 using PicturesById = std::map<int, paint::Canvas>;
 
@@ -21,4 +21,4 @@ paint::Canvas composeArcMode(const PicturesById& pictures);
 // and the aircraft symbol.
 paint::Canvas composeRoseMode(const PicturesById& pictures);
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -8,7 +8,7 @@
 #include "shapes.h"
 #include "stroke.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 using paint::Canvas;
@@ -67,4 +67,4 @@ Canvas paintSourceSymbol(SourceSymbol symbol) {
     return picture;
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -4,7 +4,7 @@
 
 #include "paint_canvas.h"
 
-namespace vannick {
+namespace navigation_display {
 
 inline constexpr int sourceLabelWidth = 24;
 inline constexpr int sourceLabelHeight = 8;
@@ -17,4 +17,4 @@ paint::Canvas paintSourceLabel(SourceLabel label);
 enum class SourceSymbol { vor1, adf, vor2 };
 paint::Canvas paintSourceSymbol(SourceSymbol symbol);
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -7,10 +7,10 @@
 #include "paint_canvas.h"
 #include "shapes.h"
 
-namespace vannick {
+namespace navigation_display {
 
 inline void stroke(paint::Canvas& canvas, std::initializer_list<paint::Point> points, paint::Rgb colour) {
     paint::drawPolyline(canvas, std::span<const paint::Point>(points.begin(), points.size()), colour);
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 int nearest(double value) { return int(std::floor(value + 0.5)); }
@@ -41,4 +41,4 @@ void overlayTurned(paint::Canvas& canvas, const paint::Canvas& picture, Pixel pi
         }
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -7,7 +7,7 @@
 
 #include "paint_canvas.h"
 
-namespace vannick {
+namespace navigation_display {
 
 struct Pixel {
     int x;
@@ -21,4 +21,4 @@ struct Pixel {
 void overlayTurned(paint::Canvas& canvas, const paint::Canvas& picture, Pixel pivot, Pixel target,
                    double degrees);
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -9,7 +9,7 @@
 #include "nd_text.h"
 #include "shapes.h"
 
-namespace vannick {
+namespace navigation_display {
 namespace {
 
 using paint::Canvas;
@@ -79,4 +79,4 @@ void drawTurnedText(Canvas& canvas, std::string_view text, Pixel centre, double 
     for (const auto& [from, to] : strokesOf(set.ink)) paint::drawLine(canvas, place(from), place(to), colour);
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

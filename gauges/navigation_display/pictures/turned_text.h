@@ -11,7 +11,7 @@
 #include "paint_canvas.h"
 #include "turned_picture.h"
 
-namespace vannick {
+namespace navigation_display {
 
 // The text with its ink centred on the pixel `centre` (leaning left and up
 // by half a pixel where the ink's width or height is even), turned
@@ -19,4 +19,4 @@ namespace vannick {
 void drawTurnedText(paint::Canvas& canvas, std::string_view text, Pixel centre, double degrees,
                     paint::Rgb colour);
 
-}  // namespace vannick
+}  // namespace navigation_display

@@ -2,7 +2,7 @@
 
 #include "nd_colours.h"
 
-namespace vannick {
+namespace navigation_display {
 
 paint::Canvas paintWindArrow() {
     paint::Canvas arrow(windArrowWidth, windArrowHeight);
@@ -13,4 +13,4 @@ paint::Canvas paintWindArrow() {
     return arrow;
 }
 
-}  // namespace vannick
+}  // namespace navigation_display

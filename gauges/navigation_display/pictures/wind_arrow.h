@@ -4,7 +4,7 @@
 
 #include "paint_canvas.h"
 
-namespace vannick {
+namespace navigation_display {
 
 inline constexpr int windArrowWidth = 5;
 inline constexpr int windArrowHeight = 12;
@@ -12,4 +12,4 @@ inline constexpr int windArrowHeadRows = 3;
 
 paint::Canvas paintWindArrow();
 
-}  // namespace vannick
+}  // namespace navigation_display

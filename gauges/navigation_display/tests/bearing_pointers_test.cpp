@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace vannick_test;
+using namespace navigation_display_test;
 
 struct FirstVorCase {
     double heading;

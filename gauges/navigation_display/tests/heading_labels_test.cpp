@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace vannick_test;
+using namespace navigation_display_test;
 
 double labelValue(int label) { return label == 35 ? -10.0 : 10.0 * label; }
 

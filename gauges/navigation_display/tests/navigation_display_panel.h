@@ -7,7 +7,7 @@
 
 #include "host/panel/panel.h"
 
-namespace vannick_test {
+namespace navigation_display_test {
 
 // Tree indexes of the display's elements.
 enum Row : std::size_t {
@@ -114,4 +114,4 @@ struct Display {
     host::Panel panel;
 };
 
-}  // namespace vannick_test
+}  // namespace navigation_display_test

@@ -1,5 +1,3 @@
-#include "navigation_display_painting.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include "bitmap_writer.h"
 #include "built_pictures.h"
 #include "canvas_compare.h"
+#include "navigation_display_painting.h"
 #include "nd_colours.h"
 #include "pixel_font.h"
 
@@ -21,7 +20,7 @@ namespace {
 
 using paint::Canvas;
 using paint::Rgb;
-using namespace vannick;
+using namespace navigation_display;
 
 // The colours the display's pictures are described with.
 constexpr Rgb none{0, 0, 0};
@@ -149,7 +148,8 @@ std::map<int, paint_test::PictureSize> expectedSizes() {
 TEST(VannickPictures, BuiltBitmapsAreTheListedIdsIn8BitsAtTheirSizes) {
     const std::map<int, paint_test::PictureSize> sizes = expectedSizes();
     ASSERT_EQ(sizes.size(), 68u);
-    paint_test::expectBuiltPictures(NAVIGATION_DISPLAY_PICTURES_DIR, NAVIGATION_DISPLAY_RESOURCE_SCRIPT, sizes, pictures());
+    paint_test::expectBuiltPictures(NAVIGATION_DISPLAY_PICTURES_DIR, NAVIGATION_DISPLAY_RESOURCE_SCRIPT,
+                                    sizes, pictures());
 }
 
 TEST(VannickPictures, PaintingAgainGivesTheSameFiles) {

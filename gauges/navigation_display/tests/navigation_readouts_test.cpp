@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace vannick_test;
+using namespace navigation_display_test;
 
 constexpr std::size_t topRightTexts[] = {identReadout, courseReadout, distanceReadout, distanceUnit,
                                          timeReadout};

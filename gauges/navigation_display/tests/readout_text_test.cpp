@@ -43,7 +43,7 @@ TEST(ReadoutText, NumbersInRoomsTooSmallForTheirDashes) {
     };
     for (const Case& c : cases) {
         Readout readout(c.room);
-        vannick::writeNumber(readout.element, c.format, c.value);
+        navigation_display::writeNumber(readout.element, c.format, c.value);
         EXPECT_EQ(readout.text(), c.text) << "room " << c.room << ", " << c.value;
         EXPECT_TRUE(readout.keptToItsRoom()) << "room " << c.room << ", " << c.value;
     }
@@ -51,19 +51,20 @@ TEST(ReadoutText, NumbersInRoomsTooSmallForTheirDashes) {
 
 TEST(ReadoutText, TextsShorterThanTheirRoomAndIdentifiersLongerThanFifteen) {
     Readout unit(8);
-    vannick::writeText(unit.element, "NM");
+    navigation_display::writeText(unit.element, "NM");
     EXPECT_EQ(unit.text(), "NM");
     EXPECT_TRUE(unit.keptToItsRoom());
 
-    for (const auto printer : {vannick::Printer::runtimeSprintf, vannick::Printer::user32Wsprintf}) {
+    for (const auto printer :
+         {navigation_display::Printer::runtimeSprintf, navigation_display::Printer::user32Wsprintf}) {
         Readout wide(20);
-        vannick::writeIdentifier(wide.element, "ABCDEFGHIJKLMNOPQR", printer);
+        navigation_display::writeIdentifier(wide.element, "ABCDEFGHIJKLMNOPQR", printer);
         EXPECT_EQ(wide.text(), "ABCDEFGHIJKLMNO");  // an identifier is read to fifteen characters at most
         EXPECT_TRUE(wide.keptToItsRoom());
-        vannick::writeIdentifier(wide.element, "AB", printer);
+        navigation_display::writeIdentifier(wide.element, "AB", printer);
         EXPECT_EQ(wide.text(), "  AB");
         Readout none(0);
-        vannick::writeIdentifier(none.element, "KLO", printer);
+        navigation_display::writeIdentifier(none.element, "KLO", printer);
         EXPECT_EQ(none.text(), "");
         EXPECT_TRUE(none.keptToItsRoom());
     }

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "panel_inspection.h"
 #include "navigation_display_panel.h"
+#include "panel_inspection.h"
 
 namespace {
 
-using namespace vannick_test;
+using namespace navigation_display_test;
 
 struct Row {
     int kind;

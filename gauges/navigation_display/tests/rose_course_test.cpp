@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace vannick_test;
+using namespace navigation_display_test;
 
 // A display switched to rose mode, with the first VOR giving data.
 struct RoseDisplay : Display {
@@ -142,7 +142,7 @@ TEST(Deviation, PassedOnUnclippedToBothBarsWithNoUpDownShift) {
     RoseDisplay display;
     for (const double deviation : {0.0, 63.5, -127.0, 127.0, 500.0, -1000.25}) {
         SCOPED_TRACE(testing::Message() << "deviation " << deviation);
-        display.set(vannick_test::deviation, deviation);
+        display.set(navigation_display_test::deviation, deviation);
         display.frame();
         for (const std::size_t row : {cyanBar, magentaBar}) {
             const auto& bar = display.panel.element(row);

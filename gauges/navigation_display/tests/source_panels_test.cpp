@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace vannick_test;
+using namespace navigation_display_test;
 
 constexpr std::uint32_t white = 0xFFFFFF, green = 0x00FF00;
 const double notANumber = std::nan("");

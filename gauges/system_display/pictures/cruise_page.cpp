@@ -5,10 +5,10 @@
 #include "data_strip.h"
 #include "ecam_colours.h"
 #include "ecam_text.h"
-#include "system_display_screen.h"
 #include "shapes.h"
+#include "system_display_screen.h"
 
-namespace ostrel {
+namespace system_display {
 namespace {
 
 using paint::Canvas;
@@ -95,4 +95,4 @@ Canvas paintCruisePage() {
     return page;
 }
 
-}  // namespace ostrel
+}  // namespace system_display

@@ -3,7 +3,7 @@
 #include "ecam_colours.h"
 #include "ecam_text.h"
 
-namespace ostrel {
+namespace system_display {
 namespace {
 
 // The strip's three blocks, each a label column and a value column; the
@@ -39,4 +39,4 @@ void drawDataStrip(paint::Canvas& page) {
     print(page, font, gw + valueOffset, secondBaseline, {{"XX", amber}, {" ", white}, {"%", cyan}});
 }
 
-}  // namespace ostrel
+}  // namespace system_display

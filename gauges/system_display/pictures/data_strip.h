@@ -4,11 +4,11 @@
 
 #include "paint_canvas.h"
 
-namespace ostrel {
+namespace system_display {
 
 // The strip takes the rows from here to the bottom of the screen.
 inline constexpr int dataStripTop = 166;
 
 void drawDataStrip(paint::Canvas& page);
 
-}  // namespace ostrel
+}  // namespace system_display

@@ -6,7 +6,7 @@
 #include "ecam_colours.h"
 #include "ecam_text.h"
 
-namespace ostrel {
+namespace system_display {
 namespace {
 
 using paint::Point;
@@ -48,4 +48,4 @@ void drawDial(paint::Canvas& page, const Dial& dial) {
                  {{dial.highNumber, white}});
 }
 
-}  // namespace ostrel
+}  // namespace system_display

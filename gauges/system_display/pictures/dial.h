@@ -8,7 +8,7 @@
 #include "paint_canvas.h"
 #include "shapes.h"
 
-namespace ostrel {
+namespace system_display {
 
 struct Dial {
     paint::Point centre;
@@ -20,4 +20,4 @@ struct Dial {
 
 void drawDial(paint::Canvas& page, const Dial& dial);
 
-}  // namespace ostrel
+}  // namespace system_display

@@ -5,7 +5,7 @@
 
 #include "paint_canvas.h"
 
-namespace ostrel {
+namespace system_display {
 
 inline constexpr paint::Rgb white{255, 255, 255};
 inline constexpr paint::Rgb green{0, 232, 0};
@@ -13,4 +13,4 @@ inline constexpr paint::Rgb amber{255, 160, 0};
 inline constexpr paint::Rgb cyan{0, 216, 255};
 inline constexpr paint::Rgb red{255, 32, 32};
 
-}  // namespace ostrel
+}  // namespace system_display

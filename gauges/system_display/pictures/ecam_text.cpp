@@ -3,7 +3,7 @@
 #include "ecam_colours.h"
 #include "shapes.h"
 
-namespace ostrel {
+namespace system_display {
 namespace {
 
 using paint::Canvas;
@@ -90,4 +90,4 @@ void printTitleCentred(Canvas& canvas, int centre, int baseline, std::string_vie
     printTitle(canvas, centre - titleFont().advance(title) / 2, baseline, title);
 }
 
-}  // namespace ostrel
+}  // namespace system_display

@@ -9,7 +9,7 @@
 #include "paint_canvas.h"
 #include "pixel_font.h"
 
-namespace ostrel {
+namespace system_display {
 
 // The degree sign is Latin-1 0xB0, which the misc-fixed fonts carry.
 inline constexpr std::string_view degreeSign = "\xB0";
@@ -40,4 +40,4 @@ int printRight(paint::Canvas& canvas, const paint::PixelFont& font, int right, i
 void printTitle(paint::Canvas& canvas, int x, int baseline, std::string_view title);
 void printTitleCentred(paint::Canvas& canvas, int centre, int baseline, std::string_view title);
 
-}  // namespace ostrel
+}  // namespace system_display

@@ -8,7 +8,7 @@
 #include "ecam_text.h"
 #include "system_display_screen.h"
 
-namespace ostrel {
+namespace system_display {
 namespace {
 
 using paint::Canvas;
@@ -53,4 +53,4 @@ Canvas paintEnginePage() {
     return page;
 }
 
-}  // namespace ostrel
+}  // namespace system_display

@@ -4,8 +4,8 @@
 
 #include "paint_canvas.h"
 
-namespace ostrel {
+namespace system_display {
 
 paint::Canvas paintEnginePage();
 
-}  // namespace ostrel
+}  // namespace system_display

@@ -4,7 +4,7 @@
 #include "ecam_text.h"
 #include "shapes.h"
 
-namespace ostrel {
+namespace system_display {
 namespace {
 
 using paint::Canvas;
@@ -91,4 +91,4 @@ void drawGears(Canvas& page, const GearPicture& picture) {
     for (const GearPlace& gear : {nose, leftMain, rightMain}) drawGear(page, gear, picture);
 }
 
-}  // namespace ostrel
+}  // namespace system_display

@@ -6,7 +6,7 @@
 
 #include "paint_canvas.h"
 
-namespace ostrel {
+namespace system_display {
 
 // The rows in which the seven wheel pictures differ.
 inline constexpr int gearAreaTop = 22;
@@ -29,4 +29,4 @@ std::array<GearPicture, 7> gearPictures();
 // All three gears as one picture shows them, inside the gear area.
 void drawGears(paint::Canvas& page, const GearPicture& picture);
 
-}  // namespace ostrel
+}  // namespace system_display

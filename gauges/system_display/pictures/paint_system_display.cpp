@@ -17,19 +17,22 @@ int main(int argc, char** argv) {
     }
     try {
         const std::filesystem::path folder = argv[1];
-        const std::vector<paint::NumberedPicture> pictures = ostrel::paintAllPictures();
+        const std::vector<paint::NumberedPicture> pictures = system_display::paintAllPictures();
         paint::writePictureFolder(folder, pictures);
         // The wheel pictures in two rows; the background, the other pages and
         // the arrows in the next; last, the gear-down wheel page as the
         // screen shows it with the arrows laid over it.
         std::vector<paint::SheetRow> sheet(4);
-        paint::Canvas screen = ostrel::paintBackground();
+        paint::Canvas screen = system_display::paintBackground();
         for (const auto& [id, picture] : pictures) {
-            const bool wheel = id >= ostrel::wheelPageFirstId && id < ostrel::cruisePageId;
-            const std::size_t row = wheel ? (id < ostrel::wheelPageFirstId + 4 * ostrel::idStep ? 0 : 1) : 2;
+            const bool wheel = id >= system_display::wheelPageFirstId && id < system_display::cruisePageId;
+            const std::size_t row =
+                wheel ? (id < system_display::wheelPageFirstId + 4 * system_display::idStep ? 0 : 1) : 2;
             sheet[row].push_back({std::to_string(id), picture});
-            if (id == ostrel::wheelPageFirstId + 6 * ostrel::idStep) screen.overlay(picture, 0, 0);
-            if (id == ostrel::spoilerArrowsId) screen.overlay(picture, 0, ostrel::spoilerArrowsTop);
+            if (id == system_display::wheelPageFirstId + 6 * system_display::idStep)
+                screen.overlay(picture, 0, 0);
+            if (id == system_display::spoilerArrowsId)
+                screen.overlay(picture, 0, system_display::spoilerArrowsTop);
         }
         sheet[3].push_back({"255 + 4114 + 4368", screen});
         paint::writeContactSheet(folder / "contact_sheet.png", sheet);

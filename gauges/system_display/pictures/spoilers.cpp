@@ -5,7 +5,7 @@
 #include "ecam_colours.h"
 #include "system_display_screen.h"
 
-namespace ostrel {
+namespace system_display {
 namespace {
 
 constexpr int tipRow = 146;   // outermost marks
@@ -51,4 +51,4 @@ void drawSpoilerArrows(paint::Canvas& canvas, int top) {
     }
 }
 
-}  // namespace ostrel
+}  // namespace system_display

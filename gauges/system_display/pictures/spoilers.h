@@ -7,7 +7,7 @@
 
 #include "paint_canvas.h"
 
-namespace ostrel {
+namespace system_display {
 
 // A mark covers the columns left to left + markWidth - 1 of one row.
 struct SpoilerMark {
@@ -25,4 +25,4 @@ void drawSpoilerMarks(paint::Canvas& canvas, int top);
 // An arrow pointing up whose base rests on the row just above each mark.
 void drawSpoilerArrows(paint::Canvas& canvas, int top);
 
-}  // namespace ostrel
+}  // namespace system_display

@@ -3,11 +3,11 @@
 #include "cruise_page.h"
 #include "door_page.h"
 #include "engine_page.h"
-#include "system_display_screen.h"
 #include "spoilers.h"
+#include "system_display_screen.h"
 #include "wheel_page.h"
 
-namespace ostrel {
+namespace system_display {
 
 paint::Canvas paintBackground() {
     paint::Canvas background(screenSize, screenSize);
@@ -36,4 +36,4 @@ std::vector<paint::NumberedPicture> paintAllPictures() {
     return pictures;
 }
 
-}  // namespace ostrel
+}  // namespace system_display

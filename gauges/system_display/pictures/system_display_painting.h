@@ -7,8 +7,7 @@
 #include "picture_folder.h"
 #include "system_display_pictures.h"
 
-namespace ostrel {
-
+namespace system_display {
 
 // The spoiler arrows picture covers these screen rows of the wheel page.
 inline constexpr int spoilerArrowsTop = 126;
@@ -23,4 +22,4 @@ paint::Canvas paintSpoilerArrows();
 // In id order.
 std::vector<paint::NumberedPicture> paintAllPictures();
 
-}  // namespace ostrel
+}  // namespace system_display

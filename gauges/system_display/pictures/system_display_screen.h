@@ -2,9 +2,9 @@
 // all-black background picture.
 #pragma once
 
-namespace ostrel {
+namespace system_display {
 
 inline constexpr int screenSize = 189;
 inline constexpr int screenCentre = screenSize / 2;  // column 94
 
-}  // namespace ostrel
+}  // namespace system_display

@@ -7,10 +7,10 @@
 #include "ecam_colours.h"
 #include "ecam_text.h"
 #include "landing_gear.h"
-#include "system_display_screen.h"
 #include "spoilers.h"
+#include "system_display_screen.h"
 
-namespace ostrel {
+namespace system_display {
 namespace {
 
 using paint::Canvas;
@@ -71,4 +71,4 @@ Canvas paintWheelPage(int picture) {
     return page;
 }
 
-}  // namespace ostrel
+}  // namespace system_display

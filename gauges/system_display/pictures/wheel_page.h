@@ -4,11 +4,11 @@
 
 #include "paint_canvas.h"
 
-namespace ostrel {
+namespace system_display {
 
 inline constexpr int wheelPictureCount = 7;
 
 // Picture k (0 to 6) of the wheel page icon.
 paint::Canvas paintWheelPage(int picture);
 
-}  // namespace ostrel
+}  // namespace system_display

@@ -1,5 +1,3 @@
-#include "system_display_painting.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,13 +12,14 @@
 #include "ecam_colours.h"
 #include "landing_gear.h"
 #include "spoilers.h"
+#include "system_display_painting.h"
 #include "wheel_page.h"
 
 namespace {
 
 using paint::Canvas;
 using paint::Rgb;
-using namespace ostrel;
+using namespace system_display;
 
 constexpr int wheelIds[] = {4096, 4099, 4102, 4105, 4108, 4111, 4114};
 constexpr int pageIds[] = {4096, 4099, 4102, 4105, 4108, 4111, 4114, 4352, 4384, 4400};
@@ -214,7 +213,8 @@ TEST(OstrelPictures, BuiltBitmapsAreTheListedIdsIn8BitsAtTheirSizes) {
         {255, {189, 189}},  {4096, {189, 189}}, {4099, {189, 189}}, {4102, {189, 189}},
         {4105, {189, 189}}, {4108, {189, 189}}, {4111, {189, 189}}, {4114, {189, 189}},
         {4352, {189, 189}}, {4368, {189, 40}},  {4384, {189, 189}}, {4400, {189, 189}}};
-    paint_test::expectBuiltPictures(SYSTEM_DISPLAY_PICTURES_DIR, SYSTEM_DISPLAY_RESOURCE_SCRIPT, sizes, pictures());
+    paint_test::expectBuiltPictures(SYSTEM_DISPLAY_PICTURES_DIR, SYSTEM_DISPLAY_RESOURCE_SCRIPT, sizes,
+                                    pictures());
 }
 
 TEST(OstrelPictures, PaintingAgainGivesTheSameFiles) {

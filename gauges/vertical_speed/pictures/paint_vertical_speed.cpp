@@ -17,11 +17,13 @@ int main(int argc, char** argv) {
     }
     try {
         const std::filesystem::path folder = argv[1];
-        const std::vector<paint::NumberedPicture> pictures = pelmar::paintAllPictures();
+        const std::vector<paint::NumberedPicture> pictures = vertical_speed::paintAllPictures();
         paint::writePictureFolder(folder, pictures);
         std::vector<paint::SheetRow> sheet(3);
         for (const auto& [id, picture] : pictures) {
-            const std::size_t row = id == pelmar::backgroundId ? 0 : id < pelmar::lowerPointerFirstId ? 1 : 2;
+            const std::size_t row = id == vertical_speed::backgroundId         ? 0
+                                    : id < vertical_speed::lowerPointerFirstId ? 1
+                                                                               : 2;
             sheet[row].push_back({std::to_string(id), picture});
         }
         paint::writeContactSheet(folder / "contact_sheet.png", sheet);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace pelmar {
+namespace vertical_speed {
 namespace {
 
 constexpr int zero = 59;
@@ -41,4 +41,4 @@ void paintScale(paint::Canvas& canvas, int firstRow, ScaleGreys greys) {
     }
 }
 
-}  // namespace pelmar
+}  // namespace vertical_speed

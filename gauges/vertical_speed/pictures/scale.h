@@ -6,7 +6,7 @@
 
 #include "paint_canvas.h"
 
-namespace pelmar {
+namespace vertical_speed {
 
 inline constexpr int stripWidth = 11;
 inline constexpr int gaugeHeight = 119;
@@ -24,4 +24,4 @@ int tickLengthAt(int row);
 // Paints gauge rows firstRow, firstRow + 1, ... onto canvas rows 0, 1, ...
 void paintScale(paint::Canvas& canvas, int firstRow, ScaleGreys greys);
 
-}  // namespace pelmar
+}  // namespace vertical_speed

@@ -8,7 +8,7 @@
 #include "scale.h"
 #include "shapes.h"
 
-namespace pelmar {
+namespace vertical_speed {
 namespace {
 
 using paint::Canvas;
@@ -138,4 +138,4 @@ std::vector<paint::NumberedPicture> paintAllPictures() {
     return pictures;
 }
 
-}  // namespace pelmar
+}  // namespace vertical_speed

@@ -9,7 +9,7 @@
 #include "pointer_bands.h"
 #include "vertical_speed_pictures.h"
 
-namespace pelmar {
+namespace vertical_speed {
 
 inline constexpr int pointerPictureHeight = 59;
 
@@ -32,4 +32,4 @@ paint::Canvas paintLowerPointer(int picture);
 // Background first, then upper pictures 0..27, then lower pictures 0..27.
 std::vector<paint::NumberedPicture> paintAllPictures();
 
-}  // namespace pelmar
+}  // namespace vertical_speed

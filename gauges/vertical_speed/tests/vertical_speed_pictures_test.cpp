@@ -1,5 +1,3 @@
-#include "vertical_speed_painting.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,12 +10,13 @@
 #include "canvas_compare.h"
 #include "resource_script.h"
 #include "scale.h"
+#include "vertical_speed_painting.h"
 
 namespace {
 
 using paint::Canvas;
 using paint::Rgb;
-using namespace pelmar;
+using namespace vertical_speed;
 
 constexpr Rgb backgroundGrey{81, 81, 81}, backgroundTick{203, 203, 203};
 constexpr Rgb dimGrey{73, 73, 73}, dimTick{195, 195, 195};
@@ -323,10 +322,12 @@ TEST(PelmarPictures, WrittenBitmapsAreTheSameOnEveryRun) {
         const auto bytes = paint::encodeBitmap(first[i].picture);
         EXPECT_EQ(bytes, paint::encodeBitmap(second[i].picture)) << first[i].id;
         // The build's own output folder holds the same files.
-        const auto path = std::filesystem::path(VERTICAL_SPEED_PICTURES_DIR) / (std::to_string(first[i].id) + ".bmp");
+        const auto path =
+            std::filesystem::path(VERTICAL_SPEED_PICTURES_DIR) / (std::to_string(first[i].id) + ".bmp");
         EXPECT_EQ(paint_test::readFile(path), bytes) << path;
     }
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VERTICAL_SPEED_PICTURES_DIR) / "contact_sheet.png"));
+    EXPECT_TRUE(
+        std::filesystem::exists(std::filesystem::path(VERTICAL_SPEED_PICTURES_DIR) / "contact_sheet.png"));
 }
 
 }  // namespace
