@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <tuple>
 
 #include "frame/host_services.h"
 #include "host/module_file/host_error.h"
+#include "host/panel/load_checks.h"
 
 namespace host {
 namespace {
@@ -16,7 +15,6 @@ namespace {
 constexpr std::size_t textGuardSize = 32;
 constexpr char textGuardByte = '\xA5';
 constexpr int imageCountLimit = 1024;
-constexpr std::size_t longestGaugeName = 255;
 
 double readValue(const gauge::ModuleVariable& variable) {
     double value;
@@ -24,12 +22,6 @@ double readValue(const gauge::ModuleVariable& variable) {
                 reinterpret_cast<const unsigned char*>(&variable) + offsetof(gauge::ModuleVariable, value),
                 sizeof value);
     return value;
-}
-
-std::string hexWord(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-    return text;
 }
 
 }  // namespace
@@ -135,65 +127,11 @@ Panel::Panel(const std::string& path, CallTrace* trace) try
       library_(path, trace),
       pointers_(library_.image()) {
     const LoadingDone loaded{trace_};
-    const auto problem = [&](const std::string& what) { return HostError(path + ": " + what); };
-    // Each record is checked before the host reads a field of it.
-    const auto require = [&](const std::string& wrong, const std::string& what) {
-        if (!wrong.empty()) throw problem(what + " " + wrong);
-    };
-    importTable_ = static_cast<gauge::ImportTable*>(library_.symbol("ImportTable"));
-    auto* linkage = static_cast<gauge::Linkage*>(library_.symbol("Linkage"));
-    if (importTable_ == nullptr) throw problem("the module exports no ImportTable");
-    if (linkage == nullptr) throw problem("the module exports no Linkage");
-    require(pointers_.problem(importTable_, Access::write), "the exported ImportTable");
-    require(pointers_.problem(linkage, Access::read), "the exported Linkage");
-    if (importTable_->entries[0].identifier != gauge::hostServicesIdentifier)
-        throw problem("ImportTable does not start with the host services entry 0x0F");
-    if (importTable_->entries[0].pointer != nullptr)
-        throw problem("the module is already in use by another panel");
-    if (linkage->moduleIdentifier != gauge::linkageModuleIdentifier)
-        throw problem("wrong module identifier " + hexWord(linkage->moduleIdentifier) +
-                      " in Linkage, expected 0x13");
-    if (linkage->gauges[0] == nullptr) throw problem("Linkage lists no gauge");
-    require(pointers_.problem(linkage->gauges[0], Access::read), "Linkage's gauge list entry 1");
-    header_ = linkage->gauges[0];
-    if (header_->version != gauge::gaugeHeaderVersion)
-        throw problem("wrong gauge header version " + std::to_string(header_->version) + ", expected 610");
-    if (header_->name == nullptr) throw problem("the gauge header has no name");
-    std::string wrongName;
-    const auto name = pointers_.text(header_->name, longestGaugeName, wrongName);
-    require(wrongName, "the gauge header's name");
-    gaugeName_ = *name;
-    if (header_->elementCell == nullptr) throw problem("the gauge header has no root element");
-    require(pointers_.problem(header_->elementCell, Access::read), "the gauge header's element cell");
-    if (*header_->elementCell == nullptr) throw problem("the gauge header has no root element");
-    require(pointers_.elementProblem(*header_->elementCell), "the root element in the element cell");
-    const std::pair<const char*, const void*> routines[] = {
-        {"query", codeAddress(header_->query)},
-        {"install", codeAddress(header_->install)},
-        {"initialize", codeAddress(header_->initialize)},
-        {"update", codeAddress(header_->update)},
-        {"generate", codeAddress(header_->generate)},
-        {"draw", codeAddress(header_->draw)},
-        {"kill", codeAddress(header_->kill)},
-    };
-    for (const auto& [routine, address] : routines) {
-        if (address == nullptr)
-            throw problem("the gauge header lacks its " + std::string(routine) + " routine");
-        require(pointers_.codeProblem(address), "the gauge header's " + std::string(routine) + " routine");
-    }
-    // The host writes into ImportTable and, later, into element records and
-    // variables: none of these may lie over another.
-    const std::tuple<const void*, std::size_t, const char*> records[] = {
-        {importTable_, sizeof(gauge::ImportTable), "ImportTable"},
-        {linkage, sizeof(gauge::Linkage), "Linkage"},
-        {header_, sizeof(gauge::GaugeHeader), "the gauge header"},
-        {header_->elementCell, sizeof(*header_->elementCell), "the element cell"},
-    };
-    for (const auto& [record, size, recordName] : records) {
-        if (const std::string other = moduleRecords_.overlapping(record, size); !other.empty())
-            throw problem(std::string(recordName) + " overlaps " + other);
-        moduleRecords_.add(record, size, recordName);
-    }
+    ModuleRecords found{library_, pointers_, moduleRecords_, nullptr, nullptr, nullptr, {}};
+    checkModuleRecords(found);
+    importTable_ = found.importTable;
+    header_ = found.header;
+    gaugeName_ = std::move(found.gaugeName);
     importTable_->entries[0].pointer = const_cast<void**>(hostServiceTable());
 } catch (...) {
     if (trace != nullptr) trace->reset();
