@@ -146,13 +146,6 @@ void overlay(const std::uint32_t* __restrict from, std::uint32_t* __restrict to,
 // Runs shorter than this on average are overlaid rather than copied.
 constexpr long shortRun = 24;
 
-RowSpans wholeOf(const Canvas& canvas) {
-    RowSpans whole;
-    whole.reset(canvas.width(), canvas.height());
-    whole.addWhole();
-    return whole;
-}
-
 }  // namespace
 
 void placePicture(PlacedPicture& placed, const Canvas& canvas, PictureImages& images, const Picture& picture,
@@ -215,28 +208,6 @@ void paintPlaced(Canvas& canvas, PictureImages& images, const PlacedPicture& pla
             if (start < end) std::copy(from + start, from + end, to + (left + start));
         }
     }
-}
-
-void drawPicture(Canvas& canvas, PictureImages& images, const Picture& picture, Point at) {
-    PlacedPicture placed;
-    placePicture(placed, canvas, images, picture, at);
-    paintPlaced(canvas, images, placed, wholeOf(canvas));
-}
-
-bool drawNeedle(Canvas& canvas, PictureImages& images, const Picture& picture, Point position, Point pivot,
-                double degrees) {
-    PlacedPicture placed;
-    if (!placeNeedle(placed, canvas, images, picture, position, pivot, degrees)) return false;
-    paintPlaced(canvas, images, placed, wholeOf(canvas));
-    return true;
-}
-
-bool drawSprite(Canvas& canvas, PictureImages& images, const Picture& texture, const Picture& windowPicture,
-                Point window, const SpriteMotion& motion) {
-    PlacedPicture placed;
-    if (!placeSprite(placed, canvas, images, texture, windowPicture, window, motion)) return false;
-    paintPlaced(canvas, images, placed, wholeOf(canvas));
-    return true;
 }
 
 bool placeNeedle(PlacedPicture& placed, const Canvas& canvas, PictureImages& images, const Picture& picture,

@@ -13,15 +13,6 @@
 
 namespace host {
 
-// A picture with its top-left corner at a gauge point.
-void drawPicture(Canvas& canvas, PictureImages& images, const Picture& picture, Point at);
-
-// A needle: the picture turned clockwise by `degrees` about the pivot pixel
-// (the element's offset), with that pixel on the gauge point `position`.
-// Returns false, drawing nothing, for an angle that is no finite number.
-bool drawNeedle(Canvas& canvas, PictureImages& images, const Picture& picture, Point position, Point pivot,
-                double degrees);
-
 // A sprite: the texture, shifted along its own axes and turned about its
 // centre, shows through the window picture placed at `window`. The texture
 // centre (a point between pixels: (128,128) is the middle of a 256 x 256
@@ -37,10 +28,6 @@ struct SpriteMotion {
     double textureScaleY = 1.0;
     Point textureCentre;
 };
-// Returns false, drawing nothing, when the motion holds a number that is not
-// finite or a texture scale of zero.
-bool drawSprite(Canvas& canvas, PictureImages& images, const Picture& texture, const Picture& windowPicture,
-                Point window, const SpriteMotion& motion);
 
 // A picture element worked out for one drawing on a canvas: how it is put
 // there and which canvas pixels it can change, so that a frame can paint
@@ -70,11 +57,16 @@ struct PlacedPicture {
     }
 };
 
+// A picture with its top-left corner at a gauge point.
 void placePicture(PlacedPicture& placed, const Canvas& canvas, PictureImages& images, const Picture& picture,
                   Point at);
-// As drawNeedle and drawSprite; false, placing nothing, where they draw nothing.
+// A needle: the picture turned clockwise by `degrees` about the pivot pixel
+// (the element's offset), with that pixel on the gauge point `position`.
+// Returns false, placing nothing, for an angle that is no finite number.
 bool placeNeedle(PlacedPicture& placed, const Canvas& canvas, PictureImages& images, const Picture& picture,
                  Point position, Point pivot, double degrees);
+// A sprite; false, placing nothing, when the motion holds a number that is
+// not finite or a texture scale of zero.
 bool placeSprite(PlacedPicture& placed, const Canvas& canvas, PictureImages& images, const Picture& texture,
                  const Picture& windowPicture, Point window, const SpriteMotion& motion);
 // The placed picture over the canvas where `clip` allows; a picture that

@@ -192,15 +192,4 @@ void paintTurned(Canvas& canvas, const TurnedPlacement& placement, const RowSpan
     }
 }
 
-bool drawTurned(Canvas& canvas, const PictureRuns& source, const pixman_transform& inverse, Bounds region,
-                Bounds reach, TurnedMask mask) {
-    TurnedPlacement placement;
-    if (!placeTurned(placement, source, inverse, region, reach, mask)) return false;
-    RowSpans whole;
-    whole.reset(canvas.width(), canvas.height());
-    whole.addWhole();
-    paintTurned(canvas, placement, whole);
-    return true;
-}
-
 }  // namespace host

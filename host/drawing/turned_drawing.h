@@ -55,8 +55,4 @@ bool placeTurned(TurnedPlacement& placement, const PictureRuns& source, const pi
 // as the whole drawing would put it.
 void paintTurned(Canvas& canvas, const TurnedPlacement& placement, const RowSpans& clip);
 
-// placeTurned, then paintTurned over the whole canvas.
-bool drawTurned(Canvas& canvas, const PictureRuns& source, const pixman_transform& inverse, Bounds region,
-                Bounds reach, TurnedMask mask = {});
-
 }  // namespace host

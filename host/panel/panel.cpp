@@ -50,15 +50,6 @@ std::string describeElement(const InstalledElement& element, std::size_t index) 
            std::to_string(element.resourceId()) + ")";
 }
 
-const char* operationName(Operation operation) {
-    static const char* const names[] = {
-        "queryElements",      "installElements",      "initializeElements", "updateElements",
-        "generateElements",   "drawElements",         "killElements",       "installMouseAreas",
-        "registerMouseAreas", "unregisterMouseAreas", "initializeVariable", "lookupVariable",
-    };
-    return names[static_cast<int>(operation)];
-}
-
 std::string InstalledElement::text() const {
     if (kind() != gauge::stringKind || textStorage.empty()) return {};
     const std::size_t room = static_cast<std::size_t>(characterCount()) + 1;

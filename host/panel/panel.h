@@ -37,7 +37,6 @@ enum class Operation {
     initializeVariable,
     lookupVariable,
 };
-const char* operationName(Operation operation);
 // "static image", "needle", "string", "icon", "sprite" or "unknown".
 const char* kindName(int kind);
 

@@ -11,6 +11,16 @@ namespace {
 
 using host::Operation;
 
+// For the failure messages.
+const char* operationName(Operation operation) {
+    static const char* const names[] = {
+        "queryElements",      "installElements",      "initializeElements", "updateElements",
+        "generateElements",   "drawElements",         "killElements",       "installMouseAreas",
+        "registerMouseAreas", "unregisterMouseAreas", "initializeVariable", "lookupVariable",
+    };
+    return names[static_cast<int>(operation)];
+}
+
 std::vector<Operation> operations(const host::Panel& panel) {
     std::vector<Operation> result;
     for (const auto& call : panel.calls()) result.push_back(call.operation);
@@ -73,13 +83,13 @@ TEST(Lifecycle, EveryOperationReceivesTheRootAndTheGaugeHeader) {
             case Operation::installMouseAreas:
             case Operation::registerMouseAreas:
             case Operation::unregisterMouseAreas:
-                EXPECT_EQ(call.arguments[1], header) << host::operationName(call.operation);
+                EXPECT_EQ(call.arguments[1], header) << operationName(call.operation);
                 break;
             case Operation::initializeVariable:
             case Operation::lookupVariable:
                 break;
             default:
-                EXPECT_EQ(call.arguments[0], root) << host::operationName(call.operation);
+                EXPECT_EQ(call.arguments[0], root) << operationName(call.operation);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "canvas_compare.h"
+#include "test_shapes.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/drawing/canvas.h"
+#include "whole_drawing.h"
 
 namespace {
 

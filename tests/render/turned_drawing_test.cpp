@@ -14,6 +14,7 @@
 #include "host/drawing/canvas.h"
 #include "host/drawing/picture_images.h"
 #include "host/drawing/picture_runs.h"
+#include "whole_drawing.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 namespace navigation_display {
 
-// The screen, the arc overlay and the corner masks cover with the toolkit's
+// The screen, the arc overlay and the corner masks cover with the painting library's
 // near-black; the deviation bars' windows with a darker one of their own.
 inline constexpr paint::Rgb screenBlack = paint::opaqueBlack;
 inline constexpr paint::Rgb windowBlack{1, 1, 1};

@@ -18,7 +18,7 @@ public:
     CoverageMask& operator=(const CoverageMask&) = delete;
 
     // A context whose origin is the centre of pixel (0, 0), so integer
-    // coordinates name pixel centres, as everywhere in the toolkit.
+    // coordinates name pixel centres, as everywhere in the painting library.
     cairo_t* context() { return context_; }
 
     // Sets every pixel that the shapes drawn so far cover.
