@@ -84,12 +84,12 @@ TEST(Toggles, ClicksBesideTheAreasReachNoToggle) {
     for (const auto& [x, y] :
          {std::pair{183, -90}, std::pair{230, -90}, std::pair{200, -100}, std::pair{200, -69},
           std::pair{253, -60}, std::pair{269, -60}, std::pair{212, -60}, std::pair{200, -49}})
-        EXPECT_FALSE(display.panel.click(x, y)) << x << "," << y;
+        EXPECT_FALSE(display.click(x, y)) << x << "," << y;
     // The corners inside each box do reach it.
-    EXPECT_TRUE(display.panel.click(184, -99));
-    EXPECT_TRUE(display.panel.click(229, -70));
-    EXPECT_TRUE(display.panel.click(254, -63));
-    EXPECT_TRUE(display.panel.click(211, -50));
+    EXPECT_TRUE(display.click(184, -99));
+    EXPECT_TRUE(display.click(229, -70));
+    EXPECT_TRUE(display.click(254, -63));
+    EXPECT_TRUE(display.click(211, -50));
     display.frame();
     // mode twice, right selector once, left selector once
     EXPECT_EQ(display.result(arcOverlay), 0.0);

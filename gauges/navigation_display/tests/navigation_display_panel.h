@@ -3,9 +3,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
-#include "host/panel/panel.h"
+#include "gauge_under_test.h"
 
 namespace navigation_display_test {
 
@@ -81,15 +80,9 @@ enum Token : int {
     vor2Distance = 35,
 };
 
-struct Display {
-    Display() : panel(MODULE_NAVIGATION_DISPLAY) { panel.start(); }
+struct Display : gauge_test::GaugeUnderTest {
+    Display() : GaugeUnderTest(MODULE_NAVIGATION_DISPLAY) {}
 
-    void set(int token, double value) { panel.variables().setDouble(token, value); }
-    void setInteger(int token, int value) { panel.variables().setInteger(token, value); }
-    void setText(int token, const std::string& value) { panel.variables().setText(token, value); }
-    void setNullText(int token) { panel.variables().setNullText(token); }
-    // One update, generate and draw.
-    void frame() { panel.runFrame(); }
     // Registered values reach the callbacks one update late.
     void settle() {
         frame();
@@ -97,21 +90,9 @@ struct Display {
     }
 
     // Clicks in the middle of each knob's mouse area.
-    bool clickMode() { return panel.click(184 + 23, -99 + 15); }
-    bool clickRightSelector() { return panel.click(254 + 7, -63 + 7); }
-    bool clickLeftSelector() { return panel.click(197 + 7, -64 + 7); }
-
-    bool hidden(std::size_t row) const { return panel.element(row).hidden(); }
-    bool shown(std::size_t row) const { return !hidden(row); }
-    double result(std::size_t row) const { return panel.element(row).result(); }
-    // An icon's picture as the drawing shows it, or -1 for none.
-    int shownPicture(std::size_t row) const {
-        const host::Picture* picture = panel.element(row).shownPicture();
-        return picture == nullptr ? -1 : picture->id;
-    }
-    std::string text(std::size_t row) const { return panel.element(row).text(); }
-
-    host::Panel panel;
+    bool clickMode() { return click(184 + 23, -99 + 15); }
+    bool clickRightSelector() { return click(254 + 7, -63 + 7); }
+    bool clickLeftSelector() { return click(197 + 7, -64 + 7); }
 };
 
 }  // namespace navigation_display_test

@@ -77,7 +77,7 @@ void expectPanel(const PanelDisplay& display, const Panel& panel, const PanelSho
     EXPECT_EQ(display.shown(panel.ident), shows.ident != nullptr);
     if (shows.ident != nullptr) {
         EXPECT_EQ(display.text(panel.ident), shows.ident);
-        EXPECT_EQ(display.panel.element(panel.ident).colour(), shows.colour);
+        EXPECT_EQ(display.colour(panel.ident), shows.colour);
     }
     EXPECT_EQ(display.shown(panel.distance), shows.distance != nullptr);
     if (shows.distance != nullptr) {
@@ -146,21 +146,21 @@ TEST(SourcePanels, SecondVorBelowOneInArcModeWritesItsIdentifierHidden) {
 
 TEST(SourcePanels, IdentifierColourFollowsTheSourceAtTheNextUpdate) {
     PanelDisplay display(false, false, false, {});
-    EXPECT_EQ(display.panel.element(leftIdent).colour(), white);
+    EXPECT_EQ(display.colour(leftIdent), white);
     EXPECT_EQ(display.text(leftIdent), " TOU");
     display.clickLeftSelector();
     display.frame();
-    EXPECT_EQ(display.panel.element(leftIdent).colour(), green);
+    EXPECT_EQ(display.colour(leftIdent), green);
     EXPECT_EQ(display.text(leftIdent), "  KB");
     display.clickLeftSelector();
     display.frame();
-    EXPECT_EQ(display.panel.element(leftIdent).colour(), white);
+    EXPECT_EQ(display.colour(leftIdent), white);
     EXPECT_EQ(display.text(leftIdent), " TOU");
 
-    EXPECT_EQ(display.panel.element(rightIdent).colour(), green);
+    EXPECT_EQ(display.colour(rightIdent), green);
     display.clickRightSelector();
     display.frame();
-    EXPECT_EQ(display.panel.element(rightIdent).colour(), white);
+    EXPECT_EQ(display.colour(rightIdent), white);
     EXPECT_EQ(display.text(rightIdent), " GAI");
 }
 
@@ -180,7 +180,7 @@ TEST(SourcePanels, AHiddenIdentifierKeepsItsTextAndColour) {
     EXPECT_TRUE(display.hidden(leftIdent));
     for (const std::size_t row : {leftIdent, rightIdent}) {
         EXPECT_EQ(display.text(row), "  KB") << "tree index " << row;
-        EXPECT_EQ(display.panel.element(row).colour(), green) << "tree index " << row;
+        EXPECT_EQ(display.colour(row), green) << "tree index " << row;
     }
 }
 

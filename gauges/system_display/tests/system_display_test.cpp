@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flag_watch.h"
+#include "gauge_under_test.h"
 #include "host/module_file/host_error.h"
 #include "host/panel/panel.h"
 #include "panel_inspection.h"
@@ -43,8 +44,8 @@ double altitudeFor(double height) {
     return altitude;
 }
 
-struct Display {
-    Display() : panel(MODULE_SYSTEM_DISPLAY) { panel.start(); }
+struct Display : gauge_test::GaugeUnderTest {
+    Display() : GaugeUnderTest(MODULE_SYSTEM_DISPLAY) {}
 
     // Registered variables reach the wheel page's callback one update late,
     // so a setting is steady after its second update.
@@ -82,9 +83,7 @@ struct Display {
         return shown.empty() ? Page::none : shown[0];
     }
     double wheelPicture() const { return panel.element(wheelPage).result(); }
-    bool arrows() const { return panel.element(spoilerArrows).shownPicture() != nullptr; }
-
-    host::Panel panel;
+    bool arrows() const { return shownPicture(spoilerArrows) != -1; }
 };
 
 struct PageCase {

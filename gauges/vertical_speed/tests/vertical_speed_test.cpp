@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flag_watch.h"
+#include "gauge_under_test.h"
 #include "host/module_file/host_error.h"
 #include "host/panel/panel.h"
 #include "panel_inspection.h"
@@ -31,16 +32,14 @@ constexpr double unitsPerFeetPerMinute = 1.0 / 0.7689468503937007;
 // A token 65 value (1/256 m/s) that converts to exactly `fpm` whole feet per minute.
 double valueFor(int fpm) { return (fpm + (fpm < 0 ? -0.5 : 0.5)) * unitsPerFeetPerMinute; }
 
-struct Scale {
-    Scale() : panel(MODULE_VERTICAL_SPEED) { panel.start(); }
+struct Scale : gauge_test::GaugeUnderTest {
+    Scale() : GaugeUnderTest(MODULE_VERTICAL_SPEED) {}
     void show(double value) {
-        panel.variables().setDouble(65, value);
-        panel.runFrame();
+        set(65, value);
+        frame();
     }
-    int picture(Element e) const { return static_cast<int>(panel.element(e).result()); }
-    bool hidden(Element e) const { return panel.element(e).hidden(); }
-    std::string text(Element e) const { return panel.element(e).text(); }
-    host::Panel panel;
+    // A pointer's picture number, as its callback gives it.
+    int picture(Element e) const { return static_cast<int>(result(e)); }
 };
 
 // The band table: picture, lowest and highest rate in ft/min.
