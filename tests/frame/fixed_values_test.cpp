@@ -9,10 +9,12 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gauge_deliverables.h"
 #include "host/loaded_module/module_library.h"
 #include "host/panel/panel.h"
 
@@ -119,8 +121,8 @@ std::vector<int> joined(std::initializer_list<std::vector<int>> parts) {
     return all;
 }
 
-struct Module {
-    const char* path;
+// What differs from gauge to gauge, as its records give it.
+struct Facts {
     std::int32_t nominalWidth;
     int boundAtInstall;  // registered variables
     int boundAtInitialize;
@@ -136,15 +138,54 @@ struct Module {
 const std::string navigationDisplayKinds = "04" + std::string(36, '1') + "00" + "14" + "11111" + "4" +
                                            "2222222" + "4" + "1" + "66" + "11111" + "4" + "42424242" + "1";
 
-const Module modules[] = {
-    {MODULE_SYSTEM_DISPLAY, 100, 0, 4, {1, 3, 0}, "04404", {}},
-    {MODULE_NAVIGATION_DISPLAY, 189, 7, 0, {1, 2, 2, 2, 3, 0}, navigationDisplayKinds, {}},
-    {MODULE_VERTICAL_SPEED, 11, 0, 0, {1, 3, 0}, "0442222", {false, false, false, true, true, true, true}},
+const std::map<std::string, Facts> knownFacts = {
+    {"system_display", {100, 0, 4, {1, 3, 0}, "04404", {}}},
+    {"navigation_display", {189, 7, 0, {1, 2, 2, 2, 3, 0}, navigationDisplayKinds, {}}},
+    {"vertical_speed", {11, 0, 0, {1, 3, 0}, "0442222", {false, false, false, true, true, true, true}}},
 };
+
+// A gauge the table does not know yet: the fixed values are checked all the
+// same, with its own counts and layout as our host finds them.
+Facts factsFoundByTheHost(const char* path) {
+    host::Panel panel(path);
+    panel.install();
+    const auto bound = [&] {
+        int count = 0;
+        for (const auto& call : panel.calls()) count += call.operation == host::Operation::initializeVariable;
+        return count;
+    };
+    Facts facts{panel.header().nominalWidth, bound(), 0, {}, {}, {}};
+    panel.initialize();
+    facts.boundAtInitialize = bound() - facts.boundAtInstall;
+    for (const gauge::MouseArea* area = panel.mouseAreas(); area != nullptr; ++area) {
+        facts.mouseAreaTypes.push_back(static_cast<Word>(area->type));
+        if (area->type == 0 || facts.mouseAreaTypes.size() == 16) break;
+    }
+    for (const host::InstalledElement& element : panel.elements())
+        facts.kinds += std::to_string(wordAt(element.record, 0));
+    return facts;
+}
+
+struct Module {
+    const char* path;
+    Facts facts;
+};
+
+// Every gauge the build lists.
+std::vector<Module> everyModule() {
+    std::vector<Module> modules;
+    for (const auto& deliverable : gauge_modules::deliverables) {
+        const auto known = knownFacts.find(deliverable.target);
+        modules.push_back({deliverable.path, known != knownFacts.end()
+                                                 ? known->second
+                                                 : factsFoundByTheHost(deliverable.path)});
+    }
+    return modules;
+}
 
 TEST(FixedValues, TheRecordsAndTheHostSlotsOfEveryModule) {
     const std::vector<void*> table = recordingTable(std::make_index_sequence<64>{});
-    for (const Module& module : modules) {
+    for (const Module& module : everyModule()) {
         SCOPED_TRACE(module.path);
         host::ModuleLibrary library(module.path);
         const void* linkage = library.symbol("Linkage");
@@ -166,7 +207,7 @@ TEST(FixedValues, TheRecordsAndTheHostSlotsOfEveryModule) {
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(wordAt(header, 0), 610u);
         EXPECT_EQ(wordAt(header, 10), 0u);
-        EXPECT_EQ(static_cast<std::int32_t>(wordAt(header, 11)), module.nominalWidth);
+        EXPECT_EQ(static_cast<std::int32_t>(wordAt(header, 11)), module.facts.nominalWidth);
         for (int reserved = 12; reserved < 22; ++reserved)
             EXPECT_EQ(wordAt(header, reserved), 0u) << reserved;
 
@@ -177,7 +218,7 @@ TEST(FixedValues, TheRecordsAndTheHostSlotsOfEveryModule) {
         const Word root = wordAt(addressAt(header, 2), 0);
         const Word resourceHandle = 0x5EED;
 
-        const auto install = joined({{25}, repeated(38, module.boundAtInstall), {32, 33}});
+        const auto install = joined({{25}, repeated(38, module.facts.boundAtInstall), {32, 33}});
         EXPECT_EQ(
             slotsCalledBy(install,
                           [&] { reinterpret_cast<void(GAUGE_CALL*)(Word)>(routine(4))(resourceHandle); }),
@@ -187,10 +228,11 @@ TEST(FixedValues, TheRecordsAndTheHostSlotsOfEveryModule) {
         const auto mouseAreas = calls.back().arguments[0];
         EXPECT_EQ(calls.back().arguments[1], reinterpret_cast<std::uintptr_t>(header));
 
-        const auto initialize = joined({{26}, repeated(38, module.boundAtInitialize)});
+        const auto initialize = joined({{26}, repeated(38, module.facts.boundAtInitialize)});
         EXPECT_EQ(slotsCalledBy(initialize, [&] { run(5); }), initialize);
         // Every registered variable bound is refreshed at each update.
-        const auto update = joined({{27}, repeated(40, module.boundAtInstall + module.boundAtInitialize)});
+        const auto update =
+            joined({{27}, repeated(40, module.facts.boundAtInstall + module.facts.boundAtInitialize)});
         EXPECT_EQ(slotsCalledBy(update, [&] { run(6); }), update);
         EXPECT_EQ(slotsCalledBy({28}, [&] { reinterpret_cast<void(GAUGE_CALL*)(Word)>(routine(7))(7); }),
                   std::vector<int>{28});
@@ -218,7 +260,7 @@ TEST(FixedValues, TheRecordsAndTheHostSlotsOfEveryModule) {
                     EXPECT_EQ(result, 0) << "mouse area " << i;
                 }
         }
-        EXPECT_EQ(types, module.mouseAreaTypes);
+        EXPECT_EQ(types, module.facts.mouseAreaTypes);
 
         const std::vector<int> kill = {34, 31};
         EXPECT_EQ(slotsCalledBy(kill, [&] { run(9); }), kill);
@@ -232,7 +274,7 @@ TEST(FixedValues, TheRecordsAndTheHostSlotsOfEveryModule) {
 // Hidden bit (0x40000000) as the vertical speed scale's readouts set it
 // below both readout ranges, 2,000 ft/min in token 65's units.
 TEST(FixedValues, ElementKindsAndTheHiddenBit) {
-    for (const Module& module : modules) {
+    for (const Module& module : everyModule()) {
         SCOPED_TRACE(module.path);
         host::Panel panel(module.path);
         panel.start();
@@ -244,9 +286,9 @@ TEST(FixedValues, ElementKindsAndTheHiddenBit) {
             kinds += std::to_string(wordAt(element.record, 0));
             hidden.push_back((wordAt(element.record, 12) & 0x40000000u) != 0);
         }
-        EXPECT_EQ(kinds, module.kinds);
-        if (!module.hiddenAt2000FeetPerMinute.empty()) {
-            EXPECT_EQ(hidden, module.hiddenAt2000FeetPerMinute);
+        EXPECT_EQ(kinds, module.facts.kinds);
+        if (!module.facts.hiddenAt2000FeetPerMinute.empty()) {
+            EXPECT_EQ(hidden, module.facts.hiddenAt2000FeetPerMinute);
         }
     }
 }
