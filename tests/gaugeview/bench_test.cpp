@@ -226,8 +226,9 @@ TEST(Bench, ResetAllTakesBackWhatTheControlsAndTheScenarioWrote) {
 }
 
 // A build that does not load, or fails before it draws, leaves the card as
-// the last good build made it: its picture, controls and values.
-TEST(Bench, ABuildThatFailsKeepsTheLastGoodCardUntilTheNextGoodOne) {
+// the last good build made it: its picture, controls and values; the
+// module's clicks are kept for the next good build, which plays them.
+TEST(Bench, ABuildThatFailsKeepsTheLastGoodCardAndTheClicksUntilTheNextGoodOne) {
     const module_copies::Bytes good = module_copies::readFile(MODULE_FIXTURE);
     module_copies::ScratchModule file(MODULE_FIXTURE, "last-good", good);
     const auto rebuild = [&](const module_copies::Bytes& bytes) {
@@ -236,6 +237,8 @@ TEST(Bench, ABuildThatFailsKeepsTheLastGoodCardUntilTheNextGoodOne) {
     };
     Bench bench(setupFor({file.path()}));
     bench.set(number(65, "30"));
+    ASSERT_TRUE(bench.click(0, 35, 5));
+    ASSERT_TRUE(lampLit(bench.module(0)));
     const host::Canvas shown = bench.module(0).picture()->copy();
     const std::size_t controls = bench.controls().size();
     const std::string line = bench.scenarioLine();
@@ -258,7 +261,38 @@ TEST(Bench, ABuildThatFailsKeepsTheLastGoodCardUntilTheNextGoodOne) {
     bench.reload(0);
     EXPECT_TRUE(bench.module(0).running()) << bench.module(0).error();
     EXPECT_FALSE(bench.module(0).showsLastGood());
+    EXPECT_TRUE(lampLit(bench.module(0)));
+    EXPECT_EQ(bench.module(0).reloadClicks(), 1);
     EXPECT_TRUE(samePixels(*bench.module(0).picture(), shown));
+    EXPECT_EQ(bench.scenarioLine(), line);
+}
+
+// A line the bench refuses (a gauge not loaded, too long to play, a value
+// it cannot read) leaves every value, click and picture as it was.
+TEST(Bench, ARefusedLineChangesNothing) {
+    Bench bench(setupFor({MODULE_FIXTURE}));
+    bench.set(number(65, "30"));
+    ASSERT_TRUE(bench.click(0, 35, 5));
+    const host::Canvas shown = bench.module(0).picture()->copy();
+    const std::string line = bench.scenarioLine();
+    const std::pair<const char*, const char*> refused[] = {
+        {"0 gauge=Nothing 65=10\n", "names no module or gauge loaded"},
+        {"fps 50\nend 1:00:00\n0 65=10\n", "the bench plays at most"},
+        {"0 65=10\n1 65=fast\n", "is not a number"},
+    };
+    for (const auto& [text, says] : refused) {
+        try {
+            bench.applyLine(text, "the line");
+            ADD_FAILURE() << "taken: " << text;
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find(says), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(bench.given(65)) << text;
+        EXPECT_EQ(bench.scenarioLine(), line) << text;
+        EXPECT_TRUE(samePixels(*bench.module(0).picture(), shown)) << text;
+    }
+    bench.restart(0);
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 30.0);
 }
 
 // A state kept as A: compared with now, its pixels that differ counted, and

@@ -77,11 +77,17 @@ std::string usageText() {
            "Scenario files: one moment a line, \"TIME ITEM...\" with TIME in seconds or m:ss and items\n"
            "TOKEN=VALUE (numbers glide from the token's previous setting; nan, inf and -inf step),\n"
            "TOKEN:=VALUE (jumps), click=X,Y, key=LABEL (a key frame PNG) and gauge=NAME (the rest of\n"
-           "the line for one module or gauge only); lines \"fps N\" and \"end TIME\"; # starts a\n"
+           "the line for one module or gauge only); lines \"fps N\" and \"end TIME\"; \"outside on|off\"\n"
+           "and \"scale K\" for the view and the scale, where the command line gives none; # starts a\n"
            "comment. A scenario file holds at most 1 MiB and lasts at most an hour.\n"
            "\n"
            "Token names:\n" +
            tokenTable();
+}
+
+void takeScenarioView(ViewOptions& options, const Scenario& scenario) {
+    if (scenario.outside && !options.outside) options.outside = *scenario.outside;
+    if (scenario.scale && !options.scaleGiven) options.scale = *scenario.scale;
 }
 
 ViewOptions parseOptions(const std::vector<std::string>& arguments) {
@@ -119,6 +125,7 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--scale") {
             options.scale = wholeNumber(argument, value(), 1, 16);
             scaleGiven = true;
+            options.scaleGiven = true;
         } else if (argument == "--fps") {
             options.fps = wholeNumber(argument, value(), 1, 50);
         } else if (argument == "--outside") {

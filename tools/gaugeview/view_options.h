@@ -24,6 +24,7 @@ struct ViewOptions {
     std::vector<std::pair<int, int>> clicks;
     int frames = 3;  // enough for values that gauges refresh one update late
     int scale = 1;
+    bool scaleGiven = false;  // by --scale, over a scenario's own
     bool outside = false;
     bool dump = false;
     std::string output;
@@ -41,6 +42,9 @@ struct ViewOptions {
 };
 
 ViewOptions parseOptions(const std::vector<std::string>& arguments);
+// The view and the scale a scenario names, where the command line gives
+// none: --outside and --scale win.
+void takeScenarioView(ViewOptions& options, const Scenario& scenario);
 std::string usageText();
 
 inline constexpr const char* defaultScenarioName = "default";

@@ -44,6 +44,8 @@ inline constexpr int settleFrames = 3;
 inline constexpr int longestPlayback = 100000;
 
 inline constexpr int largestBenchScale = 8;
+// The key frame that ends the bench's scenario line.
+inline constexpr const char* lineKeyFrame = "bench";
 
 struct BenchSetup {
     std::vector<std::string> modules = {};
@@ -90,9 +92,11 @@ public:
     // whether another page, or a reload, changed it.
     std::uint64_t version() const { return version_; }
 
-    // Starts every module afresh and shows the scenario's first frame;
-    // throws BenchError for a scenario longer than the bench plays, and
-    // ScenarioError for a gauge= that names no module loaded.
+    // Starts every module afresh and shows the scenario's first frame, or
+    // a line's last (its last key frame "bench"), in the view and at the
+    // scale it names; throws BenchError for a scenario longer than the
+    // bench plays, and ScenarioError for a gauge= that names no module
+    // loaded, and then changes nothing.
     void load(Scenario scenario);
     // Ends the scenario; the modules keep its values and settle on them.
     void close();
@@ -141,6 +145,8 @@ private:
     const host::VariableStore* storeFor(const Control& control) const;
     const host::VariableStore* storeFor(std::int32_t token) const;
     void startAll();
+    // Throws as load() does for a scenario the bench cannot play.
+    void checkPlayable(const Scenario& scenario) const;
     // The tokens the scenario has written by the frame shown.
     void noteScenarioWrites();
     void showFrame(int frame);
