@@ -157,6 +157,41 @@ TEST(Bench, AClickReachesTheMouseAreaAReloadKeepsItAndARestartForgetsIt) {
     EXPECT_THROW(bench.module(1), BenchError);
 }
 
+// A reload plays the module's clicks again in one command whose answer
+// grows by a bit a click, and ends where a fresh bench opening the same
+// clicks does.
+TEST(Bench, AReloadPlaysTwentyThousandClicksInOneCommand) {
+    const auto lineOf = [](int clicks) {
+        std::string line = "0";
+        for (int i = 0; i < clicks; ++i) line += " click=35,5";  // the lamp, on and off
+        return line + "\n0.3 key=bench\n";
+    };
+    Bench bench(setupFor({MODULE_FIXTURE}));
+    auto& module = bench.module(0);
+    struct Cost {
+        std::uint64_t commands, bytes;
+    };
+    const auto reloaded = [&](int clicks) {
+        bench.applyLine(lineOf(clicks), "clicks");
+        const Cost before{module.commandsToProcess(), module.bytesFromProcess()};
+        bench.reload(0);
+        EXPECT_TRUE(module.running()) << module.error();
+        EXPECT_EQ(module.reloadClicks(), clicks);
+        EXPECT_TRUE(lampLit(module));
+        return Cost{module.commandsToProcess() - before.commands, module.bytesFromProcess() - before.bytes};
+    };
+    const Cost one = reloaded(1);
+    constexpr int many = 20001;
+    const Cost all = reloaded(many);
+    EXPECT_EQ(all.commands, one.commands);
+    EXPECT_LT(all.bytes - one.bytes, many / 8 + 64);
+
+    Bench fresh(setupFor({MODULE_FIXTURE}));
+    fresh.applyLine(lineOf(many), "clicks");
+    EXPECT_TRUE(samePixels(*module.picture(), *fresh.module(0).picture()));
+    EXPECT_EQ(bench.scenarioLine(), fresh.scenarioLine());
+}
+
 TEST(Bench, SeekingBackPlaysTheScenarioAgainFromItsStart) {
     const auto scenario = [] {
         return gaugeview::parseScenario("fps 10\n0 65=0\n1 click=35,5\n2 65=180\n", "turn");
