@@ -4,12 +4,15 @@
 #include "bench.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "bench_controls.h"
 #include "bench_json.h"
@@ -18,9 +21,12 @@
 #include "fixture.h"
 #include "host/description/describe_panel.h"
 #include "host/drawing/renderer.h"
+#include "image_reading.h"
+#include "kept_folder.h"
 #include "memory_in_use.h"
 #include "module_copies.h"
 #include "picture_difference.h"
+#include "program_run.h"
 
 namespace {
 
@@ -363,6 +369,166 @@ TEST(Bench, AKeptStateComparesWithNowAndComesBack) {
     EXPECT_THROW(bench.keep(std::string(gaugeview::longestStateName + 1, 'x')), BenchError);
     bench.keep("A");
     EXPECT_EQ(bench.kept().size(), 1u);
+}
+
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder of the test's own, gone at its end.
+struct ScratchFolder {
+    explicit ScratchFolder(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()))) {
+        std::filesystem::remove_all(path);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+// Kept states are lines in a folder, their pictures beside them: a bench
+// started again on the folder has them, to compare with and to bring back,
+// and gaugeview plays each line to its picture. A name is the user's: it
+// names a file of the folder and nothing else.
+TEST(Bench, KeptStatesAreLinesInAFolderThatOutliveTheBench) {
+    ScratchFolder folder("kept_states");
+    BenchSetup setup = setupFor({MODULE_NAVIGATION_DISPLAY});
+    setup.keepFolder = (folder.path / "kept").string();
+    const std::string odd = "../A b.c";
+    host::Canvas kept(1, 1);
+    std::string line;
+    {
+        Bench bench(setup);
+        bench.setOutside(true);
+        bench.set(number(81, "45"));
+        ASSERT_TRUE(bench.click(0, 207, -84));  // the mode knob: rose
+        bench.keep(odd);
+        kept = bench.module(0).picture()->copy();
+        line = bench.scenarioLine();
+        bench.setOutside(false);
+        bench.keep("B");
+    }
+    const std::string stem = "%2E%2E%2FA b%2Ec";
+    EXPECT_EQ(filesIn(folder.path), std::vector<std::string>{"kept"});
+    EXPECT_EQ(filesIn(folder.path / "kept"),
+              (std::vector<std::string>{stem + ".0.Vannick%2Eso.png", stem + ".scenario",
+                                        "B.0.Vannick%2Eso.png", "B.scenario"}));
+
+    Bench again(setup);
+    ASSERT_EQ(again.kept().size(), 2u);
+    EXPECT_EQ(again.kept().at(0).name, odd);
+    EXPECT_EQ(again.kept().at(0).line, line);
+    EXPECT_EQ(again.kept().at(1).name, "B");
+    ASSERT_TRUE(again.kept().at(0).pictures.at(0));
+    EXPECT_EQ(gaugeview::differenceOf(*again.kept().at(0).pictures.at(0), kept).count, 0);
+    EXPECT_LT(again.kept().at(0).pictures.at(0)->originY(), 0);  // the knobs above the screen
+    again.restore(odd);
+    EXPECT_TRUE(again.outside());
+    EXPECT_EQ(gaugeview::differenceOf(kept, *again.module(0).picture()).count, 0);
+
+    // The line as gaugeview plays it, in the view and at the scale it names.
+    const std::string png = (folder.path / "played.png").string();
+    const ProgramRun run =
+        runGaugeview({MODULE_NAVIGATION_DISPLAY, "--no-progress", "--scenario",
+                      (folder.path / "kept" / (stem + ".scenario")).string(), "--scale", "1", "-o", png});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const reading::RgbImage played = reading::readPng(png);
+    ASSERT_EQ(played.width, kept.width());
+    ASSERT_EQ(played.height, kept.height());
+    int differing = 0;
+    for (int y = 0; y < kept.height(); ++y)
+        for (int x = 0; x < kept.width(); ++x)
+            differing += !(played.at(x, y) == host::unpackColour(kept.row(y)[x]));
+    EXPECT_EQ(differing, 0);
+
+    // Past the most kept, the oldest goes, its files with it.
+    for (std::size_t i = 0; i < gaugeview::mostKeptStates; ++i) again.keep("state " + std::to_string(i));
+    EXPECT_EQ(again.kept().front().name, "state 0");
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "kept" / (stem + ".scenario")));
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "kept" / (stem + ".0.Vannick%2Eso.png")));
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "kept" / "B.scenario"));
+}
+
+// What the folder holds besides the bench's own files is skipped with a
+// warning, never believed: a damaged line, one too long, a name no state
+// has, a picture that is no PNG; of many lines, only the newest are read.
+TEST(Bench, AKeptFolderIsReadWithinBoundsWhateverItHolds) {
+    ScratchFolder folder("kept_damaged");
+    std::filesystem::create_directories(folder.path);
+    const auto write = [&](const std::string& file, const std::string& text) {
+        std::ofstream(folder.path / file, std::ios::binary) << text;
+    };
+    write("good.scenario", "0 65=30\n0.3 key=bench\n");
+    write("good.0.Fixture%2Eso.png", "no picture");
+    write("damaged.scenario", "0 65=fast\n");
+    write("long.scenario", std::string(1100000, '#'));
+    write("a.b.scenario", "0 65=1\n");
+    write(".hidden.scenario", "0 65=1\n");
+    std::filesystem::create_directories(folder.path / "folder.scenario");
+    gaugeview::KeptFolder kept(folder.path.string(), {std::string(MODULE_FIXTURE)});
+    auto found = kept.read(gaugeview::mostKeptStates);
+    ASSERT_EQ(found.states.size(), 1u);
+    EXPECT_EQ(found.states[0].name, "good");
+    EXPECT_EQ(found.states[0].line, "0 65=30\n0.3 key=bench");
+    EXPECT_FALSE(found.states[0].pictures.at(0));
+    std::string warnings;
+    for (const std::string& warning : found.warnings) warnings += warning + "\n";
+    for (const char* says :
+         {"damaged.scenario:1: vertical_speed", "long.scenario: 1100000 bytes",
+          "a.b.scenario: no kept state's", "good.0.Fixture%2Eso.png: no PNG", "folder.scenario: not a file"})
+        EXPECT_NE(warnings.find(says), std::string::npos) << says << " in\n" << warnings;
+    EXPECT_EQ(warnings.find("hidden"), std::string::npos) << warnings;
+
+    // The newest by the time each line was written.
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (int i = 0; i < 40; ++i) {
+        std::string file = "n", text = "0 65=";
+        file += std::to_string(i);
+        file += ".scenario";
+        text += std::to_string(i);
+        write(file, text);
+        std::filesystem::last_write_time(folder.path / file, now + std::chrono::seconds(i));
+    }
+    found = kept.read(gaugeview::mostKeptStates);
+    ASSERT_EQ(found.states.size(), gaugeview::mostKeptStates);
+    EXPECT_EQ(found.states.front().name, "n8");
+    EXPECT_EQ(found.states.back().name, "n39");
+}
+
+TEST(Bench, AStatesNameMakesOneSafeFileName) {
+    const std::pair<std::string, std::string> names[] = {
+        {"A", "A"},
+        {"at 90", "at 90"},
+        {"a.b", "a%2Eb"},
+        {"../x", "%2E%2E%2Fx"},
+        {".", "%2E"},
+        {"a\\b", "a%5Cb"},
+        {"tab\t", "tab%09"},
+        {"100%", "100%25"},
+        {"\xC3\xA9", "%C3%A9"},
+        {"x-y_z", "x-y_z"},
+    };
+    for (const auto& [name, stem] : names) {
+        EXPECT_EQ(gaugeview::keptFileStem(name), stem) << name;
+        EXPECT_EQ(gaugeview::keptStateName(stem), name) << stem;
+    }
+    for (const char* stem : {"", "a.b", "%zz", "%2e", "%2", "a%41"})
+        EXPECT_FALSE(gaugeview::keptStateName(stem)) << stem;
+
+    const std::tuple<const char*, const char*, std::string> folders[] = {
+        {"/state", "/home/u", "/state/gaugeview/kept"},
+        {nullptr, "/home/u", "/home/u/.local/state/gaugeview/kept"},
+        {"relative", "/home/u", "/home/u/.local/state/gaugeview/kept"},
+        {nullptr, nullptr, ""},
+    };
+    for (const auto& [stateHome, home, folder] : folders)
+        EXPECT_EQ(gaugeview::defaultKeepFolder(stateHome, home), folder) << (stateHome ? stateHome : "none");
 }
 
 // The flight plays on the bench, by its own clock: the frame it has reached,

@@ -47,7 +47,7 @@ std::string usageText() {
            "  gaugeview MODULE.so --scenario FILE|default [--fps N] [--scale K] [--outside] -o "
            "OUT.gif|OUT.png\n"
            "  gaugeview MODULE.so... --serve [--port N] [--listen ADDRESS] [--set TOKEN=VALUE]...\n"
-           "            [--scale K] [--outside] [--scenario FILE|default]\n"
+           "            [--scale K] [--outside] [--scenario FILE|default] [--keep-dir DIR]\n"
            "  gaugeview --print-scenario | --tokens | --help\n"
            "\n"
            "Loads a gauge module into our panel host, runs its frames and draws what the panel would show.\n"
@@ -73,6 +73,9 @@ std::string usageText() {
            "                     and the scenario player; prints its address and serves until stopped\n"
            "  --port N           the bench's port (default 8300; 0 takes a free one)\n"
            "  --listen ADDRESS   the address the bench answers on (default 127.0.0.1, this machine only)\n"
+           "  --keep-dir DIR     the folder of the bench's kept states, each NAME.scenario with its\n"
+           "                     pictures beside it (default $XDG_STATE_HOME/gaugeview/kept, or\n"
+           "                     ~/.local/state/gaugeview/kept)\n"
            "\n"
            "Scenario files: one moment a line, \"TIME ITEM...\" with TIME in seconds or m:ss and items\n"
            "TOKEN=VALUE (numbers glide from the token's previous setting; nan, inf and -inf step),\n"
@@ -147,6 +150,10 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
             benchOption = argument;
         } else if (argument == "--listen") {
             options.listen = value();
+            benchOption = argument;
+        } else if (argument == "--keep-dir") {
+            options.keepDir = value();
+            if (options.keepDir->empty()) throw UsageError("--keep-dir needs a folder");
             benchOption = argument;
         } else if (!argument.empty() && argument[0] == '-') {
             throw UsageError("unknown option " + argument + " (gaugeview --help lists them)");

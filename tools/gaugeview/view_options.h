@@ -39,6 +39,9 @@ struct ViewOptions {
     std::vector<std::string> moreModules;  // after the first, --serve only
     int port = 8300;
     std::string listen = "127.0.0.1";
+    // The folder of the bench's kept states; by default the user's state
+    // directory's (defaultKeepFolder).
+    std::optional<std::string> keepDir;
 };
 
 ViewOptions parseOptions(const std::vector<std::string>& arguments);

@@ -42,6 +42,13 @@ Bench::Bench(const BenchSetup& setup) : identity_(randomIdentity()) {
         modules_.push_back(std::make_unique<IsolatedModule>(path, record_.outside, setup.process));
     record_.clicks.resize(modules_.size());
     startAll();
+    if (!setup.keepFolder.empty()) {
+        folder_.emplace(setup.keepFolder, setup.modules);
+        KeptFolder::Found found = folder_->read(mostKeptStates);
+        for (const std::string& warning : found.warnings)
+            std::fprintf(stderr, "gaugeview: warning: %s\n", warning.c_str());
+        record_.kept = std::move(found.states);
+    }
 }
 
 namespace {
@@ -340,9 +347,23 @@ const KeptState& Bench::keep(const std::string& name) {
         state.pictures.push_back(module->picture() ? std::optional(module->picture()->copy()) : std::nullopt);
     auto& kept = record_.kept;
     std::erase_if(kept, [&](const KeptState& other) { return other.name == name; });
-    if (kept.size() >= mostKeptStates) kept.erase(kept.begin());
+    std::optional<std::string> dropped;
+    if (kept.size() >= mostKeptStates) {
+        dropped = kept.front().name;
+        kept.erase(kept.begin());
+    }
     kept.push_back(std::move(state));
     ++version_;
+    if (folder_) {
+        try {
+            if (dropped) folder_->remove(*dropped);
+            folder_->write(kept.back());
+        } catch (const std::exception& error) {
+            throw BenchError(
+                BenchError::Reason::notWritten,
+                std::string("kept for as long as the bench runs, but not in the folder: ") + error.what());
+        }
+    }
     return kept.back();
 }
 

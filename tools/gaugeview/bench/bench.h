@@ -18,6 +18,7 @@
 #include "bench_record.h"
 #include "bench_values.h"
 #include "isolated_module.h"
+#include "kept_folder.h"
 #include "scenario.h"
 
 namespace gaugeview {
@@ -25,7 +26,7 @@ namespace gaugeview {
 // A request the bench cannot carry out; the message says why.
 class BenchError : public std::runtime_error {
 public:
-    enum class Reason { noSuchModule, stopped, noScenario, tooLong, noSuchState, badStateName };
+    enum class Reason { noSuchModule, stopped, noScenario, tooLong, noSuchState, badStateName, notWritten };
     BenchError(Reason reason, const std::string& message) : std::runtime_error(message), reason_(reason) {}
     Reason reason() const { return reason_; }
 
@@ -53,6 +54,9 @@ struct BenchSetup {
     std::vector<TokenValue> settings = {};  // as --set gives them
     ModuleProcessSettings process = {};     // each module runs in a process of its own
     int scale = 3;                          // the pages' first
+    // The folder of kept states, read at the start and written at each
+    // keep; none: they last as long as the bench.
+    std::string keepFolder = {};
 };
 
 class Bench {
@@ -129,8 +133,10 @@ public:
     std::string scenarioLine() const;
 
     // Keeps the state as it is now under a name (replacing one of that
-    // name; the oldest goes past mostKeptStates); throws BenchError for an
-    // empty name or one longer than longestStateName.
+    // name; the oldest goes past mostKeptStates), in the folder too;
+    // throws BenchError for an empty name or one longer than
+    // longestStateName, and one of Reason::notWritten, after keeping it,
+    // for a folder that cannot take it.
     const KeptState& keep(const std::string& name);
     // Brings a kept state back, as its line opened and closed does.
     void restore(const std::string& name);
@@ -138,6 +144,8 @@ public:
     // frame and closes it: the state the line holds, as the bench's own.
     void applyLine(const std::string& text, const std::string& source);
     const std::vector<KeptState>& kept() const { return record_.kept; }
+    // The folder the states are kept in; empty for none.
+    std::string keepFolder() const { return folder_ ? folder_->path() : std::string(); }
     // Throws BenchError for a name not kept.
     const KeptState& keptState(const std::string& name) const;
 
@@ -154,6 +162,7 @@ private:
     void applyToModules(const BenchValue& value);
 
     std::vector<std::unique_ptr<IsolatedModule>> modules_;
+    std::optional<KeptFolder> folder_;
     BenchRecord record_;
     std::uint64_t version_ = 0;
     std::string identity_;

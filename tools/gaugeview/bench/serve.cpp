@@ -4,12 +4,14 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "bench.h"
 #include "bench_server.h"
 #include "child_processes.h"
 #include "default_scenario.h"
+#include "kept_folder.h"
 
 namespace gaugeview {
 
@@ -35,11 +37,17 @@ int serve(const ViewOptions& options) {
     // A browser that closes a connection early must not end the program.
     signal(SIGPIPE, SIG_IGN);
 
-    BenchSetup setup{{options.module},
-                     options.outside,
-                     options.settings,
-                     {thisProgram(), options.timeLimit},
-                     options.scale};
+    BenchSetup setup{
+        {options.module},
+        options.outside,
+        options.settings,
+        {thisProgram(), options.timeLimit},
+        options.scale,
+        options.keepDir.value_or(defaultKeepFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")))};
+    if (setup.keepFolder.empty())
+        std::fprintf(
+            stderr,
+            "gaugeview: warning: no HOME nor --keep-dir: the states kept last as long as the bench\n");
     setup.modules.insert(setup.modules.end(), options.moreModules.begin(), options.moreModules.end());
     Bench bench(setup);
     if (scenario) bench.load(std::move(*scenario));
