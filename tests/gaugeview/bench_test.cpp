@@ -453,6 +453,20 @@ TEST(Bench, KeptStatesAreLinesInAFolderThatOutliveTheBench) {
     EXPECT_FALSE(std::filesystem::exists(folder.path / "kept" / (stem + ".scenario")));
     EXPECT_FALSE(std::filesystem::exists(folder.path / "kept" / (stem + ".0.Vannick%2Eso.png")));
     EXPECT_FALSE(std::filesystem::exists(folder.path / "kept" / "B.scenario"));
+
+    // A folder that cannot be made keeps the state for the bench's life, and says so.
+    std::ofstream(folder.path / "a file") << "not a folder";
+    BenchSetup blocked = setupFor({MODULE_FIXTURE});
+    blocked.keepFolder = (folder.path / "a file" / "kept").string();
+    Bench unwritable(blocked);
+    try {
+        unwritable.keep("A");
+        ADD_FAILURE() << "kept in a folder that cannot be";
+    } catch (const BenchError& error) {
+        EXPECT_EQ(error.reason(), BenchError::Reason::notWritten);
+        EXPECT_NE(std::string(error.what()).find("not in the folder"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(unwritable.kept().size(), 1u);
 }
 
 // What the folder holds besides the bench's own files is skipped with a
