@@ -141,6 +141,28 @@ void start(benchmark::State& state, const std::string& path, bool outside) {
     }
 }
 
+// A hot reload of the navigation display with 20,000 clicks on its mode
+// knob to play again: a restart, and the clicks in one command.
+void reloadClicks(benchmark::State& state, const std::string& path) {
+    constexpr int clicks = 20000;
+    gaugeview::Bench bench({.modules = {path}, .process = {GAUGEVIEW}});
+    std::string line = "0";
+    for (int i = 0; i < clicks; ++i) line += " click=207,-84";
+    bench.applyLine(line + "\n0.3 key=bench\n", "clicks");
+    auto& module = bench.module(0);
+    const std::uint64_t commands = module.commandsToProcess();
+    for (auto _ : state) {
+        bench.reload(0);
+        if (module.reloadClicks() != clicks) {
+            state.SkipWithError(
+                ("only " + std::to_string(module.reloadClicks()) + " clicks played again").c_str());
+            return;
+        }
+    }
+    state.counters["commands"] = benchmark::Counter(
+        static_cast<double>(module.commandsToProcess() - commands), benchmark::Counter::kAvgIterations);
+}
+
 void registerModule(const std::string& path, const std::string& name) {
     for (const bool outside : {false, true}) {
         benchmark::RegisterBenchmark((name + "/live socket" + (outside ? "/outside" : "")).c_str(),
@@ -158,6 +180,11 @@ void registerModule(const std::string& path, const std::string& name) {
     benchmark::RegisterBenchmark((name + "/start").c_str(), start, path, false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    // Only the navigation display has knobs.
+    if (name.rfind("Vannick", 0) == 0)
+        benchmark::RegisterBenchmark((name + "/reload, 20000 clicks").c_str(), reloadClicks, path)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
 }
 
 }  // namespace

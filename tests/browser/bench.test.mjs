@@ -72,7 +72,9 @@ after(async () => {
 function startBench(args) {
     return new Promise((resolve, reject) => {
         const port = args.includes('--port') ? [] : ['--port', '0'];
-        const child = spawn(gaugeview, [...args, '--serve', ...port], {stdio: ['ignore', 'pipe', 'pipe']});
+        // States kept go to a folder of the test's, not the user's.
+        const env = {...process.env, XDG_STATE_HOME: path.join(scratch, 'state')};
+        const child = spawn(gaugeview, [...args, '--serve', ...port], {stdio: ['ignore', 'pipe', 'pipe'], env});
         let errors = '';
         child.stderr.on('data', (chunk) => (errors += chunk));
         const timer = setTimeout(() => reject(new Error(`no address from gaugeview: ${errors}`)), 20000);

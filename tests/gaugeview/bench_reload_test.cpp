@@ -14,6 +14,7 @@
 #include "bench.h"
 #include "bench_client.h"
 #include "bench_serving.h"
+#include "fixture.h"
 #include "module_copies.h"
 
 namespace {
@@ -51,8 +52,9 @@ struct ServedCopy {
     }
     // The module's state once the bench has reloaded it `reloads` times, and
     // how long after `changed` that was; null after two seconds.
-    json reloaded(int reloads, Clock::time_point changed, double& seconds) {
-        const auto until = changed + std::chrono::seconds(2);
+    json reloaded(int reloads, Clock::time_point changed, double& seconds,
+                  std::chrono::seconds within = std::chrono::seconds(2)) {
+        const auto until = changed + within;
         while (Clock::now() < until) {
             const json now = state();
             if (!now.is_null() && now.at("modules").at(0).at("reloads") == reloads) {
@@ -124,6 +126,32 @@ TEST(BenchReload, ARebuiltModuleIsReloadedByItself) {
     ASSERT_FALSE(module.is_null());
     EXPECT_TRUE(module.at("running").get<bool>()) << module.at("error");
     EXPECT_EQ(module.at("gauge"), "Fixture");
+}
+
+// A line of 20,001 clicks taken by the bench, and the module rebuilt: the
+// reload plays them all again while the bench goes on answering, and the
+// card counts them.
+TEST(BenchReload, AReloadPlaysTwentyThousandClicksAgainWhileTheBenchAnswers) {
+    ServedCopy served;
+    std::string line = "0";
+    for (int i = 0; i < 20001; ++i) line += " click=35,5";
+    line += "\n0.3 key=bench\n";
+    const auto taken = served.client->post("/api/line", json{{"text", line}}.dump());
+    ASSERT_TRUE(taken) << served.client->error();
+    ASSERT_EQ(taken->status, 200) << taken->body;
+    const json before = served.state().at("modules").at(0).at("elements");
+
+    rebuild(served.copy.path(), module_copies::readFile(MODULE_FIXTURE));
+    double seconds = 0;
+    // The state asked for again and again meanwhile, each answered.
+    const json module = served.reloaded(1, Clock::now(), seconds, std::chrono::seconds(30));
+    ASSERT_FALSE(module.is_null()) << "no reload";
+    std::printf("20001 clicks reloaded %.0f ms after the file's last write\n", seconds * 1000);
+    EXPECT_TRUE(module.at("running").get<bool>()) << module.at("error");
+    EXPECT_EQ(module.at("reloadClicks"), 20001);
+    EXPECT_EQ(module.at("elements").at(fixture::modeLamp).at("shows"),
+              before.at(fixture::modeLamp).at("shows"));
+    EXPECT_FALSE(module.at("elements").at(fixture::modeLamp).at("shows").is_null());
 }
 
 }  // namespace

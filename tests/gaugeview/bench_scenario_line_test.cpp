@@ -23,7 +23,7 @@ int differingPixels(const host::Canvas& shown, const reading::RgbImage& replayed
     int differing = 0;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
-            if (!(replayed.at(x, y) == shown.at(shown.originX() + x, shown.originY() + y))) ++differing;
+            if (!(replayed.at(x, y) == host::unpackColour(shown.row(y)[x]))) ++differing;
     return differing;
 }
 
@@ -34,13 +34,19 @@ bool samePixels(const host::Canvas& a, const host::Canvas& b) {
     return true;
 }
 
-// The line as the page copies and saves it, played by gaugeview to the
-// picture of its last frame, and opened in a bench of its own.
+// The line as the page copies and saves it, in the outside view at 2x,
+// played by gaugeview to the picture of its last frame in that view and
+// scale, and opened in a bench of its own: at its last frame at once, in
+// that view and scale.
 TEST(BenchScenarioLine, BringsTheBenchsPictureBackPlayedOrOpened) {
-    gaugeview::Bench bench(gaugeview::BenchSetup{.modules = {MODULE_NAVIGATION_DISPLAY}, .process = {GAUGEVIEW}});
+    gaugeview::Bench bench(
+        gaugeview::BenchSetup{.modules = {MODULE_NAVIGATION_DISPLAY}, .process = {GAUGEVIEW}});
+    bench.setOutside(true);
+    bench.setScale(2);
     const gaugeview::Scenario flight =
         gaugeview::parseScenario(gaugeview::defaultScenarioText(), "built-in flight");
     bench.load(flight);
+    EXPECT_EQ(bench.frame(), 0);  // a flight opens at its start
     // The built-in flight turns the knob to rose mode before this key frame.
     double time = -1;
     for (const auto& key : flight.keys)
@@ -52,6 +58,8 @@ TEST(BenchScenarioLine, BringsTheBenchsPictureBackPlayedOrOpened) {
     EXPECT_NE(line.find("\n0 gauge=Vannick click="), std::string::npos) << line;
     const host::Canvas* shown = bench.module(0).picture();
     ASSERT_NE(shown, nullptr);
+    EXPECT_LT(shown->originY(), 0);  // the knobs above the screen
+    const host::Canvas enlarged = shown->scaled(2);
 
     const auto folder =
         std::filesystem::temp_directory_path() / ("scenario_line_" + std::to_string(getpid()));
@@ -59,19 +67,32 @@ TEST(BenchScenarioLine, BringsTheBenchsPictureBackPlayedOrOpened) {
     const std::string scenario = (folder / "bench.scenario").string();
     std::ofstream(scenario) << line << "\n";
     const std::string png = (folder / "line.png").string();
-    const ProgramRun run = runGaugeview({MODULE_NAVIGATION_DISPLAY, "--no-progress", "--scenario", scenario, "-o", png});
+    const ProgramRun run =
+        runGaugeview({MODULE_NAVIGATION_DISPLAY, "--no-progress", "--scenario", scenario, "-o", png});
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(differingPixels(*shown, reading::readPng(png)), 0) << "the line:\n" << line;
+    EXPECT_EQ(differingPixels(enlarged, reading::readPng(png)), 0) << "the line:\n" << line;
     // Its key frame is the same picture.
-    EXPECT_EQ(differingPixels(*shown, reading::readPng((folder / "line-bench.png").string())), 0);
+    EXPECT_EQ(differingPixels(enlarged, reading::readPng((folder / "line-bench.png").string())), 0);
+    // The command line's scale and view win over the line's.
+    const ProgramRun plain = runGaugeview(
+        {MODULE_NAVIGATION_DISPLAY, "--no-progress", "--scenario", scenario, "--scale", "1", "-o", png});
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    EXPECT_EQ(differingPixels(*shown, reading::readPng(png)), 0);
     std::filesystem::remove_all(folder);
 
-    gaugeview::Bench opened(gaugeview::BenchSetup{.modules = {MODULE_NAVIGATION_DISPLAY}, .process = {GAUGEVIEW}});
+    gaugeview::Bench opened(
+        gaugeview::BenchSetup{.modules = {MODULE_NAVIGATION_DISPLAY}, .process = {GAUGEVIEW}});
     opened.load(gaugeview::parseScenario(line, "bench line"));
-    opened.seek(opened.scenario()->frameCount() - 1);
+    EXPECT_EQ(opened.frame(), opened.scenario()->frameCount() - 1);
+    EXPECT_TRUE(opened.outside());
+    EXPECT_EQ(opened.scale(), 2);
     EXPECT_TRUE(samePixels(*opened.module(0).picture(), *shown));
     opened.close();
     EXPECT_TRUE(samePixels(*opened.module(0).picture(), *shown));
+    // Played, it is a scenario like any other: a seek back shows its start.
+    opened.load(gaugeview::parseScenario(line, "bench line"));
+    opened.seek(0);
+    EXPECT_EQ(opened.frame(), 0);
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include "bench.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "bench_controls.h"
 #include "bench_json.h"
@@ -18,9 +21,12 @@
 #include "fixture.h"
 #include "host/description/describe_panel.h"
 #include "host/drawing/renderer.h"
+#include "image_reading.h"
+#include "kept_folder.h"
 #include "memory_in_use.h"
 #include "module_copies.h"
 #include "picture_difference.h"
+#include "program_run.h"
 
 namespace {
 
@@ -157,6 +163,41 @@ TEST(Bench, AClickReachesTheMouseAreaAReloadKeepsItAndARestartForgetsIt) {
     EXPECT_THROW(bench.module(1), BenchError);
 }
 
+// A reload plays the module's clicks again in one command whose answer
+// grows by a bit a click, and ends where a fresh bench opening the same
+// clicks does.
+TEST(Bench, AReloadPlaysTwentyThousandClicksInOneCommand) {
+    const auto lineOf = [](int clicks) {
+        std::string line = "0";
+        for (int i = 0; i < clicks; ++i) line += " click=35,5";  // the lamp, on and off
+        return line + "\n0.3 key=bench\n";
+    };
+    Bench bench(setupFor({MODULE_FIXTURE}));
+    auto& module = bench.module(0);
+    struct Cost {
+        std::uint64_t commands, bytes;
+    };
+    const auto reloaded = [&](int clicks) {
+        bench.applyLine(lineOf(clicks), "clicks");
+        const Cost before{module.commandsToProcess(), module.bytesFromProcess()};
+        bench.reload(0);
+        EXPECT_TRUE(module.running()) << module.error();
+        EXPECT_EQ(module.reloadClicks(), clicks);
+        EXPECT_TRUE(lampLit(module));
+        return Cost{module.commandsToProcess() - before.commands, module.bytesFromProcess() - before.bytes};
+    };
+    const Cost one = reloaded(1);
+    constexpr int many = 20001;
+    const Cost all = reloaded(many);
+    EXPECT_EQ(all.commands, one.commands);
+    EXPECT_LT(all.bytes - one.bytes, many / 8 + 64);
+
+    Bench fresh(setupFor({MODULE_FIXTURE}));
+    fresh.applyLine(lineOf(many), "clicks");
+    EXPECT_TRUE(samePixels(*module.picture(), *fresh.module(0).picture()));
+    EXPECT_EQ(bench.scenarioLine(), fresh.scenarioLine());
+}
+
 TEST(Bench, SeekingBackPlaysTheScenarioAgainFromItsStart) {
     const auto scenario = [] {
         return gaugeview::parseScenario("fps 10\n0 65=0\n1 click=35,5\n2 65=180\n", "turn");
@@ -226,8 +267,9 @@ TEST(Bench, ResetAllTakesBackWhatTheControlsAndTheScenarioWrote) {
 }
 
 // A build that does not load, or fails before it draws, leaves the card as
-// the last good build made it: its picture, controls and values.
-TEST(Bench, ABuildThatFailsKeepsTheLastGoodCardUntilTheNextGoodOne) {
+// the last good build made it: its picture, controls and values; the
+// module's clicks are kept for the next good build, which plays them.
+TEST(Bench, ABuildThatFailsKeepsTheLastGoodCardAndTheClicksUntilTheNextGoodOne) {
     const module_copies::Bytes good = module_copies::readFile(MODULE_FIXTURE);
     module_copies::ScratchModule file(MODULE_FIXTURE, "last-good", good);
     const auto rebuild = [&](const module_copies::Bytes& bytes) {
@@ -236,6 +278,8 @@ TEST(Bench, ABuildThatFailsKeepsTheLastGoodCardUntilTheNextGoodOne) {
     };
     Bench bench(setupFor({file.path()}));
     bench.set(number(65, "30"));
+    ASSERT_TRUE(bench.click(0, 35, 5));
+    ASSERT_TRUE(lampLit(bench.module(0)));
     const host::Canvas shown = bench.module(0).picture()->copy();
     const std::size_t controls = bench.controls().size();
     const std::string line = bench.scenarioLine();
@@ -258,7 +302,38 @@ TEST(Bench, ABuildThatFailsKeepsTheLastGoodCardUntilTheNextGoodOne) {
     bench.reload(0);
     EXPECT_TRUE(bench.module(0).running()) << bench.module(0).error();
     EXPECT_FALSE(bench.module(0).showsLastGood());
+    EXPECT_TRUE(lampLit(bench.module(0)));
+    EXPECT_EQ(bench.module(0).reloadClicks(), 1);
     EXPECT_TRUE(samePixels(*bench.module(0).picture(), shown));
+    EXPECT_EQ(bench.scenarioLine(), line);
+}
+
+// A line the bench refuses (a gauge not loaded, too long to play, a value
+// it cannot read) leaves every value, click and picture as it was.
+TEST(Bench, ARefusedLineChangesNothing) {
+    Bench bench(setupFor({MODULE_FIXTURE}));
+    bench.set(number(65, "30"));
+    ASSERT_TRUE(bench.click(0, 35, 5));
+    const host::Canvas shown = bench.module(0).picture()->copy();
+    const std::string line = bench.scenarioLine();
+    const std::pair<const char*, const char*> refused[] = {
+        {"0 gauge=Nothing 65=10\n", "names no module or gauge loaded"},
+        {"fps 50\nend 1:00:00\n0 65=10\n", "the bench plays at most"},
+        {"0 65=10\n1 65=fast\n", "is not a number"},
+    };
+    for (const auto& [text, says] : refused) {
+        try {
+            bench.applyLine(text, "the line");
+            ADD_FAILURE() << "taken: " << text;
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find(says), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(bench.given(65)) << text;
+        EXPECT_EQ(bench.scenarioLine(), line) << text;
+        EXPECT_TRUE(samePixels(*bench.module(0).picture(), shown)) << text;
+    }
+    bench.restart(0);
+    EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 30.0);
 }
 
 // A state kept as A: compared with now, its pixels that differ counted, and
@@ -294,6 +369,180 @@ TEST(Bench, AKeptStateComparesWithNowAndComesBack) {
     EXPECT_THROW(bench.keep(std::string(gaugeview::longestStateName + 1, 'x')), BenchError);
     bench.keep("A");
     EXPECT_EQ(bench.kept().size(), 1u);
+}
+
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder of the test's own, gone at its end.
+struct ScratchFolder {
+    explicit ScratchFolder(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()))) {
+        std::filesystem::remove_all(path);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+// Kept states are lines in a folder, their pictures beside them: a bench
+// started again on the folder has them, to compare with and to bring back,
+// and gaugeview plays each line to its picture. A name is the user's: it
+// names a file of the folder and nothing else.
+TEST(Bench, KeptStatesAreLinesInAFolderThatOutliveTheBench) {
+    ScratchFolder folder("kept_states");
+    BenchSetup setup = setupFor({MODULE_NAVIGATION_DISPLAY});
+    setup.keepFolder = (folder.path / "kept").string();
+    const std::string odd = "../A b.c";
+    host::Canvas kept(1, 1);
+    std::string line;
+    {
+        Bench bench(setup);
+        bench.setOutside(true);
+        bench.set(number(81, "45"));
+        ASSERT_TRUE(bench.click(0, 207, -84));  // the mode knob: rose
+        bench.keep(odd);
+        kept = bench.module(0).picture()->copy();
+        line = bench.scenarioLine();
+        bench.setOutside(false);
+        bench.keep("B");
+    }
+    const std::string stem = "%2E%2E%2FA b%2Ec";
+    EXPECT_EQ(filesIn(folder.path), std::vector<std::string>{"kept"});
+    EXPECT_EQ(filesIn(folder.path / "kept"),
+              (std::vector<std::string>{stem + ".0.Vannick%2Eso.png", stem + ".scenario",
+                                        "B.0.Vannick%2Eso.png", "B.scenario"}));
+
+    Bench again(setup);
+    ASSERT_EQ(again.kept().size(), 2u);
+    EXPECT_EQ(again.kept().at(0).name, odd);
+    EXPECT_EQ(again.kept().at(0).line, line);
+    EXPECT_EQ(again.kept().at(1).name, "B");
+    ASSERT_TRUE(again.kept().at(0).pictures.at(0));
+    EXPECT_EQ(gaugeview::differenceOf(*again.kept().at(0).pictures.at(0), kept).count, 0);
+    EXPECT_LT(again.kept().at(0).pictures.at(0)->originY(), 0);  // the knobs above the screen
+    again.restore(odd);
+    EXPECT_TRUE(again.outside());
+    EXPECT_EQ(gaugeview::differenceOf(kept, *again.module(0).picture()).count, 0);
+
+    // The line as gaugeview plays it, in the view and at the scale it names.
+    const std::string png = (folder.path / "played.png").string();
+    const ProgramRun run =
+        runGaugeview({MODULE_NAVIGATION_DISPLAY, "--no-progress", "--scenario",
+                      (folder.path / "kept" / (stem + ".scenario")).string(), "--scale", "1", "-o", png});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const reading::RgbImage played = reading::readPng(png);
+    ASSERT_EQ(played.width, kept.width());
+    ASSERT_EQ(played.height, kept.height());
+    int differing = 0;
+    for (int y = 0; y < kept.height(); ++y)
+        for (int x = 0; x < kept.width(); ++x)
+            differing += !(played.at(x, y) == host::unpackColour(kept.row(y)[x]));
+    EXPECT_EQ(differing, 0);
+
+    // Past the most kept, the oldest goes, its files with it.
+    for (std::size_t i = 0; i < gaugeview::mostKeptStates; ++i) again.keep("state " + std::to_string(i));
+    EXPECT_EQ(again.kept().front().name, "state 0");
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "kept" / (stem + ".scenario")));
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "kept" / (stem + ".0.Vannick%2Eso.png")));
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "kept" / "B.scenario"));
+
+    // A folder that cannot be made keeps the state for the bench's life, and says so.
+    std::ofstream(folder.path / "a file") << "not a folder";
+    BenchSetup blocked = setupFor({MODULE_FIXTURE});
+    blocked.keepFolder = (folder.path / "a file" / "kept").string();
+    Bench unwritable(blocked);
+    try {
+        unwritable.keep("A");
+        ADD_FAILURE() << "kept in a folder that cannot be";
+    } catch (const BenchError& error) {
+        EXPECT_EQ(error.reason(), BenchError::Reason::notWritten);
+        EXPECT_NE(std::string(error.what()).find("not in the folder"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(unwritable.kept().size(), 1u);
+}
+
+// What the folder holds besides the bench's own files is skipped with a
+// warning, never believed: a damaged line, one too long, a name no state
+// has, a picture that is no PNG; of many lines, only the newest are read.
+TEST(Bench, AKeptFolderIsReadWithinBoundsWhateverItHolds) {
+    ScratchFolder folder("kept_damaged");
+    std::filesystem::create_directories(folder.path);
+    const auto write = [&](const std::string& file, const std::string& text) {
+        std::ofstream(folder.path / file, std::ios::binary) << text;
+    };
+    write("good.scenario", "0 65=30\n0.3 key=bench\n");
+    write("good.0.Fixture%2Eso.png", "no picture");
+    write("damaged.scenario", "0 65=fast\n");
+    write("long.scenario", std::string(1100000, '#'));
+    write("a.b.scenario", "0 65=1\n");
+    write(".hidden.scenario", "0 65=1\n");
+    std::filesystem::create_directories(folder.path / "folder.scenario");
+    gaugeview::KeptFolder kept(folder.path.string(), {std::string(MODULE_FIXTURE)});
+    auto found = kept.read(gaugeview::mostKeptStates);
+    ASSERT_EQ(found.states.size(), 1u);
+    EXPECT_EQ(found.states[0].name, "good");
+    EXPECT_EQ(found.states[0].line, "0 65=30\n0.3 key=bench");
+    EXPECT_FALSE(found.states[0].pictures.at(0));
+    std::string warnings;
+    for (const std::string& warning : found.warnings) warnings += warning + "\n";
+    for (const char* says :
+         {"damaged.scenario:1: vertical_speed", "long.scenario: 1100000 bytes",
+          "a.b.scenario: no kept state's", "good.0.Fixture%2Eso.png: no PNG", "folder.scenario: not a file"})
+        EXPECT_NE(warnings.find(says), std::string::npos) << says << " in\n" << warnings;
+    EXPECT_EQ(warnings.find("hidden"), std::string::npos) << warnings;
+
+    // The newest by the time each line was written.
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (int i = 0; i < 40; ++i) {
+        std::string file = "n", text = "0 65=";
+        file += std::to_string(i);
+        file += ".scenario";
+        text += std::to_string(i);
+        write(file, text);
+        std::filesystem::last_write_time(folder.path / file, now + std::chrono::seconds(i));
+    }
+    found = kept.read(gaugeview::mostKeptStates);
+    ASSERT_EQ(found.states.size(), gaugeview::mostKeptStates);
+    EXPECT_EQ(found.states.front().name, "n8");
+    EXPECT_EQ(found.states.back().name, "n39");
+}
+
+TEST(Bench, AStatesNameMakesOneSafeFileName) {
+    const std::pair<std::string, std::string> names[] = {
+        {"A", "A"},
+        {"at 90", "at 90"},
+        {"a.b", "a%2Eb"},
+        {"../x", "%2E%2E%2Fx"},
+        {".", "%2E"},
+        {"a\\b", "a%5Cb"},
+        {"tab\t", "tab%09"},
+        {"100%", "100%25"},
+        {"\xC3\xA9", "%C3%A9"},
+        {"x-y_z", "x-y_z"},
+    };
+    for (const auto& [name, stem] : names) {
+        EXPECT_EQ(gaugeview::keptFileStem(name), stem) << name;
+        EXPECT_EQ(gaugeview::keptStateName(stem), name) << stem;
+    }
+    for (const char* stem : {"", "a.b", "%zz", "%2e", "%2", "a%41"})
+        EXPECT_FALSE(gaugeview::keptStateName(stem)) << stem;
+
+    const std::tuple<const char*, const char*, std::string> folders[] = {
+        {"/state", "/home/u", "/state/gaugeview/kept"},
+        {nullptr, "/home/u", "/home/u/.local/state/gaugeview/kept"},
+        {"relative", "/home/u", "/home/u/.local/state/gaugeview/kept"},
+        {nullptr, nullptr, ""},
+    };
+    for (const auto& [stateHome, home, folder] : folders)
+        EXPECT_EQ(gaugeview::defaultKeepFolder(stateHome, home), folder) << (stateHome ? stateHome : "none");
 }
 
 // The flight plays on the bench, by its own clock: the frame it has reached,

@@ -52,6 +52,21 @@ TEST_F(GauBench, TheGauBesideItsSoAnswersEveryChangeWithTheSamePicture) {
         EXPECT_TRUE(bench.click(1, x, y));
         sameNow("a click at " + std::to_string(x) + "," + std::to_string(y));
     }
+    // A reload is a restart and one command that plays the knobs' clicks
+    // again, under Wine too.
+    std::uint64_t reloadCommands[2] = {};
+    for (std::size_t module : {0u, 1u}) {
+        const std::uint64_t before = bench.module(module).commandsToProcess();
+        bench.reload(module);
+        EXPECT_EQ(bench.module(module).reloadClicks(), 3) << bench.module(module).error();
+        reloadCommands[module] = bench.module(module).commandsToProcess() - before;
+    }
+    sameNow("a reload of each");
+    for (std::size_t module : {0u, 1u}) {
+        const std::uint64_t before = bench.module(module).commandsToProcess();
+        bench.restart(module);
+        EXPECT_EQ(reloadCommands[module], bench.module(module).commandsToProcess() - before + 1);
+    }
     // A text's result is its address read as a double: each process has its own.
     const auto comparable = [](json rows) {
         for (auto& row : rows)

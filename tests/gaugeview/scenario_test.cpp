@@ -198,7 +198,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "(36001 frames at 10 fps)"},
         BadLine{"1e300 altitude=1\n", 1, "time 1e300 makes the run longer than an hour"},
         BadLine{"0 key=a\n1 key=a\n", 2, "key=a is used already on line 1"},
-        BadLine{"0 gauge=Pelmar key=a\n1 key=a\n", 2, "key=a is used already on line 1"}));
+        BadLine{"0 gauge=Pelmar key=a\n1 key=a\n", 2, "key=a is used already on line 1"},
+        BadLine{"outside yes\n", 1, "outside takes on or off, not \"yes\""},
+        BadLine{"outside\n", 1, "outside takes one value"},
+        BadLine{"scale 17\n", 1, "scale takes a whole number from 1 to 16, not \"17\""},
+        BadLine{"scale 2.5\n", 1, "scale takes a whole number"}));
+
+// The view and the scale a scenario names, where it names them.
+TEST(Scenarios, NameTheViewAndTheScaleTheyAreSeenIn) {
+    Scenario named = parseScenario("outside on\nscale 4\n0 altitude=1\n", "test");
+    EXPECT_EQ(named.outside, true);
+    EXPECT_EQ(named.scale, 4);
+    EXPECT_EQ(parseScenario("outside off\n0 altitude=1\n", "test").outside, false);
+    const Scenario silent = parseScenario("0 altitude=1\n", "test");
+    EXPECT_FALSE(silent.outside);
+    EXPECT_FALSE(silent.scale);
+}
 
 // One label for two gauges names two pictures: OUT-LABEL.png of each.
 TEST(Scenarios, AKeyLabelMayServeTwoGauges) {

@@ -7,6 +7,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,52 @@ struct RunningBench {
     bool stopped = false;
 };
 
+// The benches here keep their states in a folder of the test's, not the user's.
+const std::filesystem::path stateHome = [] {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("serve_program_" + std::to_string(getpid()));
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    return folder;
+}();
+
+int portOf(const std::string& address) {
+    const std::size_t colon = address.rfind(':');
+    return colon == std::string::npos ? 0 : std::atoi(address.c_str() + colon + 1);
+}
+
+// A state kept on the bench is a file of the user's state folder, and a
+// bench started again on that folder (--keep-dir) has it, its picture too.
+TEST(ServeProgram, KeptStatesOutliveTheBenchInTheirFolder) {
+    const std::filesystem::path folder = stateHome / "gaugeview" / "kept";
+    {
+        RunningBench bench({MODULE_FIXTURE, "--serve", "--port", "0", "--set", "65=90"});
+        bench_client::Client client(portOf(bench.address));
+        const auto kept = client.post("/api/keep", R"({"name":"at 90"})");
+        ASSERT_TRUE(kept) << client.error();
+        EXPECT_EQ(kept->status, 200) << kept->body;
+        EXPECT_EQ(bench.stop(), 0);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "at 90.scenario"));
+
+    RunningBench again({MODULE_FIXTURE, "--serve", "--port", "0", "--keep-dir", folder.string()});
+    bench_client::Client client(portOf(again.address));
+    const auto state = client.get("/api/state");
+    ASSERT_TRUE(state) << client.error();
+    const nlohmann::json kept = nlohmann::json::parse(state->body).at("kept");
+    ASSERT_EQ(kept.size(), 1u) << state->body;
+    EXPECT_EQ(kept.at(0).at("name"), "at 90");
+    const auto differing = [&] {
+        const auto answer = client.get("/api/difference?module=0&name=at%2090");
+        EXPECT_TRUE(answer && answer->status == 200) << (answer ? answer->body : client.error());
+        return answer ? std::atoll(answer->header("X-Differing-Pixels").c_str()) : -1;
+    };
+    EXPECT_GT(differing(), 0);  // the needle at 0, kept at 90
+    ASSERT_EQ(client.post("/api/restore", R"({"name":"at 90"})")->status, 200);
+    EXPECT_EQ(differing(), 0);
+    EXPECT_EQ(again.stop(), 0);
+    std::filesystem::remove_all(stateHome);
+}
+
 TEST(ServeProgram, PrintsItsAddressServesAndStopsOnSigterm) {
     RunningBench bench({MODULE_FIXTURE, "--serve", "--port", "0", "--set", "65=90"});
     // "http://127.0.0.1:PORT/" and nothing else on the line.
@@ -94,6 +143,7 @@ TEST(ServeProgram, RefusesWhatTheBenchCannotFollow) {
         {{MODULE_FIXTURE, "--serve", "--fps", "5"}, 2, "--fps belongs to --scenario"},
         {{MODULE_FIXTURE, "--serve", "--port", "65536"}, 2, "--port takes a whole number from 0 to 65535"},
         {{MODULE_FIXTURE, "--port", "8300", "-o", "x.png"}, 2, "--port belongs to --serve"},
+        {{MODULE_FIXTURE, "--keep-dir", "kept", "-o", "x.png"}, 2, "--keep-dir belongs to --serve"},
         {{MODULE_FIXTURE, MODULE_FIXTURE, "-o", "x.png"}, 2, "one module at a time"},
         {{MODULE_FIXTURE, "--serve", "--listen", "0.0.0.0"}, 1, "one address of this machine, not 0.0.0.0"},
         {{MODULE_FIXTURE, "--serve", "--listen", "my-host"}, 1, "an IP address of this machine"},

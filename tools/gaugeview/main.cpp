@@ -72,7 +72,10 @@ int main(int argc, char** argv) {
     // of it.
     std::optional<Scenario> scenario;
     try {
-        if (options.scenario) scenario = loadScenario(options);
+        if (options.scenario) {
+            scenario = loadScenario(options);
+            takeScenarioView(options, *scenario);
+        }
     } catch (const std::exception& error) {
         return reported(error);
     }

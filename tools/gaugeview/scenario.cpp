@@ -243,8 +243,24 @@ Scenario parseScenario(const std::string& text, const std::string& source) {
             }
             continue;
         }
+        if (words[0] == "outside" || words[0] == "scale") {
+            if (words.size() != 2) fail(words[0] + " takes one value");
+            if (words[0] == "outside") {
+                if (words[1] != "on" && words[1] != "off")
+                    fail("outside takes on or off, not \"" + words[1] + "\"");
+                scenario.outside = words[1] == "on";
+            } else {
+                const auto scale = parseInteger(words[1]);
+                if (!scale || *scale < 1 || *scale > largestScenarioScale)
+                    fail("scale takes a whole number from 1 to " + std::to_string(largestScenarioScale) +
+                         ", not \"" + words[1] + "\"");
+                scenario.scale = *scale;
+            }
+            continue;
+        }
         const auto time = parseTime(words[0]);
-        if (!time) fail("\"" + words[0] + "\" is neither a time (seconds or m:ss) nor fps or end");
+        if (!time)
+            fail("\"" + words[0] + "\" is neither a time (seconds or m:ss) nor fps, end, outside or scale");
         if (*time > longestRun) failTooLong("time " + words[0]);
         if (*time < lastTime) fail("time " + words[0] + " comes before the time of an earlier line");
         lastTime = *time;

@@ -5,6 +5,11 @@
 //   fps 10                    frames per second, 1 to 50 (default 10)
 //   end 3:30                  the length (default: the last time given), at
 //                             most an hour: fps x 3600 frames after the first
+//   outside on                the view it is seen in: on also shows what lies
+//                             outside the background (default: as the command
+//                             line or the bench has it)
+//   scale 3                   each pixel enlarged 3 x 3, 1 to 16 (default: as
+//                             the command line or the bench has it)
 //   TIME ITEM...              TIME in seconds (12.5) or [h:]m:ss (1:30.5)
 //
 // Items of a timed line:
@@ -49,6 +54,7 @@ TokenValue parseValue(const TokenTarget& target, const std::string& value);
 void applyValue(const TokenValue& value, host::VariableStore& store);
 
 inline constexpr std::size_t longestText = 16;
+inline constexpr int largestScenarioScale = 16;
 
 struct ScenarioSetting {
     double time = 0;
@@ -75,6 +81,8 @@ struct Scenario {
     std::string text;  // as read, for a process of its own to read again
     double fps = 10;
     std::optional<double> end;
+    std::optional<bool> outside;
+    std::optional<int> scale;
     std::vector<ScenarioSetting> settings;
     std::vector<ScenarioClick> clicks;
     std::vector<ScenarioKey> keys;

@@ -47,7 +47,7 @@ std::string usageText() {
            "  gaugeview MODULE.so --scenario FILE|default [--fps N] [--scale K] [--outside] -o "
            "OUT.gif|OUT.png\n"
            "  gaugeview MODULE.so... --serve [--port N] [--listen ADDRESS] [--set TOKEN=VALUE]...\n"
-           "            [--scale K] [--outside] [--scenario FILE|default]\n"
+           "            [--scale K] [--outside] [--scenario FILE|default] [--keep-dir DIR]\n"
            "  gaugeview --print-scenario | --tokens | --help\n"
            "\n"
            "Loads a gauge module into our panel host, runs its frames and draws what the panel would show.\n"
@@ -73,15 +73,24 @@ std::string usageText() {
            "                     and the scenario player; prints its address and serves until stopped\n"
            "  --port N           the bench's port (default 8300; 0 takes a free one)\n"
            "  --listen ADDRESS   the address the bench answers on (default 127.0.0.1, this machine only)\n"
+           "  --keep-dir DIR     the folder of the bench's kept states, each NAME.scenario with its\n"
+           "                     pictures beside it (default $XDG_STATE_HOME/gaugeview/kept, or\n"
+           "                     ~/.local/state/gaugeview/kept)\n"
            "\n"
            "Scenario files: one moment a line, \"TIME ITEM...\" with TIME in seconds or m:ss and items\n"
            "TOKEN=VALUE (numbers glide from the token's previous setting; nan, inf and -inf step),\n"
            "TOKEN:=VALUE (jumps), click=X,Y, key=LABEL (a key frame PNG) and gauge=NAME (the rest of\n"
-           "the line for one module or gauge only); lines \"fps N\" and \"end TIME\"; # starts a\n"
+           "the line for one module or gauge only); lines \"fps N\" and \"end TIME\"; \"outside on|off\"\n"
+           "and \"scale K\" for the view and the scale, where the command line gives none; # starts a\n"
            "comment. A scenario file holds at most 1 MiB and lasts at most an hour.\n"
            "\n"
            "Token names:\n" +
            tokenTable();
+}
+
+void takeScenarioView(ViewOptions& options, const Scenario& scenario) {
+    if (scenario.outside && !options.outside) options.outside = *scenario.outside;
+    if (scenario.scale && !options.scaleGiven) options.scale = *scenario.scale;
 }
 
 ViewOptions parseOptions(const std::vector<std::string>& arguments) {
@@ -119,6 +128,7 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--scale") {
             options.scale = wholeNumber(argument, value(), 1, 16);
             scaleGiven = true;
+            options.scaleGiven = true;
         } else if (argument == "--fps") {
             options.fps = wholeNumber(argument, value(), 1, 50);
         } else if (argument == "--outside") {
@@ -140,6 +150,10 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
             benchOption = argument;
         } else if (argument == "--listen") {
             options.listen = value();
+            benchOption = argument;
+        } else if (argument == "--keep-dir") {
+            options.keepDir = value();
+            if (options.keepDir->empty()) throw UsageError("--keep-dir needs a folder");
             benchOption = argument;
         } else if (!argument.empty() && argument[0] == '-') {
             throw UsageError("unknown option " + argument + " (gaugeview --help lists them)");

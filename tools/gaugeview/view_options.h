@@ -24,6 +24,7 @@ struct ViewOptions {
     std::vector<std::pair<int, int>> clicks;
     int frames = 3;  // enough for values that gauges refresh one update late
     int scale = 1;
+    bool scaleGiven = false;  // by --scale, over a scenario's own
     bool outside = false;
     bool dump = false;
     std::string output;
@@ -38,9 +39,15 @@ struct ViewOptions {
     std::vector<std::string> moreModules;  // after the first, --serve only
     int port = 8300;
     std::string listen = "127.0.0.1";
+    // The folder of the bench's kept states; by default the user's state
+    // directory's (defaultKeepFolder).
+    std::optional<std::string> keepDir;
 };
 
 ViewOptions parseOptions(const std::vector<std::string>& arguments);
+// The view and the scale a scenario names, where the command line gives
+// none: --outside and --scale win.
+void takeScenarioView(ViewOptions& options, const Scenario& scenario);
 std::string usageText();
 
 inline constexpr const char* defaultScenarioName = "default";

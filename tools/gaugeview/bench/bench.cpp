@@ -42,6 +42,13 @@ Bench::Bench(const BenchSetup& setup) : identity_(randomIdentity()) {
         modules_.push_back(std::make_unique<IsolatedModule>(path, record_.outside, setup.process));
     record_.clicks.resize(modules_.size());
     startAll();
+    if (!setup.keepFolder.empty()) {
+        folder_.emplace(setup.keepFolder, setup.modules);
+        KeptFolder::Found found = folder_->read(mostKeptStates);
+        for (const std::string& warning : found.warnings)
+            std::fprintf(stderr, "gaugeview: warning: %s\n", warning.c_str());
+        record_.kept = std::move(found.states);
+    }
 }
 
 namespace {
@@ -187,23 +194,33 @@ void Bench::restart(std::size_t index) {
     }
 }
 
-void Bench::load(Scenario scenario) {
+void Bench::checkPlayable(const Scenario& scenario) const {
     std::vector<std::string> loaded;
     for (const auto& module : modules_) {
         loaded.push_back(module->name());
         loaded.push_back(module->gaugeName());
     }
     checkGaugeFilters(scenario, loaded);
-    ++version_;
     if (scenario.frameCount() > longestPlayback)
         throw BenchError(BenchError::Reason::tooLong,
                          scenario.source + ": " + std::to_string(scenario.frameCount()) +
                              " frames; the bench plays at most " + std::to_string(longestPlayback) +
                              " (shorten it or lower its fps)");
+}
+
+void Bench::load(Scenario scenario) {
+    checkPlayable(scenario);
+    ++version_;
+    // A line names the view and the scale it was seen in.
+    if (scenario.outside) setOutside(*scenario.outside);
+    if (scenario.scale) setScale(*scenario.scale);
+    // A line shows the state it holds, which its last frame has; a flight
+    // starts at its start.
+    const bool line = !scenario.keys.empty() && scenario.keys.back().label == lineKeyFrame;
     record_.scenario = std::move(scenario);
     record_.frame = -1;
     startAll();
-    seek(0);
+    seek(line ? record_.scenario->frameCount() - 1 : 0);
 }
 
 void Bench::close() {
@@ -266,17 +283,23 @@ void Bench::showFrame(int frame) {
 }
 
 void Bench::reload(std::size_t index) {
-    const std::vector<std::pair<int, int>> clicks = record_.clicks.at(index);
+    std::vector<std::pair<int, int>> clicks = record_.clicks.at(index);
     restart(index);
     IsolatedModule& target = module(index);
-    int replayed = 0;
-    for (const auto& [x, y] : clicks)
-        if (target.click(x, y)) {
-            record_.clicks[index].emplace_back(x, y);
-            ++replayed;
-        }
-    if (replayed > 0) target.runFrames(settleFrames);
-    target.noteReloaded(replayed);
+    // All in one command, one after another as the scenario line plays
+    // them, and then the frames that settle them.
+    const std::vector<std::pair<int, int>> hits = target.running() && !clicks.empty()
+                                                      ? target.replay(clicks, settleFrames)
+                                                      : std::vector<std::pair<int, int>>{};
+    if (target.running()) {
+        record_.clicks[index].insert(record_.clicks[index].end(), hits.begin(), hits.end());
+        target.noteReloaded(static_cast<int>(hits.size()));
+        return;
+    }
+    // A build that does not load, or fails while they are played, leaves
+    // them for the next one.
+    record_.clicks[index] = std::move(clicks);
+    target.noteReloaded(0);
 }
 
 std::string Bench::scenarioLine() const {
@@ -288,24 +311,29 @@ std::string Bench::scenarioLine() const {
         if (const host::VariableStore* store = storeFor(control))
             copyValue(*store, values, control.token, control.kind);
     }
-    std::string line = gaugeview::scenarioLine(tokens, values);
-    // Then each module's own state, as the clicks that made it since its load.
-    for (const auto& module : modules_) {
-        if (module->clicks().empty()) continue;
-        const std::string name = module->name();
+    // The view and the scale the pictures are seen in, then the values.
+    std::string line = std::string("outside ") + (record_.outside ? "on" : "off") + "\nscale " +
+                       std::to_string(record_.scale) + "\n" + gaugeview::scenarioLine(tokens, values);
+    // Then each module's own state, as the clicks that made it since its
+    // load; for one stopped, those kept for its next good build.
+    for (std::size_t i = 0; i < modules_.size(); ++i) {
+        const IsolatedModule& module = *modules_[i];
+        const auto& clicks = module.running() ? module.clicks() : record_.clicks[i];
+        if (clicks.empty()) continue;
+        const std::string name = module.name();
         if (name.empty() || name.find_first_of(" \t#=") != std::string::npos) {
             line += "\n# a scenario cannot name the module " + name + " for its " +
-                    std::to_string(module->clicks().size()) + " clicks";
+                    std::to_string(clicks.size()) + " clicks";
             continue;
         }
         line += "\n0 gauge=" + name;
-        for (const auto& [x, y] : module->clicks())
-            line += " click=" + std::to_string(x) + "," + std::to_string(y);
+        for (const auto& [x, y] : clicks) line += " click=" + std::to_string(x) + "," + std::to_string(y);
     }
     // The frames after which the bench shows a change, at the default rate.
     line += '\n';
     line += formatNumber(settleFrames / Scenario().fps);
-    line += " key=bench";
+    line += " key=";
+    line += lineKeyFrame;
     return line;
 }
 
@@ -319,9 +347,23 @@ const KeptState& Bench::keep(const std::string& name) {
         state.pictures.push_back(module->picture() ? std::optional(module->picture()->copy()) : std::nullopt);
     auto& kept = record_.kept;
     std::erase_if(kept, [&](const KeptState& other) { return other.name == name; });
-    if (kept.size() >= mostKeptStates) kept.erase(kept.begin());
+    std::optional<std::string> dropped;
+    if (kept.size() >= mostKeptStates) {
+        dropped = kept.front().name;
+        kept.erase(kept.begin());
+    }
     kept.push_back(std::move(state));
     ++version_;
+    if (folder_) {
+        try {
+            if (dropped) folder_->remove(*dropped);
+            folder_->write(kept.back());
+        } catch (const std::exception& error) {
+            throw BenchError(
+                BenchError::Reason::notWritten,
+                std::string("kept for as long as the bench runs, but not in the folder: ") + error.what());
+        }
+    }
     return kept.back();
 }
 
@@ -335,6 +377,8 @@ void Bench::restore(const std::string& name) { applyLine(keptState(name).line, "
 
 void Bench::applyLine(const std::string& text, const std::string& source) {
     Scenario scenario = parseScenario(text, source);
+    // A line refused changes nothing: checked before the values go.
+    checkPlayable(scenario);
     // From the start values, as a fresh bench would open the line.
     record_.startAfresh();
     load(std::move(scenario));

@@ -18,6 +18,7 @@
 #include "bench_record.h"
 #include "bench_values.h"
 #include "isolated_module.h"
+#include "kept_folder.h"
 #include "scenario.h"
 
 namespace gaugeview {
@@ -25,7 +26,7 @@ namespace gaugeview {
 // A request the bench cannot carry out; the message says why.
 class BenchError : public std::runtime_error {
 public:
-    enum class Reason { noSuchModule, stopped, noScenario, tooLong, noSuchState, badStateName };
+    enum class Reason { noSuchModule, stopped, noScenario, tooLong, noSuchState, badStateName, notWritten };
     BenchError(Reason reason, const std::string& message) : std::runtime_error(message), reason_(reason) {}
     Reason reason() const { return reason_; }
 
@@ -44,6 +45,8 @@ inline constexpr int settleFrames = 3;
 inline constexpr int longestPlayback = 100000;
 
 inline constexpr int largestBenchScale = 8;
+// The key frame that ends the bench's scenario line.
+inline constexpr const char* lineKeyFrame = "bench";
 
 struct BenchSetup {
     std::vector<std::string> modules = {};
@@ -51,6 +54,9 @@ struct BenchSetup {
     std::vector<TokenValue> settings = {};  // as --set gives them
     ModuleProcessSettings process = {};     // each module runs in a process of its own
     int scale = 3;                          // the pages' first
+    // The folder of kept states, read at the start and written at each
+    // keep; none: they last as long as the bench.
+    std::string keepFolder = {};
 };
 
 class Bench {
@@ -90,9 +96,11 @@ public:
     // whether another page, or a reload, changed it.
     std::uint64_t version() const { return version_; }
 
-    // Starts every module afresh and shows the scenario's first frame;
-    // throws BenchError for a scenario longer than the bench plays, and
-    // ScenarioError for a gauge= that names no module loaded.
+    // Starts every module afresh and shows the scenario's first frame, or
+    // a line's last (its last key frame "bench"), in the view and at the
+    // scale it names; throws BenchError for a scenario longer than the
+    // bench plays, and ScenarioError for a gauge= that names no module
+    // loaded, and then changes nothing.
     void load(Scenario scenario);
     // Ends the scenario; the modules keep its values and settle on them.
     void close();
@@ -125,8 +133,10 @@ public:
     std::string scenarioLine() const;
 
     // Keeps the state as it is now under a name (replacing one of that
-    // name; the oldest goes past mostKeptStates); throws BenchError for an
-    // empty name or one longer than longestStateName.
+    // name; the oldest goes past mostKeptStates), in the folder too;
+    // throws BenchError for an empty name or one longer than
+    // longestStateName, and one of Reason::notWritten, after keeping it,
+    // for a folder that cannot take it.
     const KeptState& keep(const std::string& name);
     // Brings a kept state back, as its line opened and closed does.
     void restore(const std::string& name);
@@ -134,6 +144,8 @@ public:
     // frame and closes it: the state the line holds, as the bench's own.
     void applyLine(const std::string& text, const std::string& source);
     const std::vector<KeptState>& kept() const { return record_.kept; }
+    // The folder the states are kept in; empty for none.
+    std::string keepFolder() const { return folder_ ? folder_->path() : std::string(); }
     // Throws BenchError for a name not kept.
     const KeptState& keptState(const std::string& name) const;
 
@@ -141,6 +153,8 @@ private:
     const host::VariableStore* storeFor(const Control& control) const;
     const host::VariableStore* storeFor(std::int32_t token) const;
     void startAll();
+    // Throws as load() does for a scenario the bench cannot play.
+    void checkPlayable(const Scenario& scenario) const;
     // The tokens the scenario has written by the frame shown.
     void noteScenarioWrites();
     void showFrame(int frame);
@@ -148,6 +162,7 @@ private:
     void applyToModules(const BenchValue& value);
 
     std::vector<std::unique_ptr<IsolatedModule>> modules_;
+    std::optional<KeptFolder> folder_;
     BenchRecord record_;
     std::uint64_t version_ = 0;
     std::string identity_;

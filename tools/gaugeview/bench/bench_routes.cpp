@@ -36,6 +36,7 @@ int statusFor(BenchError::Reason reason) {
         {BenchError::Reason::noSuchModule, 404}, {BenchError::Reason::stopped, 409},
         {BenchError::Reason::noScenario, 409},   {BenchError::Reason::tooLong, 422},
         {BenchError::Reason::noSuchState, 404},  {BenchError::Reason::badStateName, 422},
+        {BenchError::Reason::notWritten, 500},
     };
     return statuses.at(reason);
 }

@@ -17,6 +17,9 @@ namespace {
 // A long seek goes in commands of a bounded number of frames, so that each
 // answer is due within the time limit however many frames the seek runs.
 constexpr int framesPerCommand = 250;
+// The clicks of a replay in one command, well inside the largest command;
+// more go in further commands, each due on its own.
+constexpr std::size_t clicksPerCommand = 1u << 18;
 
 // The native module server beside the program the bench was given, or
 // where the build made it.
@@ -51,7 +54,10 @@ IsolatedModule::~IsolatedModule() { stopProcess(); }
 std::string IsolatedModule::name() const { return moduleNameOf(path_); }
 
 void IsolatedModule::stopProcess() {
-    if (server_) bytesBefore_ += server_->bytesReceived();
+    if (server_) {
+        bytesBefore_ += server_->bytesReceived();
+        commandsBefore_ += server_->commandsPosted();
+    }
     module_.reset();
     server_.reset();  // ends the process, its group and every stray
 }
@@ -183,6 +189,34 @@ bool IsolatedModule::click(int x, int y) {
     const std::size_t before = clicks_.size();
     frames({{x, y}}, 0);
     return running() && clicks_.size() > before;
+}
+
+std::vector<std::pair<int, int>> IsolatedModule::replay(const std::vector<std::pair<int, int>>& clicks,
+                                                        int framesAfterAHit) {
+    const std::size_t before = clicks_.size();
+    bool settled = false;  // the last command hit, and ran the frames
+    for (std::size_t from = 0; running() && from < clicks.size(); from += clicksPerCommand) {
+        const std::size_t to = std::min(clicks.size(), from + clicksPerCommand);
+        const bool last = to == clicks.size();
+        const std::vector<std::pair<int, int>> chunk(clicks.begin() + static_cast<std::ptrdiff_t>(from),
+                                                     clicks.begin() + static_cast<std::ptrdiff_t>(to));
+        std::vector<BenchValue> values = std::move(pending_);
+        pending_.clear();
+        try {
+            const auto frames = static_cast<std::uint32_t>(last ? framesAfterAHit : 0);
+            const FrameAnswer& answer = module_->replay(settingsOf(values), chunk, frames);
+            settled = frames > 0 && !answer.hits.empty();
+            take(answer, settled);
+        } catch (const ServerEnded& problem) {
+            ended(problem.what());
+        } catch (const std::exception& problem) {
+            ended(problem.what());
+        }
+    }
+    // Clicks that hit only in an earlier command: the frames they need.
+    if (running() && !settled && clicks_.size() > before) runFrames(framesAfterAHit);
+    if (!running()) return {};
+    return {clicks_.begin() + static_cast<std::ptrdiff_t>(before), clicks_.end()};
 }
 
 void IsolatedModule::setOutside(bool outside) {

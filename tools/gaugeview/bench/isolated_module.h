@@ -87,6 +87,10 @@ public:
     // The bytes the module's servers have sent since the bench began, for
     // the benchmark.
     std::uint64_t bytesFromProcess() const { return bytesBefore_ + (server_ ? server_->bytesReceived() : 0); }
+    // The commands sent to the module's servers since the bench began.
+    std::uint64_t commandsToProcess() const {
+        return commandsBefore_ + (server_ ? server_->commandsPosted() : 0);
+    }
     // The module's process, or -1 while none runs.
     pid_t processId() const { return server_ ? server_->processId() : -1; }
 
@@ -95,6 +99,10 @@ public:
     void apply(const BenchValue& value);
     void runFrames(int count);
     bool click(int x, int y);
+    // Plays the clicks again in order, and the frames a hit needs once if
+    // one hit; returns the clicks that hit, none if the process ended.
+    std::vector<std::pair<int, int>> replay(const std::vector<std::pair<int, int>>& clicks,
+                                            int framesAfterAHit);
     void setOutside(bool outside);
     void beginScenario(const Scenario& scenario);
     void endScenario();
@@ -123,6 +131,7 @@ private:
     ModuleProcessSettings settings_;
     std::unique_ptr<ServerProcess> server_;
     std::uint64_t bytesBefore_ = 0;  // of the servers before this one
+    std::uint64_t commandsBefore_ = 0;
     std::unique_ptr<DescribedModule> module_;
     std::unique_ptr<host::Renderer> renderer_;
     bool described_ = false;           // the server has told a frame since the start

@@ -4,12 +4,14 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "bench.h"
 #include "bench_server.h"
 #include "child_processes.h"
 #include "default_scenario.h"
+#include "kept_folder.h"
 
 namespace gaugeview {
 
@@ -21,6 +23,9 @@ int serve(const ViewOptions& options) {
                        ? parseScenario(defaultScenarioText(), "built-in flight")
                        : readScenarioFile(*options.scenario);
         if (options.fps) scenario->fps = *options.fps;
+        // The command line's view and scale over the scenario's.
+        if (options.outside) scenario->outside.reset();
+        if (options.scaleGiven) scenario->scale.reset();
     }
 
     // Signals go to one thread that stops the server; every thread started
@@ -32,7 +37,17 @@ int serve(const ViewOptions& options) {
     // A browser that closes a connection early must not end the program.
     signal(SIGPIPE, SIG_IGN);
 
-    BenchSetup setup{{options.module}, options.outside, options.settings, {thisProgram(), options.timeLimit}};
+    BenchSetup setup{
+        {options.module},
+        options.outside,
+        options.settings,
+        {thisProgram(), options.timeLimit},
+        options.scale,
+        options.keepDir.value_or(defaultKeepFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")))};
+    if (setup.keepFolder.empty())
+        std::fprintf(
+            stderr,
+            "gaugeview: warning: no HOME nor --keep-dir: the states kept last as long as the bench\n");
     setup.modules.insert(setup.modules.end(), options.moreModules.begin(), options.moreModules.end());
     Bench bench(setup);
     if (scenario) bench.load(std::move(*scenario));
@@ -41,7 +56,8 @@ int serve(const ViewOptions& options) {
             std::fprintf(stderr, "gaugeview: %s (the page shows it; the other modules go on)\n",
                          bench.module(i).error().c_str());
 
-    BenchServer server(bench, options.scale);
+    // The scale a scenario line names, unless --scale gave one.
+    BenchServer server(bench, bench.scale());
     server.bind(options.listen, options.port);
     server.watchModules();
     if (server.url().find("//127.") == std::string::npos && server.url().find("//[::1]") == std::string::npos)

@@ -91,12 +91,12 @@ DescribedModule::DescribedModule(ServerProcess& server, const std::string& path)
     } catch (const host::WireError& error) {
         endDamaged(error);
     }
-    frameAnswerBound_ = 4096 + static_cast<std::uint64_t>(limits_.mouseAreas) * 32 +
-                        static_cast<std::uint64_t>(limits_.warnings) * (limits_.warningLength + 16);
+    frameBound_ = 4096 + static_cast<std::uint64_t>(limits_.mouseAreas) * 32 +
+                  static_cast<std::uint64_t>(limits_.warnings) * (limits_.warningLength + 16);
     for (const std::size_t room : limits_.textRooms)
-        frameAnswerBound_ += elementWireBytes + 4 * limits_.pictureIds.size() + room;
+        frameBound_ += elementWireBytes + 4 * limits_.pictureIds.size() + room;
     // The clicks of one command that hit, each ran by the tool's command.
-    frameAnswerBound_ += maxClickBytes;
+    frameAnswerBound_ = frameBound_ + maxClickBytes;
 }
 
 std::vector<std::uint8_t> DescribedModule::call(const std::vector<std::uint8_t>& command,
@@ -161,6 +161,10 @@ void DescribedModule::readFrameBody(host::WireReader& in) {
         const std::int32_t x = in.i32("a click's x");
         told_.hits.emplace_back(x, in.i32("a click's y"));
     }
+    readFrame(in);
+}
+
+void DescribedModule::readFrame(host::WireReader& in) {
     const std::size_t size = in.size("the frame", in.left());
     if (auto problem = host::applyFrameDelta(in.bytes(size, "the frame"), limits_, told_.frame))
         in.fail(*problem);
@@ -185,11 +189,9 @@ void DescribedModule::readFrameBody(host::WireReader& in) {
     }
 }
 
-const FrameAnswer& DescribedModule::frames(const std::vector<Setting>& settings,
-                                           const std::vector<std::pair<int, int>>& clicks,
-                                           std::uint32_t frames) {
-    host::WireWriter command;
-    command.u8(static_cast<std::uint8_t>(Command::frames));
+namespace {
+
+void writeSettings(host::WireWriter& command, const std::vector<Setting>& settings) {
     command.size(settings.size());
     for (const auto& [setting, noText] : settings) {
         command.i32(setting.target.token);
@@ -212,13 +214,60 @@ const FrameAnswer& DescribedModule::frames(const std::vector<Setting>& settings,
                 break;
         }
     }
+}
+
+void writeClicks(host::WireWriter& command, const std::vector<std::pair<int, int>>& clicks) {
     command.size(clicks.size());
     for (const auto& [x, y] : clicks) {
         command.i32(x);
         command.i32(y);
     }
+}
+
+}  // namespace
+
+const FrameAnswer& DescribedModule::frames(const std::vector<Setting>& settings,
+                                           const std::vector<std::pair<int, int>>& clicks,
+                                           std::uint32_t frames) {
+    host::WireWriter command;
+    command.u8(static_cast<std::uint8_t>(Command::frames));
+    writeSettings(command, settings);
+    writeClicks(command, clicks);
     command.u32(frames);
     return readFrameAnswer(call(command.take(), frameAnswerBound_, "frames"));
+}
+
+const FrameAnswer& DescribedModule::replay(const std::vector<Setting>& settings,
+                                           const std::vector<std::pair<int, int>>& clicks,
+                                           std::uint32_t framesAfterAHit) {
+    host::WireWriter command;
+    command.u8(static_cast<std::uint8_t>(Command::replay));
+    writeSettings(command, settings);
+    writeClicks(command, clicks);
+    command.u32(framesAfterAHit);
+    // A bit for each click asked for, beside what the load's frame may hold.
+    const std::uint64_t bound = frameBound_ + 8 + server::hitMaskBytes(clicks.size());
+    const std::vector<std::uint8_t> answer = call(command.take(), bound, "replay");
+    try {
+        host::WireReader in(answer);
+        const Answer kind = answerKind(in);
+        if (kind != Answer::replayed)
+            in.fail("an answer that begins with byte " + std::to_string(static_cast<int>(kind)));
+        if (in.size("the clicks played", clicks.size()) != clicks.size())
+            in.fail("another number of clicks than asked for");
+        const auto mask = in.bytes(server::hitMaskBytes(clicks.size()), "which clicks hit");
+        told_.hits.clear();
+        for (std::size_t i = 0; i < clicks.size(); ++i)
+            if (mask[i / 8] & (1u << (i % 8))) told_.hits.push_back(clicks[i]);
+        // The bits past the last click are none.
+        if (clicks.size() % 8 != 0 && (mask.back() >> (clicks.size() % 8)) != 0)
+            in.fail("hits beyond the clicks asked for");
+        readFrame(in);
+        in.expectEnd("the replay's answer");
+        return told_;
+    } catch (const host::WireError& error) {
+        endDamaged(error);
+    }
 }
 
 void DescribedModule::beginScenario(const Scenario& scenario) {

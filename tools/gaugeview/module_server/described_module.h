@@ -66,6 +66,11 @@ public:
     // stays until the next answer.
     const FrameAnswer& frames(const std::vector<Setting>& settings,
                               const std::vector<std::pair<int, int>>& clicks, std::uint32_t frames);
+    // Plays the clicks in order, then, if one ran a mouse callback, that
+    // many frames, and describes the frame; the answer's hits are the
+    // clicks that hit, told as a bit each.
+    const FrameAnswer& replay(const std::vector<Setting>& settings,
+                              const std::vector<std::pair<int, int>>& clicks, std::uint32_t framesAfterAHit);
     // The scenario the server plays from now on, frame by frame.
     void beginScenario(const Scenario& scenario);
     // Plays the scenario's frames first to last; describes the last.
@@ -87,6 +92,7 @@ private:
     server::Answer answerKind(host::WireReader& in);
     const FrameAnswer& readFrameAnswer(const std::vector<std::uint8_t>& answer);
     void readFrameBody(host::WireReader& in);
+    void readFrame(host::WireReader& in);
 
     ServerProcess& server_;
     std::string path_;
@@ -94,6 +100,7 @@ private:
     host::FrameLimits limits_;
     host::PictureSet pictures_;
     DescribedTree tree_;
+    std::uint64_t frameBound_ = 0;  // a frame's description and results
     std::uint64_t frameAnswerBound_ = 0;
     std::uint64_t eachAsked_ = 0;  // the frames of the play asked for
     FrameAnswer told_;             // the frame as told so far

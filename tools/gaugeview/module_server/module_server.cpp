@@ -60,6 +60,8 @@ public:
                 refuse(out, "no module is loaded");
             } else if (op == Command::frames) {
                 frames(in, out);
+            } else if (op == Command::replay) {
+                replay(in, out);
             } else if (op == Command::scenario) {
                 scenario(in, out);
             } else if (op == Command::play) {
@@ -150,9 +152,13 @@ private:
         }
     }
 
-    void frames(host::WireReader& in, host::WireWriter& out) {
+    void setValues(host::WireReader& in) {
         const std::size_t settings = in.size("the settings", 1u << 20, 5);
         for (std::size_t i = 0; i < settings; ++i) setValue(in);
+    }
+
+    void frames(host::WireReader& in, host::WireWriter& out) {
+        setValues(in);
         const std::size_t clicks = in.size("the clicks", 1u << 20, 8);
         Hits hits;
         for (std::size_t i = 0; i < clicks; ++i) {
@@ -162,6 +168,28 @@ private:
         const std::uint32_t count = in.u32("the frames to run");
         for (std::uint32_t i = 0; i < count; ++i) panel_->runFrame();
         describe(hits, out);
+    }
+
+    // A module's clicks played again at once, as a reload does: which of
+    // them hit, as a bit each, so that the answer grows by a bit a click.
+    void replay(host::WireReader& in, host::WireWriter& out) {
+        setValues(in);
+        const std::size_t clicks = in.size("the clicks", 1u << 20, 8);
+        std::vector<std::uint8_t> mask(hitMaskBytes(clicks), 0);
+        bool anyHit = false;
+        for (std::size_t i = 0; i < clicks; ++i) {
+            const std::int32_t x = in.i32("a click's x"), y = in.i32("a click's y");
+            if (!panel_->click(x, y)) continue;
+            mask[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
+            anyHit = true;
+        }
+        const std::uint32_t count = in.u32("the frames a hit needs");
+        if (anyHit)
+            for (std::uint32_t i = 0; i < count; ++i) panel_->runFrame();
+        out.u8(static_cast<std::uint8_t>(Answer::replayed));
+        out.size(clicks);
+        out.bytes(mask.data(), mask.size());
+        tellFrame(out);
     }
 
     void scenario(host::WireReader& in, host::WireWriter& out) {
@@ -228,6 +256,11 @@ private:
             out.i32(x);
             out.i32(y);
         }
+        tellFrame(out);
+    }
+
+    // The frame as it differs from the last told, and the results that changed.
+    void tellFrame(host::WireWriter& out) {
         writeBlob(out, delta_.encode(host::describeFrame(*panel_)));
         // The results that changed since the last answer.
         ElementResults results = resultsOf(*panel_);

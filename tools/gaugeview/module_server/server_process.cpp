@@ -183,6 +183,7 @@ std::vector<std::uint8_t> ServerProcess::call(const std::vector<std::uint8_t>& c
 void ServerProcess::post(const std::vector<std::uint8_t>& command, const char* name) {
     if (socket_ < 0) throw ServerEnded("the module's process has ended");
     command_ = name;
+    ++posted_;
     deadline_ = Clock::now() + std::chrono::seconds(timeLimit_ + 1);
     out_.assign(4, 0);
     const auto length = static_cast<std::uint32_t>(command.size());

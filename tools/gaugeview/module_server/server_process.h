@@ -60,6 +60,8 @@ public:
     pid_t processId() const { return child_.process(); }
     // The bytes of every answer taken so far, lengths included.
     std::uint64_t bytesReceived() const { return received_.load(); }
+    // The commands sent so far.
+    std::uint64_t commandsPosted() const { return posted_; }
     // Who drives it, as its messages name the commands' sender.
     void setTool(std::string tool) { tool_ = std::move(tool); }
     // A module file's path as the server opens it.
@@ -78,6 +80,7 @@ private:
     int socket_ = -1;
     bool underWine_ = false;
     std::atomic<std::uint64_t> received_{0};
+    std::uint64_t posted_ = 0;
     std::string command_;  // the one being answered
     std::chrono::steady_clock::time_point deadline_{};
     std::vector<std::uint8_t> out_;  // the command posted, with its length

@@ -9,6 +9,10 @@
 //
 //   load PATH                   loaded GAUGE LIMITS PICTURES TREE | refused TEXT
 //   frames SETTINGS CLICKS N    frame HITS FRAME RESULTS   (N frames run, the last described)
+//   replay SETTINGS CLICKS N    replayed COUNT MASK FRAME RESULTS
+//                               (the clicks in order, then N frames if one hit; MASK a bit
+//                               for each click, the first in the low bit of byte 0: whether
+//                               it ran a mouse callback)
 //   scenario TEXT SOURCE FPS    done | refused TEXT
 //   play FIRST LAST EVERY       frame HITS FRAME RESULTS   (the scenario's frames, the last described)
 //                               frames N (HITS FRAME RESULTS)...   (with EVERY: each described)
@@ -27,7 +31,15 @@
 
 namespace gaugeview::server {
 
-enum class Command : std::uint8_t { load = 1, frames = 2, scenario = 3, play = 4, dump = 5, quit = 6 };
+enum class Command : std::uint8_t {
+    load = 1,
+    frames = 2,
+    scenario = 3,
+    play = 4,
+    dump = 5,
+    quit = 6,
+    replay = 7
+};
 enum class Answer : std::uint8_t {
     loaded = 1,
     frame = 2,
@@ -37,7 +49,11 @@ enum class Answer : std::uint8_t {
     failed = 6,
     crashed = 7,
     frames = 8,
+    replayed = 9,
 };
+
+// The bytes of a replay's mask for that many clicks.
+constexpr std::uint64_t hitMaskBytes(std::uint64_t clicks) { return (clicks + 7) / 8; }
 
 // How a setting's value travels.
 enum class ValueKind : std::uint8_t { number = 0, integer = 1, text = 2, noText = 3 };

@@ -90,8 +90,10 @@ function showScenarioError(error) {
 async function loadScenario(body, what) {
     $('scenario-error').hidden = true;
     try {
-        await inTurn(() => act('/api/scenario', body));
-        report(`${what} loaded: every module started afresh at its first frame`);
+        const state = await inTurn(() => act('/api/scenario', body));
+        // A scenario line opens at its last frame, the state it holds.
+        const at = state?.scenario?.frame > 0 ? 'at its last frame, the state the line holds' : 'at its first frame';
+        report(`${what} loaded: every module started afresh ${at}`);
     } catch (error) {
         if (error.status === 422 || error.status === 413) {
             showScenarioError(error);
