@@ -1,5 +1,5 @@
 // The flight: a scenario loaded on the bench, its transport in the dock and
-// its keys, which act wherever the focus is but in a text field.
+// its keys, which act while no control has the focus.
 import {act, busyDuring, call, change, inTurn, RequestFailure} from './api.js';
 import {$, acrossReloads, bench, element, failed, longestScenarioText, report} from './page-state.js';
 
@@ -157,19 +157,19 @@ export function wireFlight() {
     document.addEventListener('keydown', flightKey);
 }
 
-// Where a key is text, or a value's own: the flight's keys leave it be.
-function typingIn(target, key) {
-    if (target.matches('input[type=text], input[type=search], input[type=number], textarea, select')) return true;
-    if (target.matches('input') && !['range', 'checkbox', 'file'].includes(target.type)) return true;
-    // A value's slider keeps Home for itself; the time line's Home is the flight's.
-    return key === 'Home' && target.matches('input[type=range]') && target.id !== 'timeline';
+// A control in focus keeps its keys: Space and Enter press a button, tick a
+// checkbox, open a summary, type in a field, as the browser has them.
+const controls = 'button, input, select, textarea, summary, a[href], [contenteditable], [tabindex]';
+
+function onAControl(target) {
+    return target instanceof Element && target !== document.body && Boolean(target.closest(controls));
 }
 
-// Space, ',' '.' and Home act on the flight wherever the focus is, but in a
-// text field; with no flight loaded they do what they would anyway.
+// Space, ',' '.' and Home act on the flight while no control has the focus;
+// with no flight loaded they do what they would anyway.
 function flightKey(event) {
     if (!['.', ',', ' ', 'Home'].includes(event.key)) return;
-    if (event.ctrlKey || event.metaKey || event.altKey || typingIn(event.target, event.key)) return;
+    if (event.ctrlKey || event.metaKey || event.altKey || onAControl(event.target)) return;
     if (!bench.state || !bench.state.scenario) return;
     event.preventDefault();
     if (event.key === ' ') togglePlay();
@@ -177,4 +177,3 @@ function flightKey(event) {
     else if (event.key === '.') step(1);
     else step(-Infinity);
 }
-

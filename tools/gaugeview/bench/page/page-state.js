@@ -25,6 +25,7 @@ export const bench = {
     scenarioName: null,   // the file the scenario text came from
     lostSince: null,      // when the bench stopped answering, or null
     lostLine: null,       // the line of the bench that went away, to set again on a new one
+    freshValues: false,   // the next values shown are a fresh bench's: every field takes them, the focused one too
     compared: null,       // {name, how: 'beside' | 'difference'}: the kept state shown beside now
 };
 
