@@ -126,8 +126,9 @@ function hostPicture(name, args) {
 
 // Compares the picture a module's card shows, as the browser enlarges it
 // (each pixel a crisp square of the page's scale), with a PNG file that
-// gaugeview wrote at that scale, pixel by pixel.
-async function compareShown(page, name, pngFile, which = '.picture-frame img') {
+// gaugeview wrote at that scale, pixel by pixel. The card draws on a
+// canvas; a compared picture is an image.
+async function compareShown(page, name, pngFile, which = '.picture-frame canvas') {
     return compareShownAt(card(page, name).locator(which), pngFile);
 }
 
@@ -135,17 +136,21 @@ async function compareShownAt(picture, pngFile) {
     const data = fs.readFileSync(pngFile).toString('base64');
     return picture.evaluate(async (shown, data) => {
         if (getComputedStyle(shown).imageRendering !== 'pixelated') return 'the picture is not enlarged pixelated';
-        const scale = shown.width / shown.naturalWidth;
-        if (!Number.isInteger(scale) || shown.height !== shown.naturalHeight * scale)
+        const drawn = shown instanceof HTMLCanvasElement;
+        const own = (image) => image instanceof HTMLCanvasElement ? {width: image.width, height: image.height}
+                                                                   : {width: image.naturalWidth, height: image.naturalHeight};
+        const onPage = drawn ? {width: shown.clientWidth, height: shown.clientHeight} : shown;
+        const scale = onPage.width / own(shown).width;
+        if (!Number.isInteger(scale) || onPage.height !== own(shown).height * scale)
             return `the picture is enlarged by ${scale}, not by a whole number`;
         const reference = new Image();
         reference.src = `data:image/png;base64,${data}`;
         await reference.decode();
-        await shown.decode();
+        if (!drawn) await shown.decode();
         const pixelsOf = (image) => {
             const canvas = document.createElement('canvas');
-            canvas.width = image.naturalWidth;
-            canvas.height = image.naturalHeight;
+            canvas.width = own(image).width;
+            canvas.height = own(image).height;
             const context = canvas.getContext('2d');
             context.drawImage(image, 0, 0);
             return context.getImageData(0, 0, canvas.width, canvas.height);
@@ -180,13 +185,13 @@ async function typeValue(page, name, text) {
 
 // Where on the page a gauge point of a module's picture lies.
 async function pagePoint(page, name, x, y) {
-    const image = card(page, name).locator('.picture-frame img');
+    const image = card(page, name).locator('.picture-frame canvas');
     await image.scrollIntoViewIfNeeded();
     const box = await image.boundingBox();
-    const place = await image.evaluate((img) => ({
-        x: Number(img.dataset.originX),
-        y: Number(img.dataset.originY),
-        unit: img.clientWidth / img.naturalWidth,
+    const place = await image.evaluate((canvas) => ({
+        x: Number(canvas.dataset.originX),
+        y: Number(canvas.dataset.originY),
+        unit: canvas.clientWidth / canvas.width,
     }));
     return {x: box.x + (x - place.x + 0.5) * place.unit, y: box.y + (y - place.y + 0.5) * place.unit};
 }
@@ -211,7 +216,7 @@ function requestsOf(page) {
 function paintedWhen(page, name, shown, argument) {
     return page.evaluate(async ({name, shown, argument}) => {
         const holds = new Function('image', 'argument', `return (${shown})(image, argument);`);
-        const image = document.querySelector(`article[data-module="${name}"] img`);
+        const image = document.querySelector(`article[data-module="${name}"] .picture-frame canvas`);
         return new Promise((resolve) => {
             const look = () => {
                 if (!holds(image, argument)) return requestAnimationFrame(look);
@@ -279,14 +284,14 @@ test('a click on the mode knob switches the navigation display to rose mode', as
         const page = await openPage(bench);
         await page.locator('#outside').check();
         await idle(page);
-        const image = card(page, 'Vannick').locator('img');
-        assert.equal(await image.evaluate((img) => img.dataset.originY < 0), true, 'the outside view shows the knobs');
+        const image = card(page, 'Vannick').locator('.picture-frame canvas');
+        assert.equal(await image.evaluate((canvas) => canvas.dataset.originY < 0), true, 'the outside view shows the knobs');
 
         // The pointer shows that the knob is a mouse area.
         const knob = await pagePoint(page, 'Vannick', 207, -84);
         await page.mouse.move(knob.x, knob.y);
         assert.equal(await card(page, 'Vannick').locator('.picture-frame').evaluate(
-            (frame) => frame.classList.contains('over-area') && getComputedStyle(frame.querySelector('img')).cursor),
+            (frame) => frame.classList.contains('over-area') && getComputedStyle(frame.querySelector('canvas')).cursor),
                      'pointer');
         assert.match(await card(page, 'Vannick').locator('.pointer').textContent(), /gauge point 207,-84 · mouse area/);
 
@@ -325,6 +330,8 @@ test('the flight plays, steps and scrubs, and the values follow it', async () =>
         await page.locator('#step-on').click();
         await idle(page);
         assert.equal(await frameShown(page), 1);
+        // The flight's keys, with no control in focus.
+        await page.locator('h1').click();
         await page.locator('body').press('.');
         await idle(page);
         assert.equal(await frameShown(page), 2);
@@ -426,7 +433,7 @@ test('a module file rebuilt while the bench serves it shows on the page without 
         const page = await openPage(bench);
         const requests = requestsOf(page);
         assert.match(await card(page, 'Rebuilt').locator('.hint').textContent(), /gauge Lissend/);
-        const widthIs = (image, width) => image.complete && image.naturalWidth === width;
+        const widthIs = (canvas, width) => canvas.width === width;
         const painted = paintedWhen(page, 'Rebuilt', widthIs, 189);
         fs.copyFileSync(modules.Ostrel, served);  // as a build writes it, in place
         await painted;
@@ -475,10 +482,11 @@ test('two pages follow one bench, and a page says when the bench stops and carri
         assert.equal(await other.locator('#connection').textContent(), 'connected');
 
         // A value set in one page to its picture painted in the other.
-        const serialAbove = (image, serial) => image.complete && Number(image.dataset.serial) > serial;
+        const serialAbove = (canvas, serial) => Number(canvas.dataset.serial) > serial;
         const spans = [];
         for (let i = 0; i < 15; ++i) {
-            const serial = await card(other, 'Pelmar').locator('img').evaluate((image) => Number(image.dataset.serial));
+            const serial = await card(other, 'Pelmar').locator('.picture-frame canvas')
+                .evaluate((canvas) => Number(canvas.dataset.serial));
             const painted = paintedWhen(other, 'Pelmar', serialAbove, serial);
             const sent = await one.evaluate((value) => {
                 const field = document.querySelector('.control[data-name="vertical_speed"] input.number');
@@ -502,7 +510,8 @@ test('two pages follow one bench, and a page says when the bench stops and carri
                                     {timeout: 2500});
         assert.ok(Date.now() - stopped < 2500);
         assert.match(await other.locator('#connection').textContent(), /the bench does not answer/);
-        assert.equal(await other.locator('article[data-module="Pelmar"] img').isVisible(), true, 'the picture stays');
+        assert.equal(await other.locator('article[data-module="Pelmar"] .picture-frame canvas').isVisible(), true,
+                     'the picture stays');
 
         bench = await startBench([modules.Pelmar, '--port', port]);
         await other.waitForFunction(() => document.querySelector('#connection').classList.contains('connected'),
@@ -651,7 +660,7 @@ test('at 1280 x 720 the gauge, the transport and the feedback are in view togeth
                 ? 720 : dock.y;
             return box && box.y >= 0 && box.x >= 0 && box.y + box.height <= bottom && box.x + box.width <= 1280;
         };
-        assert.equal(await inView('article[data-module="Vannick"] img'), true, 'the first gauge');
+        assert.equal(await inView('article[data-module="Vannick"] .picture-frame canvas'), true, 'the first gauge');
         assert.equal(await inView('#transport'), true, 'the transport');
         assert.equal(await inView('#status'), true, 'the feedback');
         // A click's result on the gauge's own card too.
@@ -680,20 +689,22 @@ test('at 1280 x 720 the gauge, the transport and the feedback are in view togeth
         await page.locator('#scale button', {hasText: 'fit'}).click();
         await idle(page);
         await page.evaluate(() => window.scrollTo(0, 0));
-        assert.equal(await inView('article[data-module="Vannick"] img'), true, 'the whole gauge at "fit"');
+        assert.equal(await inView('article[data-module="Vannick"] .picture-frame canvas'), true,
+                     'the whole gauge at "fit"');
         assert.equal(await inView('#dock'), true, 'the dock');
         assert.equal(await inView('#status'), true, 'the status');
-        const fitted = await card(page, 'Vannick').locator('img').evaluate((img) => img.width / img.naturalWidth);
+        const fitted = await card(page, 'Vannick').locator('.picture-frame canvas')
+            .evaluate((canvas) => canvas.clientWidth / canvas.width);
         assert.ok(Number.isInteger(fitted) && fitted >= 1, `"fit" shows the picture at ${fitted}`);
         // One scale more and it would not fit: "fit" is the largest that does.
         const larger = await page.evaluate((scale) => {
-            const img = document.querySelector('article[data-module="Vannick"] img');
+            const canvas = document.querySelector('article[data-module="Vannick"] .picture-frame canvas');
             const dock = document.querySelector('#dock').getBoundingClientRect().top;
-            const top = img.getBoundingClientRect().top;
+            const top = canvas.getBoundingClientRect().top;
             const next = scale + 1;
-            // A few pixels spare for the frame's scroll bars.
-            return next <= 8 && img.naturalHeight * next <= dock - top - 4 &&
-                   img.naturalWidth * next <= document.querySelector('#gauges').clientWidth - 24;
+            // A few pixels spare for the frame's scroll bars; the card's padding and border beside it.
+            return next <= 8 && canvas.height * next <= dock - top - 4 &&
+                   canvas.width * next <= document.querySelector('#panel').clientWidth - 24;
         }, fitted);
         assert.equal(Boolean(larger), false, `a scale larger than ${fitted} would fit too`);
 
@@ -778,8 +789,8 @@ test('two pages, one flight: the bench plays it, each page shows its frame and P
     }
 });
 
-test('keyboard: Space plays after Enter on the flight\'s button, Home goes to the start; each button names its module',
-     async () => {
+test('keyboard: the flight\'s keys act with no control in focus, a focused control keeps Space and Enter; ' +
+     'each button names its module', async () => {
     const bench = await startBench([...everyModule]);
     try {
         const page = await openPage(bench);
@@ -787,6 +798,29 @@ test('keyboard: Space plays after Enter on the flight\'s button, Home goes to th
         await page.keyboard.press('Enter');
         await idle(page);
         assert.equal(await page.evaluate(() => document.activeElement.id), 'load-builtin');
+        assert.match(await timeText(page), /built-in flight/);
+
+        // Space on a focused checkbox ticks it, on a focused button presses it: neither plays.
+        await page.locator('#outside').focus();
+        await page.keyboard.press(' ');
+        await idle(page);
+        assert.equal(await page.locator('#outside').isChecked(), true);
+        assert.equal(await card(page, 'Vannick').locator('.picture-frame canvas')
+            .evaluate((canvas) => canvas.dataset.originY < 0), true, 'the outside view is not shown');
+        await typeValue(page, 'heading', '33');
+        await page.locator('#reset-all').focus();
+        await page.keyboard.press(' ');
+        await idle(page);
+        assert.match(await page.locator('#status').textContent(), /every value back to its start/);
+        await page.locator('#reset-all').press('Enter');
+        await idle(page);
+        await page.waitForTimeout(300);
+        assert.equal(await page.locator('#play').textContent(), '▶ Play', 'a key on a control played the flight');
+        assert.equal(await frameShown(page), 0);
+
+        // With the focus on no control, Space plays and pauses, '.' steps, Home goes to the start.
+        await page.locator('h1').click();
+        assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
         await page.keyboard.press(' ');
         await page.waitForFunction(() => document.querySelector('#play').textContent === '⏸ Pause');
         await page.waitForFunction(() => Number(document.querySelector('#time').textContent.match(/frame (\d+)/)[1]) >= 3);
@@ -795,7 +829,6 @@ test('keyboard: Space plays after Enter on the flight\'s button, Home goes to th
         await page.keyboard.press('.');
         await idle(page);
         assert.ok(await frameShown(page) > 0);
-        // Home with a button in focus: the flight's first frame.
         await page.keyboard.press('Home');
         await idle(page);
         assert.equal(await frameShown(page), 0);
@@ -877,16 +910,11 @@ test('a value reaches the painted picture: the round trip, measured', async () =
         const page = await openPage(bench, {width: 1280, height: 720});
         const measured = await page.evaluate(async () => {
             const field = document.querySelector('.control[data-name="heading"] input.number');
-            const image = document.querySelector('article[data-module="Vannick"] img');
-            const painted = () => new Promise((resolve) => requestAnimationFrame(() => {
-                const channel = new MessageChannel();
-                channel.port1.onmessage = resolve;
-                channel.port2.postMessage(null);
-            }));
+            const image = document.querySelector('article[data-module="Vannick"] .picture-frame canvas');
             const pixels = () => {
                 const canvas = document.createElement('canvas');
-                canvas.width = image.naturalWidth;
-                canvas.height = image.naturalHeight;
+                canvas.width = image.width;
+                canvas.height = image.height;
                 const context = canvas.getContext('2d');
                 context.drawImage(image, 0, 0);
                 // A hash of the pixels: no large text to collect while measuring.
@@ -910,12 +938,17 @@ test('a value reaches the painted picture: the round trip, measured', async () =
             let serial = Number(image.dataset.serial);
             for (let i = 0; i < 30; ++i) {
                 await new Promise((resolve) => setTimeout(resolve, spread()));
-                const loaded = new Promise((resolve) => image.addEventListener('load', resolve, {once: true}));
+                // The card draws in an animation frame's callback: the message
+                // posted there is taken after that frame's paint.
+                const painted = new Promise((resolve) => image.addEventListener('drawn', () => {
+                    const channel = new MessageChannel();
+                    channel.port1.onmessage = resolve;
+                    channel.port2.postMessage(null);
+                }, {once: true}));
                 const start = performance.now();
                 field.value = String(100 + i * 7);
                 field.dispatchEvent(new Event('change'));
-                await loaded;
-                await painted();
+                await painted;
                 spans.push(performance.now() - start);
                 const after = pixels();
                 if (after === before || Number(image.dataset.serial) <= serial) unchanged.push(field.value);
@@ -945,7 +978,7 @@ test('the navigation display\'s .gau beside its .so shows the same pictures and 
         const bothShow = async (args) => {
             const expected = hostPicture('Vannick', ['--outside', '--scale', '3', ...args]);
             for (const i of [0, 1])
-                assert.equal(await compareShownAt(cards.nth(i).locator('.picture-frame img'), expected), 'same',
+                assert.equal(await compareShownAt(cards.nth(i).locator('.picture-frame canvas'), expected), 'same',
                              `${i === 0 ? '.so' : '.gau'} after ${args.join(' ')}`);
         };
         await bothShow([]);
