@@ -743,6 +743,10 @@ test('a bench started again at the address gets the page\'s values and clicks ba
         // The fresh bench's own values, nothing stale, and the offer to set the page's again.
         assert.equal(await control(page, 'heading').locator('input.number').inputValue(), '0');
         assert.equal(await control(page, 'wind_heading').locator('.problem').isHidden(), true);
+        // The field still in focus shows the fresh bench's value, not the one it never applied.
+        const windField = control(page, 'wind_heading').locator('input.number');
+        assert.equal(await windField.evaluate((field) => document.activeElement === field), true);
+        assert.equal(await windField.inputValue(), '0');
         assert.equal(await page.locator('#fresh-bench').isVisible(), true);
         await page.locator('#set-again').click();
         await idle(page);
@@ -893,6 +897,196 @@ test('compare: A kept, beside now and as a difference with its count, then back 
         assert.equal(await compareShown(page, 'Vannick', a), 'same');
         await page.waitForFunction(() => /A against now: 0 pixels differ/.test(
             document.querySelector('article[data-module="Vannick"] .compared figcaption').textContent));
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('at 1280 x 720 with the outside view at 3x every knob is scrolled to and clicked; cards fit their pictures, ' +
+     'Compare is beside them and the key frames wrap', async () => {
+    const bench = await startBench([...everyModule, '--outside']);
+    try {
+        const page = await openPage(bench, {width: 1280, height: 720});
+        await page.evaluate(() => document.querySelector('#load-builtin').click());
+        await idle(page);
+        await page.evaluate(() => window.scrollTo(0, 0));
+        const layout = await page.evaluate(() => {
+            const box = (node) => node.getBoundingClientRect();
+            const cards = [...document.querySelectorAll('article.gauge')];
+            const pelmar = document.querySelector('article[data-module="Pelmar"]');
+            return {
+                cardsRight: Math.max(...cards.map((card) => box(card).right)),
+                cardsTop: Math.min(...cards.map((card) => box(card).top)),
+                compare: box(document.querySelector('#compare')).toJSON(),
+                dockTop: box(document.querySelector('#dock')).top,
+                pelmarCard: box(pelmar).width,
+                pelmarPicture: box(pelmar.querySelector('.picture-frame canvas')).width,
+                keys: [...document.querySelectorAll('#key-frames button')].map((button) => box(button).right),
+                keysFrame: document.querySelector('#key-frames').scrollWidth,
+            };
+        });
+        assert.ok(layout.pelmarCard - layout.pelmarPicture < 100,
+                  `the vertical speed scale's card is ${layout.pelmarCard} px wide for its ${layout.pelmarPicture} px picture`);
+        assert.ok(layout.compare.left >= layout.cardsRight && layout.compare.top < layout.dockTop &&
+                  layout.compare.top <= layout.cardsTop + 20, `Compare lies at ${JSON.stringify(layout.compare)}`);
+        assert.ok(layout.keys.length > 10 && Math.max(...layout.keys) <= 1280 && layout.keysFrame <= 1280,
+                  `key frames reach ${Math.max(...layout.keys)} px`);
+
+        // The navigation display is wider and taller than its column: its card scrolls to every knob.
+        const state = await page.evaluate(async () => (await fetch('/api/state')).json());
+        const areas = state.modules[0].mouseAreas.filter((area) => area.active);
+        assert.ok(areas.length >= 2);
+        const shownAt = async (x, y) => {
+            const point = await pagePoint(page, 'Vannick', x, y);
+            return page.evaluate(({x, y}) => {
+                const canvas = document.querySelector('article[data-module="Vannick"] .picture-frame canvas');
+                const pictures = canvas.closest('.pictures').getBoundingClientRect();
+                const dock = document.querySelector('#dock').getBoundingClientRect().top;
+                return x >= pictures.left && x < pictures.right && y >= pictures.top && y < Math.min(pictures.bottom, dock) &&
+                       document.elementFromPoint(x, y) === canvas ? {x, y} : null;
+            }, point);
+        };
+        const scrollTo = (x, y) => card(page, 'Vannick').locator('.pictures').evaluate((box, {x, y}) => {
+            const canvas = box.querySelector('canvas');
+            const unit = canvas.clientWidth / canvas.width;
+            box.scrollTo({left: (x - Number(canvas.dataset.originX)) * unit - box.clientWidth / 2,
+                          top: (y - Number(canvas.dataset.originY)) * unit - box.clientHeight / 2});
+        }, {x, y});
+        const centre = (area) => [Math.floor((area.box[0] + area.box[2]) / 2), Math.floor((area.box[1] + area.box[3]) / 2)];
+        const before = await page.evaluate(() => window.scrollY);
+        assert.ok((await card(page, 'Vannick').locator('.pictures').evaluate((box) => box.scrollWidth > box.clientWidth)),
+                  'the picture fits: nothing to scroll');
+        for (const area of areas) {
+            const [x, y] = centre(area);
+            await scrollTo(x, y);
+            assert.notEqual(await shownAt(x, y), null, `the knob at ${x},${y} cannot be seen`);
+        }
+        await page.evaluate((y) => window.scrollTo(0, y), before);
+        const right = areas.reduce((most, area) => (area.box[2] > most.box[2] ? area : most));
+        const [x, y] = centre(right);
+        await scrollTo(x, y);
+        const point = await shownAt(x, y);
+        const serial = await card(page, 'Vannick').locator('.picture-frame canvas').evaluate((c) => Number(c.dataset.serial));
+        await page.mouse.click(point.x, point.y);
+        await idle(page);
+        assert.match(await page.locator('#status').textContent(), new RegExp(`click at ${x},${y} ran the mouse area's callback`));
+        assert.ok(await card(page, 'Vannick').locator('.picture-frame canvas').evaluate((c) => Number(c.dataset.serial)) > serial,
+                  'the picture did not change');
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('"fit" with the outside view shows the whole outside picture, at the largest scale that does', async () => {
+    const bench = await startBench([modules.Vannick, '--outside']);
+    try {
+        for (const viewport of [{width: 1280, height: 720}, {width: 1600, height: 1200}]) {
+            const page = await openPage(bench, viewport, 'fit');
+            const shown = await page.evaluate(() => {
+                const canvas = document.querySelector('.picture-frame canvas');
+                const box = canvas.closest('.pictures');
+                return {scale: canvas.clientWidth / canvas.width, whole: box.scrollWidth <= box.clientWidth &&
+                        box.scrollHeight <= box.clientHeight, width: canvas.width, height: canvas.height,
+                        room: {width: document.querySelector('#panel').clientWidth,
+                               height: document.querySelector('#dock').getBoundingClientRect().top -
+                                       box.getBoundingClientRect().top}};
+            });
+            assert.equal(shown.whole, true, `at ${viewport.width} px the outside picture is cut at ${shown.scale}x`);
+            assert.ok((shown.scale + 1) * shown.width > shown.room.width || (shown.scale + 1) * shown.height > shown.room.height,
+                      `${shown.scale + 1}x would fit ${JSON.stringify(shown)}`);
+            assert.deepEqual(page.problems, []);
+            await page.close();
+        }
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('the flight\'s time rounds to the tenth before minutes and seconds: 59.97 s is 1:00.0', async () => {
+    const bench = await startBench([modules.Pelmar]);
+    try {
+        const page = await openPage(bench);
+        await page.locator('#scenario-editor summary').click();
+        await page.locator('#scenario-text').fill('fps 30\n0 vertical_speed=0\n59.97 vertical_speed=100\n');
+        await page.locator('#load-text').click();
+        await idle(page);
+        await page.locator('#to-end').click();
+        await idle(page);
+        assert.match(await timeText(page), /^1:00\.0 of 1:00\.0 · frame 1799 of 1799/);
+        await page.locator('#timeline').fill('1798');
+        await idle(page);
+        assert.match(await timeText(page), /^0:59\.9 of 1:00\.0/);
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('saving: downloads named after the gauge and the time, the typed scenario, and the flight\'s GIF with its ' +
+     'progress', async () => {
+    const bench = await startBench([modules.Vannick]);
+    try {
+        const page = await openPage(bench);
+        const saved = async (click) => {
+            const [download] = await Promise.all([page.waitForEvent('download'), click()]);
+            return {name: download.suggestedFilename(), text: fs.readFileSync(await download.path())};
+        };
+        const timed = (ending) => new RegExp(`^Vannick-\\d{4}-\\d{2}-\\d{2}-\\d{4}\\.${ending}$`);
+        assert.match((await saved(() => card(page, 'Vannick').locator('a', {hasText: 'Save PNG'}).click())).name,
+                     timed('png'));
+        await typeValue(page, 'heading', '45');
+        const line = await saved(() => page.locator('#save-line').click());
+        assert.match(line.name, timed('scenario'));
+        assert.match(line.text.toString(), /heading=45/);
+
+        const text = 'fps 10\n0 heading=0 vor1_flag:=1\n1 gauge=Vannick click=207,-84\n2 heading=90 key=turned\n3 heading=180\n';
+        await page.locator('#scenario-editor summary').click();
+        await page.locator('#scenario-text').fill(text);
+        const typed = await saved(() => page.locator('#save-text').click());
+        assert.match(typed.name, timed('scenario'));
+        assert.equal(typed.text.toString(), text);
+
+        await page.locator('#load-text').click();
+        await idle(page);
+        await page.locator('#make-gif').click();
+        await page.locator('#gif-file').waitFor({state: 'visible', timeout: 30000});
+        await idle(page);
+        const bar = await page.locator('#gif-progress').evaluate((progress) => [progress.value, progress.max]);
+        assert.deepEqual(bar, [31, 31], 'the progress bar stopped short');
+        assert.match(await page.locator('#gif-status').textContent(), /Vannick's GIF is made: 31 frames/);
+        const gif = await saved(() => page.locator('#gif-file').click());
+        assert.match(gif.name, timed('gif'));
+        const file = path.join(scratch, 'page.scenario');
+        fs.writeFileSync(file, text);
+        const own = path.join(scratch, 'own.gif');
+        execFileSync(gaugeview, [modules.Vannick, '--scenario', file, '--scale', '3', '--no-progress', '-o', own]);
+        assert.ok(gif.text.equals(fs.readFileSync(own)), 'the page\'s GIF is not gaugeview\'s');
+        // Its first frame is the flight's first frame as the page shows it.
+        await page.locator('#to-start').click();
+        await idle(page);
+        const first = await card(page, 'Vannick').locator('.picture-frame canvas').evaluate(async (canvas, data) => {
+            const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+            const decoder = new ImageDecoder({data: bytes, type: 'image/gif'});
+            const {image} = await decoder.decode({frameIndex: 0});
+            const scale = canvas.clientWidth / canvas.width;
+            if (image.displayWidth !== canvas.width * scale || image.displayHeight !== canvas.height * scale)
+                return `the GIF is ${image.displayWidth}x${image.displayHeight}`;
+            const drawn = new OffscreenCanvas(image.displayWidth, image.displayHeight).getContext('2d');
+            drawn.drawImage(image, 0, 0);
+            const frame = drawn.getImageData(0, 0, image.displayWidth, image.displayHeight).data;
+            const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+            let differing = 0;
+            for (let y = 0; y < image.displayHeight; ++y)
+                for (let x = 0; x < image.displayWidth; ++x) {
+                    const i = (y * image.displayWidth + x) * 4;
+                    const j = (Math.floor(y / scale) * canvas.width + Math.floor(x / scale)) * 4;
+                    if (frame[i] !== shown[j] || frame[i + 1] !== shown[j + 1] || frame[i + 2] !== shown[j + 2]) ++differing;
+                }
+            return differing === 0 ? 'same' : `${differing} pixels differ`;
+        }, gif.text.toString('base64'));
+        assert.equal(first, 'same');
         assert.deepEqual(page.problems, []);
     } finally {
         assert.equal(await bench.stop(), 0);

@@ -14,8 +14,10 @@ import {refreshOutlines, showGauges, takePushedPicture} from './cards.js';
 import {showKept, wireCompare} from './compare.js';
 import {applyFilter, clearProblems, showControls} from './controls.js';
 import {showScenario, wireFlight} from './flight.js';
+import {showGif, wireGif} from './gif.js';
 import {showInspector, wireInspector} from './inspector.js';
-import {$, acrossReloads, bench, element, failed, largestScale, report, scales, setBusy} from './page-state.js';
+import {$, acrossReloads, bench, downloadName, element, failed, largestScale, modulesName, report, scales,
+        setBusy} from './page-state.js';
 
 function show(state) {
     if (!state) return;
@@ -42,9 +44,11 @@ function showTheRest() {
     const state = bench.state;
     showControls(state);
     showScenario(state);
+    showGif(state);
     showKept(state);
     showInspector();
     $('line').textContent = state.line;
+    $('save-line').download = downloadName(modulesName(state), '.scenario');
 }
 
 // The rest waits until no new state has come for a moment, but never
@@ -219,6 +223,7 @@ function wire() {
     wireInspector();
     wireFlight();
     wireCompare();
+    wireGif();
     $('set-again').addEventListener('click', setAgain);
     followDock();
 }

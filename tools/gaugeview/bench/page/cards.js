@@ -2,7 +2,7 @@
 // and what the pointer finds on the picture.
 import {act, decodedPicture, inTurn, pushedPicture} from './api.js';
 import {setHovered} from './inspector.js';
-import {$, bench, changeTo, element, failed, reportOn, setBusy, showNote} from './page-state.js';
+import {$, bench, changeTo, downloadName, element, failed, reportOn, setBusy, showNote} from './page-state.js';
 
 function gaugePoint(card, module, event) {
     const rect = card.canvas.getBoundingClientRect();
@@ -263,7 +263,7 @@ function updatePicture(card, module) {
     }
     const save = `/api/picture?module=${module.index}&scale=${bench.scale}&download=1`;
     changeTo(card.save, 'href', new URL(save, location.href).href);
-    changeTo(card.save, 'download', `${module.name}.png`);
+    changeTo(card.save, 'download', downloadName(module.name, '.png'));
     updateSibling(card, module);
 }
 

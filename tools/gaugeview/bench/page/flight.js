@@ -1,7 +1,8 @@
 // The flight: a scenario loaded on the bench, its transport in the dock and
 // its keys, which act while no control has the focus.
 import {act, busyDuring, call, change, inTurn, RequestFailure} from './api.js';
-import {$, acrossReloads, bench, element, failed, longestScenarioText, report} from './page-state.js';
+import {$, acrossReloads, bench, downloadName, element, failed, longestScenarioText, modulesName, report, saveText}
+    from './page-state.js';
 
 export function showScenario(state) {
     const scenario = state.scenario;
@@ -130,6 +131,15 @@ async function loadFile(event) {
     await loadScenario({source: file.name, text}, file.name);
 }
 
+// The text as typed, loaded or not, under the file's name it came from or
+// after the gauges and the time.
+function saveScenarioText() {
+    const name = bench.scenarioName || (bench.state ? downloadName(modulesName(bench.state), '.scenario')
+                                                    : downloadName('bench', '.scenario'));
+    saveText($('scenario-text').value, name);
+    report(`the scenario text saved as ${name}`);
+}
+
 async function closeScenario() {
     try {
         await inTurn(() => act('/api/scenario/close', {}));
@@ -144,6 +154,7 @@ export function wireFlight() {
     $('scenario-file').addEventListener('change', (event) => busyDuring(() => loadFile(event)));
     $('load-text').addEventListener('click', () =>
         loadScenario({source: bench.scenarioName || 'scenario text', text: $('scenario-text').value}, 'the text'));
+    $('save-text').addEventListener('click', saveScenarioText);
     $('close-scenario').addEventListener('click', closeScenario);
     $('play').addEventListener('click', togglePlay);
     $('step-back').addEventListener('click', () => step(-1));
