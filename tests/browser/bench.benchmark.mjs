@@ -2,7 +2,7 @@
 // navigation display's heading slider dragged at 3x, each step from the
 // pointer event to the task after the animation frame in which its picture
 // was drawn (pointer -> painted), and the bench's own share of it, from the
-// pointer event to the picture decoded. Beside it, in the same run, the
+// input the page's script takes to the picture decoded. Beside it, in the same run, the
 // floor: a local page with the same slider and a canvas of the same size,
 // which draws a decoded picture 3 ms after the input (the bench's round trip
 // with no bench). Idle, then with a few busy processes beside it. Prints a
@@ -49,10 +49,12 @@ function startBench() {
     });
 }
 
-// In each page: the time of each pointer event on the slider, and of each
+// In each page: the time of each pointer event (as the browser stamped it
+// when the hand moved), of each input the page's script takes, and of each
 // picture decoded (createImageBitmap's results, as they come).
 function watchTimes() {
-    window.benchTimes = {pointer: [], decoded: []};
+    window.benchTimes = {pointer: [], input: [], decoded: []};
+    document.addEventListener('input', () => window.benchTimes.input.push(performance.now()), true);
     const decode = window.createImageBitmap.bind(window);
     window.createImageBitmap = (...args) => decode(...args).then((bitmap) => {
         window.benchTimes.decoded.push(performance.now());
@@ -99,13 +101,15 @@ async function drag(page, slider, canvasSelector) {
         const waiting = page.evaluate((selector) => new Promise((resolve) => {
             const canvas = document.querySelector(selector);
             const pointerBefore = window.benchTimes.pointer.length;
+            const inputBefore = window.benchTimes.input.length;
             const decodedBefore = window.benchTimes.decoded.length;
             canvas.addEventListener('drawn', () => {
                 const channel = new MessageChannel();
                 channel.port1.onmessage = () => {
                     const pointer = window.benchTimes.pointer[pointerBefore];
+                    const input = window.benchTimes.input[inputBefore];
                     const decoded = window.benchTimes.decoded[decodedBefore];
-                    resolve({painted: performance.now() - pointer, share: decoded - pointer});
+                    resolve({painted: performance.now() - pointer, share: decoded - input});
                 };
                 channel.port2.postMessage(null);
             }, {once: true});
@@ -148,9 +152,8 @@ async function measure(browser, bench) {
     await page.close();
 
     const local = await browser.newPage({viewport: {width: 1400, height: 1000}});
-    await local.addInitScript(watchTimes);
     await local.setContent(floorPage(width, height, png));
-    await local.waitForFunction(() => document.getElementById('picture') && window.benchTimes);
+    await local.evaluate(watchTimes);
     await local.waitForTimeout(100);
     const floor = await drag(local, '#slider', '#picture');
     await local.close();
@@ -185,7 +188,7 @@ try {
 const ms = (value) => value.toFixed(1).padStart(6);
 console.log(`the bench's page in Chromium: the navigation display's heading dragged at 3x, ${steps} steps each ` +
             '(ms, pointer event to the task after the frame that painted its picture)');
-console.log('                     floor median   p90 | bench median   p90 | bench share p90');
+console.log('                     floor median   p90 | bench median   p90 | bench share p90 (input -> decoded)');
 for (const [what, {floor, bench: ofBench}] of rows)
     console.log(`${what.padEnd(20)} ${ms(median(floor.painted))} ${ms(p90(floor.painted))} |` +
                 `       ${ms(median(ofBench.painted))} ${ms(p90(ofBench.painted))} |          ${ms(p90(ofBench.share))}`);
