@@ -202,6 +202,29 @@ async function clickGaugePoint(page, name, x, y) {
     await idle(page);
 }
 
+// Where a gauge point of a module's picture shows on the page, if it can be
+// seen there (within its card's scrolled box, above the dock, not covered).
+async function shownAt(page, x, y) {
+    const point = await pagePoint(page, 'Vannick', x, y);
+    return page.evaluate(({x, y}) => {
+        const canvas = document.querySelector('article[data-module="Vannick"] .picture-frame canvas');
+        const pictures = canvas.closest('.pictures').getBoundingClientRect();
+        const dock = document.querySelector('#dock').getBoundingClientRect().top;
+        return x >= pictures.left && x < pictures.right && y >= pictures.top && y < Math.min(pictures.bottom, dock) &&
+               document.elementFromPoint(x, y) === canvas ? {x, y} : null;
+    }, point);
+}
+
+// Scrolls the navigation display's card to a gauge point, as a hand on its scroll bars would.
+function scrollToKnob(page, x, y) {
+    return card(page, 'Vannick').locator('.pictures').evaluate((box, {x, y}) => {
+        const canvas = box.querySelector('canvas');
+        const unit = canvas.clientWidth / canvas.width;
+        box.scrollTo({left: (x - Number(canvas.dataset.originX)) * unit - box.clientWidth / 2,
+                      top: (y - Number(canvas.dataset.originY)) * unit - box.clientHeight / 2});
+    }, {x, y});
+}
+
 // The requests a page makes from now on, by address.
 function requestsOf(page) {
     const made = [];
@@ -937,36 +960,23 @@ test('at 1280 x 720 with the outside view at 3x every knob is scrolled to and cl
         const state = await page.evaluate(async () => (await fetch('/api/state')).json());
         const areas = state.modules[0].mouseAreas.filter((area) => area.active);
         assert.ok(areas.length >= 2);
-        const shownAt = async (x, y) => {
-            const point = await pagePoint(page, 'Vannick', x, y);
-            return page.evaluate(({x, y}) => {
-                const canvas = document.querySelector('article[data-module="Vannick"] .picture-frame canvas');
-                const pictures = canvas.closest('.pictures').getBoundingClientRect();
-                const dock = document.querySelector('#dock').getBoundingClientRect().top;
-                return x >= pictures.left && x < pictures.right && y >= pictures.top && y < Math.min(pictures.bottom, dock) &&
-                       document.elementFromPoint(x, y) === canvas ? {x, y} : null;
-            }, point);
-        };
-        const scrollTo = (x, y) => card(page, 'Vannick').locator('.pictures').evaluate((box, {x, y}) => {
-            const canvas = box.querySelector('canvas');
-            const unit = canvas.clientWidth / canvas.width;
-            box.scrollTo({left: (x - Number(canvas.dataset.originX)) * unit - box.clientWidth / 2,
-                          top: (y - Number(canvas.dataset.originY)) * unit - box.clientHeight / 2});
-        }, {x, y});
         const centre = (area) => [Math.floor((area.box[0] + area.box[2]) / 2), Math.floor((area.box[1] + area.box[3]) / 2)];
+        const everyKnobShown = async (page, where) => {
+            assert.ok((await card(page, 'Vannick').locator('.pictures').evaluate((box) => box.scrollWidth > box.clientWidth)),
+                      `${where}: the picture fits, nothing to scroll`);
+            for (const area of areas) {
+                const [x, y] = centre(area);
+                await scrollToKnob(page, x, y);
+                assert.notEqual(await shownAt(page, x, y), null, `${where}: the knob at ${x},${y} cannot be seen`);
+            }
+        };
         const before = await page.evaluate(() => window.scrollY);
-        assert.ok((await card(page, 'Vannick').locator('.pictures').evaluate((box) => box.scrollWidth > box.clientWidth)),
-                  'the picture fits: nothing to scroll');
-        for (const area of areas) {
-            const [x, y] = centre(area);
-            await scrollTo(x, y);
-            assert.notEqual(await shownAt(x, y), null, `the knob at ${x},${y} cannot be seen`);
-        }
+        await everyKnobShown(page, '1280 px, 3x');
         await page.evaluate((y) => window.scrollTo(0, y), before);
         const right = areas.reduce((most, area) => (area.box[2] > most.box[2] ? area : most));
         const [x, y] = centre(right);
-        await scrollTo(x, y);
-        const point = await shownAt(x, y);
+        await scrollToKnob(page, x, y);
+        const point = await shownAt(page, x, y);
         const serial = await card(page, 'Vannick').locator('.picture-frame canvas').evaluate((c) => Number(c.dataset.serial));
         await page.mouse.click(point.x, point.y);
         await idle(page);
@@ -974,6 +984,13 @@ test('at 1280 x 720 with the outside view at 3x every knob is scrolled to and cl
         assert.ok(await card(page, 'Vannick').locator('.picture-frame canvas').evaluate((c) => Number(c.dataset.serial)) > serial,
                   'the picture did not change');
         assert.deepEqual(page.problems, []);
+        // Wider windows at 4x: the picture is larger still, every knob in reach all the same.
+        for (const width of [1400, 1600]) {
+            const wider = await openPage(bench, {width, height: 900}, '4×');
+            await everyKnobShown(wider, `${width} px, 4x`);
+            assert.deepEqual(wider.problems, []);
+            await wider.close();
+        }
     } finally {
         assert.equal(await bench.stop(), 0);
     }
