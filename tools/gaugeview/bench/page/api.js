@@ -117,6 +117,7 @@ function openSocket() {
 // unless a newer one came while it was decoded. The state and the rest of
 // the page wait until the newest is painted, then follow in the order they came.
 function takePicture(bytes) {
+    if (bytes.length < 8) return;  // no picture at all: the state's serial asks the route
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
     const module = view.getUint32(0);
     const serial = view.getUint32(4);

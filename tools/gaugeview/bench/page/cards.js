@@ -144,7 +144,7 @@ async function restart(index) {
 
 // A decoded picture goes on the canvas at the next animation frame; one
 // that comes before then replaces it, and the older is never drawn.
-export function showPicture(card, picture) {
+function showPicture(card, picture) {
     if (picture.serial <= card.shownSerial) {
         picture.bitmap.close();
         return;
