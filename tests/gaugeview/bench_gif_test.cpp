@@ -40,6 +40,7 @@ std::string fileText(const std::string& path) {
 
 GifOrder pelmarOrder(const std::string& scenario) {
     GifOrder order;
+    order.program = GAUGEVIEW;
     order.module = MODULE_VERTICAL_SPEED;
     order.name = "Pelmar";
     order.scenarioText = scenario;
@@ -49,7 +50,7 @@ GifOrder pelmarOrder(const std::string& scenario) {
 }
 
 TEST(GifMaking, WritesTheGifTheCommandLineWritesAndCountsItsFramesToTheLast) {
-    GifMaking making(GAUGEVIEW);
+    GifMaking making;
     ASSERT_TRUE(making.start(pelmarOrder(shortFlight)));
     const GifProgress progress = waitForTheEnd(making);
     ASSERT_EQ(progress.stage, GifProgress::Stage::ready) << progress.error;
@@ -71,7 +72,7 @@ TEST(GifMaking, WritesTheGifTheCommandLineWritesAndCountsItsFramesToTheLast) {
 }
 
 TEST(GifMaking, AScenarioGaugeviewRefusesIsAFailureWithItsMessageAndNoGif) {
-    GifMaking making(GAUGEVIEW);
+    GifMaking making;
     ASSERT_TRUE(making.start(pelmarOrder("0 vertical_speed=0\n1 gauge=Nowhere vertical_speed=10\n")));
     const GifProgress progress = waitForTheEnd(making);
     EXPECT_EQ(progress.stage, GifProgress::Stage::failed);
@@ -80,7 +81,7 @@ TEST(GifMaking, AScenarioGaugeviewRefusesIsAFailureWithItsMessageAndNoGif) {
 }
 
 TEST(GifMaking, OneAtATimeAndTheNextAfterIt) {
-    GifMaking making(GAUGEVIEW);
+    GifMaking making;
     ASSERT_TRUE(making.start(pelmarOrder("fps 50\nend 20\n0 vertical_speed=0\n20 vertical_speed=3000\n")));
     EXPECT_FALSE(making.start(pelmarOrder(shortFlight)));
     EXPECT_EQ(waitForTheEnd(making).stage, GifProgress::Stage::ready);
@@ -94,7 +95,7 @@ TEST(GifMaking, OneAtATimeAndTheNextAfterIt) {
 TEST(GifMaking, EndingTheBenchEndsTheGifBeingMadeAndLeavesNothingBehind) {
     const std::string mark = "# an hour's GIF of test " + std::to_string(getpid()) + "\n";
     {
-        GifMaking making(GAUGEVIEW);
+        GifMaking making;
         ASSERT_TRUE(making.start(pelmarOrder(mark + "fps 50\nend 1:00:00\n0 vertical_speed=0\n")));
         EXPECT_EQ(making.progress().stage, GifProgress::Stage::making);
     }

@@ -32,6 +32,8 @@ GifOrder gifOrderOf(const Bench& bench, std::size_t module, int scale) {
     if (!scenario) throw RequestError(409, "no flight is loaded: load one, then make its GIF");
     const IsolatedModule& chosen = bench.module(module);
     GifOrder order;
+    order.program = chosen.processSettings().program;
+    order.timeLimit = chosen.processSettings().timeLimit;
     order.module = chosen.path();
     order.name = chosen.name();
     order.scenarioText = scenario->text;

@@ -338,7 +338,7 @@ BenchRoutes::BenchRoutes(Bench& bench, int startScale) : bench_(bench) {
     // The loaded flight as one module's GIF, made by gaugeview beside the
     // bench: {"module", "scale"} starts it, /api/gif/progress says how far
     // it has come, /api/gif/file gives it once made.
-    gifs_ = std::make_unique<GifMaking>(thisProgram());
+    gifs_ = std::make_unique<GifMaking>();
     post("/api/gif", longestRequest, [this](const json& body) {
         const std::size_t module = moduleField(body, bench_);
         const int scale = body.contains("scale")

@@ -115,8 +115,6 @@ const char* stageName(GifProgress::Stage stage) {
     return "none";
 }
 
-GifMaking::GifMaking(std::string program) : program_(std::move(program)) {}
-
 GifMaking::~GifMaking() {
     stopping_ = true;
     if (follower_.joinable()) follower_.join();
@@ -146,8 +144,8 @@ bool GifMaking::start(const GifOrder& order) {
     }
     const std::string scenario = folder_ + "/flight.scenario";
     writeFile(scenario, order.scenarioText);
-    std::vector<std::string> arguments = {program_, order.module, "--scenario",
-                                          scenario, "--scale",    std::to_string(order.scale)};
+    std::vector<std::string> arguments = {order.program, order.module, "--scenario",
+                                          scenario,      "--scale",    std::to_string(order.scale)};
     if (order.fps) arguments.insert(arguments.end(), {"--fps", std::to_string(*order.fps)});
     if (order.outside) arguments.push_back("--outside");
     for (const std::string& setting : order.settings) {

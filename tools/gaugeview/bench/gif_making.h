@@ -20,8 +20,9 @@
 namespace gaugeview {
 
 struct GifOrder {
-    std::string module;  // the module file
-    std::string name;    // the module's name, for the file and the messages
+    std::string program;  // gaugeview
+    std::string module;   // the module file
+    std::string name;     // the module's name, for the file and the messages
     std::string scenarioText;
     std::optional<int> fps;  // when it is a whole number: one the scenario's text may not have said
     int scale = 1;
@@ -48,7 +49,7 @@ public:
     static constexpr std::uintmax_t largestGif = 256u << 20;
     static constexpr std::chrono::minutes longestMaking{15};
 
-    explicit GifMaking(std::string program);
+    GifMaking() = default;
     ~GifMaking();
     GifMaking(const GifMaking&) = delete;
     GifMaking& operator=(const GifMaking&) = delete;
@@ -66,7 +67,6 @@ private:
     void finish(pid_t process, bool cut, const std::string& why);
     void clear();
 
-    std::string program_;
     std::string folder_;  // the latest GIF's own, removed with the next one
     std::string file_;
     mutable std::mutex mutex_;
