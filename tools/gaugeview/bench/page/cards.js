@@ -246,6 +246,10 @@ function updatePicture(card, module) {
     changeTo(card.frame, 'hidden', !picture);
     changeTo(card.save, 'hidden', !picture);
     if (!picture) return;
+    // The card takes its picture's size before the picture comes, so that the
+    // page is laid out (and "fit" measured) once; the next picture draws over it.
+    if (card.canvas.width !== picture.width) card.canvas.width = picture.width;
+    if (card.canvas.height !== picture.height) card.canvas.height = picture.height;
     sizeOnPage(card);
     // Picture pixel (0,0) shows this gauge point.
     changeTo(card.canvas.dataset, 'originX', String(picture.x));
