@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "child_processes.h"
 
@@ -87,10 +89,12 @@ pid_t spawnWithErrorsTo(const std::vector<std::string>& arguments, int errors) {
     return process;
 }
 
+// Ended, and not yet reaped; or reaped by someone else already.
 bool hasEnded(pid_t process) {
     siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == process;
+    if (waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return errno == ECHILD;
+    return info.si_pid == process;
 }
 
 std::uintmax_t sizeOf(const std::string& path) {
@@ -129,6 +133,7 @@ void GifMaking::clear() {
     file_.clear();
 }
 
+// Called from one thread, the bench's.
 bool GifMaking::start(const GifOrder& order) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -253,7 +258,8 @@ void GifMaking::follow(pid_t process, int errors, std::chrono::steady_clock::tim
 }
 
 void GifMaking::finish(pid_t process, bool cut, const std::string& why) {
-    int status = 0;
+    // Not an exit at all, should the process have been reaped elsewhere.
+    int status = -1;
     // Ends it and whatever it started, and reaps it.
     endModuleProcess(process, &status);
     const std::lock_guard<std::mutex> lock(mutex_);
