@@ -118,7 +118,7 @@ benchmark: native windows $(WINEPREFIX)/system.reg
 	@sh tests/benchmark/preview_time.sh $(BUILD)/native/tools/gaugeview/gaugeview \
 	    "$$(awk -F'\t' '$$3 == "outside" { print $$1 }' $(NATIVE_MODULES))" $$(cut -f2 $(NATIVE_MODULES))
 	@cd tests/browser && GAUGEVIEW=$(CURDIR)/$(BUILD)/native/tools/gaugeview/gaugeview \
-	    GAUGE_MODULES="$$(cut -f2 $(NATIVE_MODULES) | sed 's|^[^/]|$(CURDIR)/&|' | paste -sd:)" node bench.benchmark.mjs
+	    GAUGE_MODULES="$$(cut -f2 $(CURDIR)/$(NATIVE_MODULES) | sed 's|^[^/]|$(CURDIR)/&|' | paste -sd:)" node bench.benchmark.mjs
 
 # Wine builds its prefix on first use; make it once, before tests run in
 # parallel (while the trees build).
