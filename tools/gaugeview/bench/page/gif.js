@@ -6,8 +6,17 @@ import {$, bench, downloadName, element, failed, report} from './page-state.js';
 
 const lookEvery = 150;
 
+let followed = false;  // a GIF this page asked for, or found being made when it opened
+
 export function showGif(state) {
     $('gif').hidden = !state.scenario;
+    if (!followed) {
+        // A GIF another page (or this one before a reload) asked for is followed here too.
+        followed = true;
+        call('GET', '/api/gif/progress').then((progress) => {
+            if (progress.stage === 'making') busyDuring(() => followMaking().catch(failed));
+        }, () => {});
+    }
     const select = $('gif-module');
     const key = JSON.stringify(state.modules.map((module) => module.name));
     if (select.dataset.key === key) return;
@@ -48,19 +57,25 @@ async function follow() {
     }
 }
 
-async function makeGif() {
-    const module = Number($('gif-module').value);
-    $('gif-file').hidden = true;
+async function followMaking() {
     $('make-gif').disabled = true;
     try {
-        await inTurn(() => act('/api/gif', {module, scale: bench.scale}));
         const progress = await follow();
         if (progress.stage === 'ready') report(`${progress.module}'s GIF of the flight is made: save it under the flight`);
         else report(`${progress.module}'s GIF was not made: ${progress.error}`, true);
-    } catch (error) {
-        failed(error);
     } finally {
         $('make-gif').disabled = false;
+    }
+}
+
+async function makeGif() {
+    const module = Number($('gif-module').value);
+    $('gif-file').hidden = true;
+    try {
+        await inTurn(() => act('/api/gif', {module, scale: bench.scale}));
+        await followMaking();
+    } catch (error) {
+        failed(error);
     }
 }
 
