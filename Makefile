@@ -107,8 +107,9 @@ gauge:
 
 # What a frame costs each gauge module (update, draw, PNG at scale 1 and 3),
 # the live bench's round trip from a value sent to its picture, the
-# instructions a frame of each module's own code, and how long each module's
-# preview takes; not part of `make test`.
+# instructions a frame of each module's own code, how long each module's
+# preview takes, and in Chromium the page's pointer to painted picture against
+# its floor, idle and under load; not part of `make test`.
 benchmark: native windows $(WINEPREFIX)/system.reg
 	@$(BUILD)/native/tests/benchmark/frame_benchmark
 	@$(BUILD)/native/tests/benchmark/bench_round_trip
@@ -116,6 +117,8 @@ benchmark: native windows $(WINEPREFIX)/system.reg
 	    $$(cut -f2 $(NATIVE_MODULES))
 	@sh tests/benchmark/preview_time.sh $(BUILD)/native/tools/gaugeview/gaugeview \
 	    "$$(awk -F'\t' '$$3 == "outside" { print $$1 }' $(NATIVE_MODULES))" $$(cut -f2 $(NATIVE_MODULES))
+	@cd tests/browser && GAUGEVIEW=$(CURDIR)/$(BUILD)/native/tools/gaugeview/gaugeview \
+	    GAUGE_MODULES="$$(cut -f2 $(CURDIR)/$(NATIVE_MODULES) | sed 's|^[^/]|$(CURDIR)/&|' | paste -sd:)" node bench.benchmark.mjs
 
 # Wine builds its prefix on first use; make it once, before tests run in
 # parallel (while the trees build).

@@ -128,8 +128,9 @@ function hostPicture(name, args) {
 
 // Compares the picture a module's card shows, as the browser enlarges it
 // (each pixel a crisp square of the page's scale), with a PNG file that
-// gaugeview wrote at that scale, pixel by pixel.
-async function compareShown(page, name, pngFile, which = '.picture-frame img') {
+// gaugeview wrote at that scale, pixel by pixel. The card draws on a
+// canvas; a compared picture is an image.
+async function compareShown(page, name, pngFile, which = '.picture-frame canvas') {
     return compareShownAt(card(page, name).locator(which), pngFile);
 }
 
@@ -137,17 +138,21 @@ async function compareShownAt(picture, pngFile) {
     const data = fs.readFileSync(pngFile).toString('base64');
     return picture.evaluate(async (shown, data) => {
         if (getComputedStyle(shown).imageRendering !== 'pixelated') return 'the picture is not enlarged pixelated';
-        const scale = shown.width / shown.naturalWidth;
-        if (!Number.isInteger(scale) || shown.height !== shown.naturalHeight * scale)
+        const drawn = shown instanceof HTMLCanvasElement;
+        const own = (image) => image instanceof HTMLCanvasElement ? {width: image.width, height: image.height}
+                                                                   : {width: image.naturalWidth, height: image.naturalHeight};
+        const onPage = drawn ? {width: shown.clientWidth, height: shown.clientHeight} : shown;
+        const scale = onPage.width / own(shown).width;
+        if (!Number.isInteger(scale) || onPage.height !== own(shown).height * scale)
             return `the picture is enlarged by ${scale}, not by a whole number`;
         const reference = new Image();
         reference.src = `data:image/png;base64,${data}`;
         await reference.decode();
-        await shown.decode();
+        if (!drawn) await shown.decode();
         const pixelsOf = (image) => {
             const canvas = document.createElement('canvas');
-            canvas.width = image.naturalWidth;
-            canvas.height = image.naturalHeight;
+            canvas.width = own(image).width;
+            canvas.height = own(image).height;
             const context = canvas.getContext('2d');
             context.drawImage(image, 0, 0);
             return context.getImageData(0, 0, canvas.width, canvas.height);
@@ -182,13 +187,13 @@ async function typeValue(page, name, text) {
 
 // Where on the page a gauge point of a module's picture lies.
 async function pagePoint(page, name, x, y) {
-    const image = card(page, name).locator('.picture-frame img');
+    const image = card(page, name).locator('.picture-frame canvas');
     await image.scrollIntoViewIfNeeded();
     const box = await image.boundingBox();
-    const place = await image.evaluate((img) => ({
-        x: Number(img.dataset.originX),
-        y: Number(img.dataset.originY),
-        unit: img.clientWidth / img.naturalWidth,
+    const place = await image.evaluate((canvas) => ({
+        x: Number(canvas.dataset.originX),
+        y: Number(canvas.dataset.originY),
+        unit: canvas.clientWidth / canvas.width,
     }));
     return {x: box.x + (x - place.x + 0.5) * place.unit, y: box.y + (y - place.y + 0.5) * place.unit};
 }
@@ -197,6 +202,29 @@ async function clickGaugePoint(page, name, x, y) {
     const point = await pagePoint(page, name, x, y);
     await page.mouse.click(point.x, point.y);
     await idle(page);
+}
+
+// Where a gauge point of a module's picture shows on the page, if it can be
+// seen there (within its card's scrolled box, above the dock, not covered).
+async function shownAt(page, x, y) {
+    const point = await pagePoint(page, 'Vannick', x, y);
+    return page.evaluate(({x, y}) => {
+        const canvas = document.querySelector('article[data-module="Vannick"] .picture-frame canvas');
+        const pictures = canvas.closest('.pictures').getBoundingClientRect();
+        const dock = document.querySelector('#dock').getBoundingClientRect().top;
+        return x >= pictures.left && x < pictures.right && y >= pictures.top && y < Math.min(pictures.bottom, dock) &&
+               document.elementFromPoint(x, y) === canvas ? {x, y} : null;
+    }, point);
+}
+
+// Scrolls the navigation display's card to a gauge point, as a hand on its scroll bars would.
+function scrollToKnob(page, x, y) {
+    return card(page, 'Vannick').locator('.pictures').evaluate((box, {x, y}) => {
+        const canvas = box.querySelector('canvas');
+        const unit = canvas.clientWidth / canvas.width;
+        box.scrollTo({left: (x - Number(canvas.dataset.originX)) * unit - box.clientWidth / 2,
+                      top: (y - Number(canvas.dataset.originY)) * unit - box.clientHeight / 2});
+    }, {x, y});
 }
 
 // The requests a page makes from now on, by address.
@@ -213,7 +241,7 @@ function requestsOf(page) {
 function paintedWhen(page, name, shown, argument) {
     return page.evaluate(async ({name, shown, argument}) => {
         const holds = new Function('image', 'argument', `return (${shown})(image, argument);`);
-        const image = document.querySelector(`article[data-module="${name}"] img`);
+        const image = document.querySelector(`article[data-module="${name}"] .picture-frame canvas`);
         return new Promise((resolve) => {
             const look = () => {
                 if (!holds(image, argument)) return requestAnimationFrame(look);
@@ -281,14 +309,14 @@ test('a click on the mode knob switches the navigation display to rose mode', as
         const page = await openPage(bench);
         await page.locator('#outside').check();
         await idle(page);
-        const image = card(page, 'Vannick').locator('img');
-        assert.equal(await image.evaluate((img) => img.dataset.originY < 0), true, 'the outside view shows the knobs');
+        const image = card(page, 'Vannick').locator('.picture-frame canvas');
+        assert.equal(await image.evaluate((canvas) => canvas.dataset.originY < 0), true, 'the outside view shows the knobs');
 
         // The pointer shows that the knob is a mouse area.
         const knob = await pagePoint(page, 'Vannick', 207, -84);
         await page.mouse.move(knob.x, knob.y);
         assert.equal(await card(page, 'Vannick').locator('.picture-frame').evaluate(
-            (frame) => frame.classList.contains('over-area') && getComputedStyle(frame.querySelector('img')).cursor),
+            (frame) => frame.classList.contains('over-area') && getComputedStyle(frame.querySelector('canvas')).cursor),
                      'pointer');
         assert.match(await card(page, 'Vannick').locator('.pointer').textContent(), /gauge point 207,-84 · mouse area/);
 
@@ -327,6 +355,8 @@ test('the flight plays, steps and scrubs, and the values follow it', async () =>
         await page.locator('#step-on').click();
         await idle(page);
         assert.equal(await frameShown(page), 1);
+        // The flight's keys, with no control in focus.
+        await page.locator('h1').click();
         await page.locator('body').press('.');
         await idle(page);
         assert.equal(await frameShown(page), 2);
@@ -428,7 +458,7 @@ test('a module file rebuilt while the bench serves it shows on the page without 
         const page = await openPage(bench);
         const requests = requestsOf(page);
         assert.match(await card(page, 'Rebuilt').locator('.hint').textContent(), /gauge Lissend/);
-        const widthIs = (image, width) => image.complete && image.naturalWidth === width;
+        const widthIs = (canvas, width) => canvas.width === width;
         const painted = paintedWhen(page, 'Rebuilt', widthIs, 189);
         fs.copyFileSync(modules.Ostrel, served);  // as a build writes it, in place
         await painted;
@@ -477,10 +507,11 @@ test('two pages follow one bench, and a page says when the bench stops and carri
         assert.equal(await other.locator('#connection').textContent(), 'connected');
 
         // A value set in one page to its picture painted in the other.
-        const serialAbove = (image, serial) => image.complete && Number(image.dataset.serial) > serial;
+        const serialAbove = (canvas, serial) => Number(canvas.dataset.serial) > serial;
         const spans = [];
         for (let i = 0; i < 15; ++i) {
-            const serial = await card(other, 'Pelmar').locator('img').evaluate((image) => Number(image.dataset.serial));
+            const serial = await card(other, 'Pelmar').locator('.picture-frame canvas')
+                .evaluate((canvas) => Number(canvas.dataset.serial));
             const painted = paintedWhen(other, 'Pelmar', serialAbove, serial);
             const sent = await one.evaluate((value) => {
                 const field = document.querySelector('.control[data-name="vertical_speed"] input.number');
@@ -504,7 +535,8 @@ test('two pages follow one bench, and a page says when the bench stops and carri
                                     {timeout: 2500});
         assert.ok(Date.now() - stopped < 2500);
         assert.match(await other.locator('#connection').textContent(), /the bench does not answer/);
-        assert.equal(await other.locator('article[data-module="Pelmar"] img').isVisible(), true, 'the picture stays');
+        assert.equal(await other.locator('article[data-module="Pelmar"] .picture-frame canvas').isVisible(), true,
+                     'the picture stays');
 
         bench = await startBench([modules.Pelmar, '--port', port]);
         await other.waitForFunction(() => document.querySelector('#connection').classList.contains('connected'),
@@ -653,7 +685,7 @@ test('at 1280 x 720 the gauge, the transport and the feedback are in view togeth
                 ? 720 : dock.y;
             return box && box.y >= 0 && box.x >= 0 && box.y + box.height <= bottom && box.x + box.width <= 1280;
         };
-        assert.equal(await inView('article[data-module="Vannick"] img'), true, 'the first gauge');
+        assert.equal(await inView('article[data-module="Vannick"] .picture-frame canvas'), true, 'the first gauge');
         assert.equal(await inView('#transport'), true, 'the transport');
         assert.equal(await inView('#status'), true, 'the feedback');
         // A click's result on the gauge's own card too.
@@ -682,20 +714,22 @@ test('at 1280 x 720 the gauge, the transport and the feedback are in view togeth
         await page.locator('#scale button', {hasText: 'fit'}).click();
         await idle(page);
         await page.evaluate(() => window.scrollTo(0, 0));
-        assert.equal(await inView('article[data-module="Vannick"] img'), true, 'the whole gauge at "fit"');
+        assert.equal(await inView('article[data-module="Vannick"] .picture-frame canvas'), true,
+                     'the whole gauge at "fit"');
         assert.equal(await inView('#dock'), true, 'the dock');
         assert.equal(await inView('#status'), true, 'the status');
-        const fitted = await card(page, 'Vannick').locator('img').evaluate((img) => img.width / img.naturalWidth);
+        const fitted = await card(page, 'Vannick').locator('.picture-frame canvas')
+            .evaluate((canvas) => canvas.clientWidth / canvas.width);
         assert.ok(Number.isInteger(fitted) && fitted >= 1, `"fit" shows the picture at ${fitted}`);
         // One scale more and it would not fit: "fit" is the largest that does.
         const larger = await page.evaluate((scale) => {
-            const img = document.querySelector('article[data-module="Vannick"] img');
+            const canvas = document.querySelector('article[data-module="Vannick"] .picture-frame canvas');
             const dock = document.querySelector('#dock').getBoundingClientRect().top;
-            const top = img.getBoundingClientRect().top;
+            const top = canvas.getBoundingClientRect().top;
             const next = scale + 1;
-            // A few pixels spare for the frame's scroll bars.
-            return next <= 8 && img.naturalHeight * next <= dock - top - 4 &&
-                   img.naturalWidth * next <= document.querySelector('#gauges').clientWidth - 24;
+            // A few pixels spare for the frame's scroll bars; the card's padding and border beside it.
+            return next <= 8 && canvas.height * next <= dock - top - 4 &&
+                   canvas.width * next <= document.querySelector('#panel').clientWidth - 24;
         }, fitted);
         assert.equal(Boolean(larger), false, `a scale larger than ${fitted} would fit too`);
 
@@ -734,6 +768,10 @@ test('a bench started again at the address gets the page\'s values and clicks ba
         // The fresh bench's own values, nothing stale, and the offer to set the page's again.
         assert.equal(await control(page, 'heading').locator('input.number').inputValue(), '0');
         assert.equal(await control(page, 'wind_heading').locator('.problem').isHidden(), true);
+        // The field still in focus shows the fresh bench's value, not the one it never applied.
+        const windField = control(page, 'wind_heading').locator('input.number');
+        assert.equal(await windField.evaluate((field) => document.activeElement === field), true);
+        assert.equal(await windField.inputValue(), '0');
         assert.equal(await page.locator('#fresh-bench').isVisible(), true);
         await page.locator('#set-again').click();
         await idle(page);
@@ -780,8 +818,8 @@ test('two pages, one flight: the bench plays it, each page shows its frame and P
     }
 });
 
-test('keyboard: Space plays after Enter on the flight\'s button, Home goes to the start; each button names its module',
-     async () => {
+test('keyboard: the flight\'s keys act with no control in focus, a focused control keeps Space and Enter; ' +
+     'each button names its module', async () => {
     const bench = await startBench([...everyModule]);
     try {
         const page = await openPage(bench);
@@ -789,6 +827,29 @@ test('keyboard: Space plays after Enter on the flight\'s button, Home goes to th
         await page.keyboard.press('Enter');
         await idle(page);
         assert.equal(await page.evaluate(() => document.activeElement.id), 'load-builtin');
+        assert.match(await timeText(page), /built-in flight/);
+
+        // Space on a focused checkbox ticks it, on a focused button presses it: neither plays.
+        await page.locator('#outside').focus();
+        await page.keyboard.press(' ');
+        await idle(page);
+        assert.equal(await page.locator('#outside').isChecked(), true);
+        assert.equal(await card(page, 'Vannick').locator('.picture-frame canvas')
+            .evaluate((canvas) => canvas.dataset.originY < 0), true, 'the outside view is not shown');
+        await typeValue(page, 'heading', '33');
+        await page.locator('#reset-all').focus();
+        await page.keyboard.press(' ');
+        await idle(page);
+        assert.match(await page.locator('#status').textContent(), /every value back to its start/);
+        await page.locator('#reset-all').press('Enter');
+        await idle(page);
+        await page.waitForTimeout(300);
+        assert.equal(await page.locator('#play').textContent(), '▶ Play', 'a key on a control played the flight');
+        assert.equal(await frameShown(page), 0);
+
+        // With the focus on no control, Space plays and pauses, '.' steps, Home goes to the start.
+        await page.locator('h1').click();
+        assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
         await page.keyboard.press(' ');
         await page.waitForFunction(() => document.querySelector('#play').textContent === '⏸ Pause');
         await page.waitForFunction(() => Number(document.querySelector('#time').textContent.match(/frame (\d+)/)[1]) >= 3);
@@ -797,7 +858,6 @@ test('keyboard: Space plays after Enter on the flight\'s button, Home goes to th
         await page.keyboard.press('.');
         await idle(page);
         assert.ok(await frameShown(page) > 0);
-        // Home with a button in focus: the flight's first frame.
         await page.keyboard.press('Home');
         await idle(page);
         assert.equal(await frameShown(page), 0);
@@ -868,6 +928,190 @@ test('compare: A kept, beside now and as a difference with its count, then back 
     }
 });
 
+test('at 1280 x 720 with the outside view at 3x every knob is scrolled to and clicked; cards fit their pictures, ' +
+     'Compare is beside them and the key frames wrap', async () => {
+    const bench = await startBench([...everyModule, '--outside']);
+    try {
+        const page = await openPage(bench, {width: 1280, height: 720});
+        await page.evaluate(() => document.querySelector('#load-builtin').click());
+        await idle(page);
+        await page.evaluate(() => window.scrollTo(0, 0));
+        const layout = await page.evaluate(() => {
+            const box = (node) => node.getBoundingClientRect();
+            const cards = [...document.querySelectorAll('article.gauge')];
+            const pelmar = document.querySelector('article[data-module="Pelmar"]');
+            return {
+                cardsRight: Math.max(...cards.map((card) => box(card).right)),
+                cardsTop: Math.min(...cards.map((card) => box(card).top)),
+                compare: box(document.querySelector('#compare')).toJSON(),
+                dockTop: box(document.querySelector('#dock')).top,
+                pelmarCard: box(pelmar).width,
+                pelmarPicture: box(pelmar.querySelector('.picture-frame canvas')).width,
+                keys: [...document.querySelectorAll('#key-frames button')].map((button) => box(button).right),
+                keysFrame: document.querySelector('#key-frames').scrollWidth,
+            };
+        });
+        assert.ok(layout.pelmarCard - layout.pelmarPicture < 100,
+                  `the vertical speed scale's card is ${layout.pelmarCard} px wide for its ${layout.pelmarPicture} px picture`);
+        assert.ok(layout.compare.left >= layout.cardsRight && layout.compare.top < layout.dockTop &&
+                  layout.compare.top <= layout.cardsTop + 20, `Compare lies at ${JSON.stringify(layout.compare)}`);
+        assert.ok(layout.keys.length > 10 && Math.max(...layout.keys) <= 1280 && layout.keysFrame <= 1280,
+                  `key frames reach ${Math.max(...layout.keys)} px`);
+
+        // The navigation display is wider and taller than its column: its card scrolls to every knob.
+        const state = await page.evaluate(async () => (await fetch('/api/state')).json());
+        const areas = state.modules[0].mouseAreas.filter((area) => area.active);
+        assert.ok(areas.length >= 2);
+        const centre = (area) => [Math.floor((area.box[0] + area.box[2]) / 2), Math.floor((area.box[1] + area.box[3]) / 2)];
+        const everyKnobShown = async (page, where) => {
+            assert.ok((await card(page, 'Vannick').locator('.pictures').evaluate((box) => box.scrollWidth > box.clientWidth)),
+                      `${where}: the picture fits, nothing to scroll`);
+            for (const area of areas) {
+                const [x, y] = centre(area);
+                await scrollToKnob(page, x, y);
+                assert.notEqual(await shownAt(page, x, y), null, `${where}: the knob at ${x},${y} cannot be seen`);
+            }
+        };
+        const before = await page.evaluate(() => window.scrollY);
+        await everyKnobShown(page, '1280 px, 3x');
+        await page.evaluate((y) => window.scrollTo(0, y), before);
+        const right = areas.reduce((most, area) => (area.box[2] > most.box[2] ? area : most));
+        const [x, y] = centre(right);
+        await scrollToKnob(page, x, y);
+        const point = await shownAt(page, x, y);
+        const serial = await card(page, 'Vannick').locator('.picture-frame canvas').evaluate((c) => Number(c.dataset.serial));
+        await page.mouse.click(point.x, point.y);
+        await idle(page);
+        assert.match(await page.locator('#status').textContent(), new RegExp(`click at ${x},${y} ran the mouse area's callback`));
+        assert.ok(await card(page, 'Vannick').locator('.picture-frame canvas').evaluate((c) => Number(c.dataset.serial)) > serial,
+                  'the picture did not change');
+        assert.deepEqual(page.problems, []);
+        // Wider windows at 4x: the picture is larger still, every knob in reach all the same.
+        for (const width of [1400, 1600]) {
+            const wider = await openPage(bench, {width, height: 900}, '4×');
+            await everyKnobShown(wider, `${width} px, 4x`);
+            assert.deepEqual(wider.problems, []);
+            await wider.close();
+        }
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('"fit" with the outside view shows the whole outside picture, at the largest scale that does', async () => {
+    const bench = await startBench([modules.Vannick, '--outside']);
+    try {
+        for (const viewport of [{width: 1280, height: 720}, {width: 1600, height: 1200}]) {
+            const page = await openPage(bench, viewport, 'fit');
+            const shown = await page.evaluate(() => {
+                const canvas = document.querySelector('.picture-frame canvas');
+                const box = canvas.closest('.pictures');
+                return {scale: canvas.clientWidth / canvas.width, whole: box.scrollWidth <= box.clientWidth &&
+                        box.scrollHeight <= box.clientHeight, width: canvas.width, height: canvas.height,
+                        room: {width: document.querySelector('#panel').clientWidth,
+                               height: document.querySelector('#dock').getBoundingClientRect().top -
+                                       box.getBoundingClientRect().top}};
+            });
+            assert.equal(shown.whole, true, `at ${viewport.width} px the outside picture is cut at ${shown.scale}x`);
+            assert.ok((shown.scale + 1) * shown.width > shown.room.width || (shown.scale + 1) * shown.height > shown.room.height,
+                      `${shown.scale + 1}x would fit ${JSON.stringify(shown)}`);
+            assert.deepEqual(page.problems, []);
+            await page.close();
+        }
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('the flight\'s time rounds to the tenth before minutes and seconds: 59.97 s is 1:00.0', async () => {
+    const bench = await startBench([modules.Pelmar]);
+    try {
+        const page = await openPage(bench);
+        await page.locator('#scenario-editor summary').click();
+        await page.locator('#scenario-text').fill('fps 30\n0 vertical_speed=0\n59.97 vertical_speed=100\n');
+        await page.locator('#load-text').click();
+        await idle(page);
+        await page.locator('#to-end').click();
+        await idle(page);
+        assert.match(await timeText(page), /^1:00\.0 of 1:00\.0 · frame 1799 of 1799/);
+        await page.locator('#timeline').fill('1798');
+        await idle(page);
+        assert.match(await timeText(page), /^0:59\.9 of 1:00\.0/);
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
+test('saving: downloads named after the gauge and the time, the typed scenario, and the flight\'s GIF with its ' +
+     'progress', async () => {
+    const bench = await startBench([modules.Vannick]);
+    try {
+        const page = await openPage(bench);
+        const saved = async (click) => {
+            const [download] = await Promise.all([page.waitForEvent('download'), click()]);
+            return {name: download.suggestedFilename(), text: fs.readFileSync(await download.path())};
+        };
+        const timed = (ending) => new RegExp(`^Vannick-\\d{4}-\\d{2}-\\d{2}-\\d{4}\\.${ending}$`);
+        assert.match((await saved(() => card(page, 'Vannick').locator('a', {hasText: 'Save PNG'}).click())).name,
+                     timed('png'));
+        await typeValue(page, 'heading', '45');
+        const line = await saved(() => page.locator('#save-line').click());
+        assert.match(line.name, timed('scenario'));
+        assert.match(line.text.toString(), /heading=45/);
+
+        const text = 'fps 10\n0 heading=0 vor1_flag:=1\n1 gauge=Vannick click=207,-84\n2 heading=90 key=turned\n3 heading=180\n';
+        await page.locator('#scenario-editor summary').click();
+        await page.locator('#scenario-text').fill(text);
+        const typed = await saved(() => page.locator('#save-text').click());
+        assert.match(typed.name, timed('scenario'));
+        assert.equal(typed.text.toString(), text);
+
+        await page.locator('#load-text').click();
+        await idle(page);
+        await page.locator('#make-gif').click();
+        await page.locator('#gif-file').waitFor({state: 'visible', timeout: 30000});
+        await idle(page);
+        const bar = await page.locator('#gif-progress').evaluate((progress) => [progress.value, progress.max]);
+        assert.deepEqual(bar, [31, 31], 'the progress bar stopped short');
+        assert.match(await page.locator('#gif-status').textContent(), /Vannick's GIF is made: 31 frames/);
+        const gif = await saved(() => page.locator('#gif-file').click());
+        assert.match(gif.name, timed('gif'));
+        const file = path.join(scratch, 'page.scenario');
+        fs.writeFileSync(file, text);
+        const own = path.join(scratch, 'own.gif');
+        execFileSync(gaugeview, [modules.Vannick, '--scenario', file, '--scale', '3', '--no-progress', '-o', own]);
+        assert.ok(gif.text.equals(fs.readFileSync(own)), 'the page\'s GIF is not gaugeview\'s');
+        // Its first frame is the flight's first frame as the page shows it.
+        await page.locator('#to-start').click();
+        await idle(page);
+        const first = await card(page, 'Vannick').locator('.picture-frame canvas').evaluate(async (canvas, data) => {
+            const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+            const decoder = new ImageDecoder({data: bytes, type: 'image/gif'});
+            const {image} = await decoder.decode({frameIndex: 0});
+            const scale = canvas.clientWidth / canvas.width;
+            if (image.displayWidth !== canvas.width * scale || image.displayHeight !== canvas.height * scale)
+                return `the GIF is ${image.displayWidth}x${image.displayHeight}`;
+            const drawn = new OffscreenCanvas(image.displayWidth, image.displayHeight).getContext('2d');
+            drawn.drawImage(image, 0, 0);
+            const frame = drawn.getImageData(0, 0, image.displayWidth, image.displayHeight).data;
+            const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+            let differing = 0;
+            for (let y = 0; y < image.displayHeight; ++y)
+                for (let x = 0; x < image.displayWidth; ++x) {
+                    const i = (y * image.displayWidth + x) * 4;
+                    const j = (Math.floor(y / scale) * canvas.width + Math.floor(x / scale)) * 4;
+                    if (frame[i] !== shown[j] || frame[i + 1] !== shown[j + 1] || frame[i + 2] !== shown[j + 2]) ++differing;
+                }
+            return differing === 0 ? 'same' : `${differing} pixels differ`;
+        }, gif.text.toString('base64'));
+        assert.equal(first, 'same');
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});
+
 // How long a value typed on the page takes to reach the painted picture of
 // the navigation display at 3x: the median of 30 changes, printed. The
 // picture is on screen once the frame in which it was put in place has been
@@ -879,16 +1123,11 @@ test('a value reaches the painted picture: the round trip, measured', async () =
         const page = await openPage(bench, {width: 1280, height: 720});
         const measured = await page.evaluate(async () => {
             const field = document.querySelector('.control[data-name="heading"] input.number');
-            const image = document.querySelector('article[data-module="Vannick"] img');
-            const painted = () => new Promise((resolve) => requestAnimationFrame(() => {
-                const channel = new MessageChannel();
-                channel.port1.onmessage = resolve;
-                channel.port2.postMessage(null);
-            }));
+            const image = document.querySelector('article[data-module="Vannick"] .picture-frame canvas');
             const pixels = () => {
                 const canvas = document.createElement('canvas');
-                canvas.width = image.naturalWidth;
-                canvas.height = image.naturalHeight;
+                canvas.width = image.width;
+                canvas.height = image.height;
                 const context = canvas.getContext('2d');
                 context.drawImage(image, 0, 0);
                 // A hash of the pixels: no large text to collect while measuring.
@@ -912,12 +1151,17 @@ test('a value reaches the painted picture: the round trip, measured', async () =
             let serial = Number(image.dataset.serial);
             for (let i = 0; i < 30; ++i) {
                 await new Promise((resolve) => setTimeout(resolve, spread()));
-                const loaded = new Promise((resolve) => image.addEventListener('load', resolve, {once: true}));
+                // The card draws in an animation frame's callback: the message
+                // posted there is taken after that frame's paint.
+                const painted = new Promise((resolve) => image.addEventListener('drawn', () => {
+                    const channel = new MessageChannel();
+                    channel.port1.onmessage = resolve;
+                    channel.port2.postMessage(null);
+                }, {once: true}));
                 const start = performance.now();
                 field.value = String(100 + i * 7);
                 field.dispatchEvent(new Event('change'));
-                await loaded;
-                await painted();
+                await painted;
                 spans.push(performance.now() - start);
                 const after = pixels();
                 if (after === before || Number(image.dataset.serial) <= serial) unchanged.push(field.value);
@@ -947,7 +1191,7 @@ test('the navigation display\'s .gau beside its .so shows the same pictures and 
         const bothShow = async (args) => {
             const expected = hostPicture('Vannick', ['--outside', '--scale', '3', ...args]);
             for (const i of [0, 1])
-                assert.equal(await compareShownAt(cards.nth(i).locator('.picture-frame img'), expected), 'same',
+                assert.equal(await compareShownAt(cards.nth(i).locator('.picture-frame canvas'), expected), 'same',
                              `${i === 0 ? '.so' : '.gau'} after ${args.join(' ')}`);
         };
         await bothShow([]);

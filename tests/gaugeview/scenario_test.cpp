@@ -50,6 +50,24 @@ INSTANTIATE_TEST_SUITE_P(Forms, Times,
                                          TimeCase{"1:2:3:4", -1}, TimeCase{"nan", -1}, TimeCase{"1.5:00", -1},
                                          TimeCase{"inf", -1}));
 
+struct ShownTime {
+    double seconds;
+    const char* text;
+};
+
+class ShownTimes : public testing::TestWithParam<ShownTime> {};
+
+TEST_P(ShownTimes, RoundToTheTenthBeforeSplittingIntoMinutes) {
+    EXPECT_EQ(gaugeview::formatTime(GetParam().seconds), GetParam().text) << GetParam().seconds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, ShownTimes,
+                         testing::Values(ShownTime{0, "0:00.0"}, ShownTime{9, "0:09.0"},
+                                         ShownTime{9.04, "0:09.0"}, ShownTime{59.94, "0:59.9"},
+                                         ShownTime{59.97, "1:00.0"}, ShownTime{75.5, "1:15.5"},
+                                         ShownTime{119.96, "2:00.0"}, ShownTime{3599.98, "60:00.0"},
+                                         ShownTime{3600, "60:00.0"}));
+
 TEST(Timeline, NumbersGlideIntegersAndTextsStep) {
     const Scenario scenario = parseScenario(
         "0 vertical_speed=0 course_code=1 vor1_ident=AAA\n"

@@ -71,7 +71,7 @@ int playDescribed(DescribedModule& module, host::Renderer& renderer, const Scena
     const bool lastFrameOnly = output.extension() == ".png";
     result.frames = scenario.frameCount();
     std::optional<GifAnimation> gif;
-    ProgressLine progress(stderr, name, result.frames, options.progress);
+    ProgressLine progress(stderr, name, result.frames, options.progress, options.progressAlways);
     module.beginScenario(scenario);
     // Frames go in commands sized to take about a fortieth of a second at
     // the pace of the last one, growing at most eightfold: a round trip a

@@ -4,8 +4,11 @@
 
 namespace gaugeview {
 
-ProgressLine::ProgressLine(std::FILE* stream, std::string what, int total, bool wanted)
-    : stream_(stream), what_(std::move(what)), total_(total), shown_(wanted && isatty(fileno(stream)) == 1) {}
+ProgressLine::ProgressLine(std::FILE* stream, std::string what, int total, bool wanted, bool always)
+    : stream_(stream),
+      what_(std::move(what)),
+      total_(total),
+      shown_(wanted && (always || isatty(fileno(stream)) == 1)) {}
 
 void ProgressLine::update(int done) {
     if (!shown_ || total_ <= 0) return;

@@ -1,5 +1,6 @@
 // A progress line for long renders: rewritten in place on a terminal,
-// silent when the output goes to a file or a pipe.
+// silent when the output goes to a file or a pipe unless asked for always
+// (for a program that reads it and shows it its own way).
 #pragma once
 
 #include <cstdio>
@@ -9,7 +10,7 @@ namespace gaugeview {
 
 class ProgressLine {
 public:
-    ProgressLine(std::FILE* stream, std::string what, int total, bool wanted);
+    ProgressLine(std::FILE* stream, std::string what, int total, bool wanted, bool always = false);
     void update(int done);
     void finish();
 

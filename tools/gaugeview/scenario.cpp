@@ -129,9 +129,10 @@ std::optional<double> parseTime(const std::string& text) {
 }
 
 std::string formatTime(double seconds) {
+    // Rounded to the tenth first, so that 59.97 s reads 1:00.0 rather than 0:60.0.
+    const long long tenths = std::isfinite(seconds) && seconds > 0 ? std::llround(seconds * 10) : 0;
     char text[32];
-    const int minutes = static_cast<int>(seconds / 60);
-    std::snprintf(text, sizeof text, "%d:%04.1f", minutes, seconds - minutes * 60);
+    std::snprintf(text, sizeof text, "%lld:%02lld.%lld", tenths / 600, tenths % 600 / 10, tenths % 10);
     return text;
 }
 

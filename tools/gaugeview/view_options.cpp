@@ -66,6 +66,8 @@ std::string usageText() {
            "  --scenario FILE    play a scenario file; \"default\" is the built-in whole flight\n"
            "  --fps N            frames per second of the scenario (1 to 50)\n"
            "  --no-progress      no progress line on a long render\n"
+           "  --progress         the progress line even when the error output is no terminal, a line\n"
+           "                     \"\\rNAME: frame N of M (P%)\" at each percent\n"
            "  --time-limit S     seconds a call into the module may take before its process is\n"
            "                     ended (default 5); the module runs in a process of its own\n"
            "  --print-scenario   print the built-in scenario, a start for your own\n"
@@ -139,6 +141,8 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
             options.timeLimit = wholeNumber(argument, value(), 1, 3600);
         } else if (argument == "--no-progress") {
             options.progress = false;
+        } else if (argument == "--progress") {
+            options.progressAlways = true;
         } else if (argument == "-o" || argument == "--output") {
             options.output = value();
         } else if (argument == "--scenario") {

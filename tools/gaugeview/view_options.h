@@ -31,6 +31,7 @@ struct ViewOptions {
     std::optional<std::string> scenario;  // a file, or "default"
     std::optional<double> fps;
     bool progress = true;
+    bool progressAlways = false;  // the progress line into a pipe too, for a program that shows it
     // Each module runs in a process of its own; a call into it that runs
     // longer than this ends that process.
     int timeLimit = 5;

@@ -124,6 +124,9 @@ public:
     // The scale every page shows the pictures at, 1 to 8.
     int scale() const { return record_.scale; }
     void setScale(int scale);
+    // The values every module starts with: the command line's and those
+    // set since, in the order first set.
+    std::vector<BenchValue> startingValues() const { return record_.startingValues(); }
     // Tells this bench from one started again at the same address.
     const std::string& identity() const { return identity_; }
 

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <map>
 
+#include "bench_gif.h"
 #include "bench_json.h"
 #include "bench_page.h"
 #include "default_scenario.h"
+#include "download_names.h"
 #include "picture_difference.h"
 #include "png_file.h"
 #include "server_limits.h"
@@ -66,13 +69,7 @@ std::string sourceName(const std::string& given) {
     return name.empty() ? "page scenario" : name;
 }
 
-// A file name for a download, from the module's own name.
-std::string downloadName(const std::string& name, const char* ending) {
-    std::string safe;
-    for (const char c : name)
-        safe += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
-    return (safe.empty() ? std::string("gauge") : safe) + ending;
-}
+std::string attachment(const std::string& name) { return "attachment; filename=\"" + name + "\""; }
 
 TokenTarget tokenField(const json& body, const Bench& bench) {
     const auto found = body.find("token");
@@ -192,6 +189,19 @@ Answer BenchRoutes::differenceAgainst(const Request& request) const {
     return answer;
 }
 
+Answer BenchRoutes::gifAnswer() const {
+    const GifProgress progress = gifs_->progress();
+    auto bytes = gifs_->gif();
+    if (!bytes)
+        throw RequestError(404, progress.stage == GifProgress::Stage::failed
+                                    ? "the GIF was not made: " + progress.error
+                                    : "no GIF is ready: make one first");
+    return Answer{200,
+                  "image/gif",
+                  std::move(*bytes),
+                  {{"Content-Disposition", attachment(timedDownloadName(progress.name, ".gif", gifAsked_))}}};
+}
+
 Answer BenchRoutes::pngAnswer(const host::Canvas& picture, int scale) {
     const std::vector<std::uint8_t> bytes = encodePng(picture, scale);
     return Answer{200, "image/png", std::string(bytes.begin(), bytes.end())};
@@ -235,15 +245,18 @@ BenchRoutes::BenchRoutes(Bench& bench, int startScale) : bench_(bench) {
         if (download)
             answer.headers.emplace_back(
                 "Content-Disposition",
-                "attachment; filename=\"" + downloadName(module.name(), ".png") + "\"");
+                attachment(timedDownloadName(module.name(), ".png", std::time(nullptr))));
         answer.headers.emplace_back("X-Gauge-Serial", std::to_string(module.serial()));
         return answer;
     });
     get("/api/scenario-line", [this](const Request&) {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < bench_.moduleCount(); ++i) names.push_back(bench_.module(i).name());
+        const std::string name = timedDownloadName(joinedModuleNames(names), ".scenario", std::time(nullptr));
         return Answer{200,
                       "text/plain; charset=utf-8",
                       bench_.scenarioLine() + "\n",
-                      {{"Content-Disposition", "attachment; filename=\"bench.scenario\""}}};
+                      {{"Content-Disposition", attachment(name)}}};
     });
     get("/api/builtin-scenario", [](const Request&) {
         return Answer{200, "text/plain; charset=utf-8", defaultScenarioText()};
@@ -323,6 +336,45 @@ BenchRoutes::BenchRoutes(Bench& bench, int startScale) : bench_(bench) {
         }
         return json::object();
     });
+    // The loaded flight as one module's GIF, made by gaugeview beside the
+    // bench: {"module", "scale"} starts it, /api/gif/progress says how far
+    // it has come, /api/gif/file gives it once made.
+    gifs_ = std::make_unique<GifMaking>();
+    post("/api/gif", longestRequest, [this](const json& body) {
+        const std::size_t module = moduleField(body, bench_);
+        const int scale = body.contains("scale")
+                              ? static_cast<int>(wholeField(body, "scale", 1, largestBenchScale))
+                              : bench_.scale();
+        if (!gifs_->start(gifOrderOf(bench_, module, scale)))
+            throw RequestError(409, "a GIF is being made: wait for it to end");
+        gifAsked_ = std::time(nullptr);
+        return json{{"gif", gifProgressJson(gifs_->progress())}};
+    });
+    // Neither reads the bench: they answer while it works.
+    const auto getApart = [this](const char* path, std::function<Answer(const Request&)> read) {
+        routes_.push_back({verb::get, path, std::move(read), {}, 0, false});
+    };
+    getApart("/api/gif/progress",
+             [this](const Request&) { return jsonAnswer(gifProgressJson(gifs_->progress())); });
+    getApart("/api/gif/file", [this](const Request&) { return gifAnswer(); });
+    routes_.push_back({verb::get,
+                       "/api/gif",
+                       [this](const Request&) {
+                           const GifProgress progress = gifs_->progress();
+                           auto bytes = gifs_->gif();
+                           if (!bytes)
+                               throw RequestError(404, progress.stage == GifProgress::Stage::failed
+                                                           ? "the GIF was not made: " + progress.error
+                                                           : "no GIF is ready: make one first");
+                           return Answer{200,
+                                         "image/gif",
+                                         std::move(*bytes),
+                                         {{"Content-Disposition",
+                                           attachment(timedDownloadName(progress.name, ".gif", gifAsked_))}}};
+                       },
+                       {},
+                       0,
+                       false});
     get("/api/kept-picture", [this](const Request& request) {
         const auto [module, kept, scale] = keptPictureAsked(request);
         return pngAnswer(kept, scale);

@@ -4,15 +4,19 @@
 // and what the change adds to it (a click's "hit").
 #pragma once
 
+#include <atomic>
 #include <boost/beast/http/verb.hpp>
 #include <cstddef>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "bench.h"
 #include "bench_requests.h"
+#include "gif_making.h"
 
 namespace gaugeview {
 
@@ -57,10 +61,15 @@ private:
     KeptPicture keptPictureAsked(const Request& request) const;
     // /api/difference?module=I&against=J: module I now against module J now.
     Answer differenceAgainst(const Request& request) const;
+    // The GIF made last, named after its gauge and when it was asked for.
+    Answer gifAnswer() const;
     static Answer pngAnswer(const host::Canvas& picture, int scale);
 
     std::vector<Route> routes_;
     Bench& bench_;
+    // The flight's GIF, made beside the bench; and when it was asked for.
+    std::unique_ptr<GifMaking> gifs_;
+    std::atomic<std::time_t> gifAsked_{0};
 };
 
 // A failure on the bench's side as a status and a message.

@@ -50,6 +50,8 @@ std::string thisProgram();
 class IsolatedModule {
 public:
     IsolatedModule(std::string path, bool outside, ModuleProcessSettings settings);
+    // The program its process runs from, and the time limit it keeps.
+    const ModuleProcessSettings& processSettings() const { return settings_; }
     ~IsolatedModule();
     IsolatedModule(const IsolatedModule&) = delete;
     IsolatedModule& operator=(const IsolatedModule&) = delete;

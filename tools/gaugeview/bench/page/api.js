@@ -43,8 +43,11 @@ const live = {
     greeted: false,      // the socket's first state has come
     nextId: 1,
     waiting: new Map(),  // action id -> {resolve, reject}, in the order sent
-    pictures: new Map(), // module index -> {serial, address}: the newest that came
-    held: null,          // the texts that wait while a new picture is painted
+    // module index -> {serial, bitmap}: the newest that came, its bitmap
+    // once decoded if no card took it yet
+    pictures: new Map(),
+    decoding: 0,         // pictures that came and are being decoded
+    held: null,          // the texts that wait while a new picture is decoded and painted
     state: null,         // the state as the changes so far made it
 };
 const reconnectEvery = 1000;
@@ -57,8 +60,14 @@ function pngAddress(png) {
     return `data:image/png;base64,${btoa(text)}`;
 }
 
+// A PNG decoded off the page's thread, ready to draw at once.
+function decode(png) {
+    return createImageBitmap(new Blob([png], {type: 'image/png'}));
+}
+
 // What the live channel hands on: state(state) with each state as changed,
-// picture(module, picture) with each picture (true if it was put in place),
+// picture(module, {serial, bitmap}) with each picture decoded (true if it
+// was put in place; the taker closes the bitmap),
 // opened() when a socket opens, connection(answering) when the bench
 // answers again or stops answering.
 let handlers = null;
@@ -68,8 +77,15 @@ export function connect(given) {
     openSocket();
 }
 
-// The newest picture that came for a module, {serial, address}.
+// The newest picture that came for a module, {serial, bitmap}: the bitmap
+// is null while it is decoded, or once a card has taken it.
 export const pushedPicture = (module) => live.pictures.get(module);
+
+function forgetPicture(module) {
+    const old = live.pictures.get(module);
+    if (old && old.bitmap) old.bitmap.close();
+    live.pictures.delete(module);
+}
 
 function openSocket() {
     const socket = new WebSocket(`${location.protocol === 'https:' ? 'wss' : 'ws'}://${location.host}/api/live`);
@@ -78,7 +94,7 @@ function openSocket() {
     live.greeted = false;
     socket.addEventListener('open', () => {
         // A bench, maybe a new one, greets the page with every picture.
-        live.pictures.clear();
+        for (const module of [...live.pictures.keys()]) forgetPicture(module);
         handlers.opened();
     });
     socket.addEventListener('message', (event) => {
@@ -97,19 +113,38 @@ function openSocket() {
     });
 }
 
-// Each picture goes to its card as soon as it has come.
+// Each picture is decoded as soon as it has come, and goes to its card
+// unless a newer one came while it was decoded. The state and the rest of
+// the page wait until the newest is painted, then follow in the order they came.
 function takePicture(bytes) {
+    if (bytes.length < 8) return;  // no picture at all: the state's serial asks the route
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
     const module = view.getUint32(0);
     const serial = view.getUint32(4);
-    const picture = {serial, address: pngAddress(bytes.subarray(8))};
-    live.pictures.set(module, picture);
-    if (!handlers.picture(module, picture)) return;
-    // The new picture has the next frame to itself; the state and the rest
-    // of the page follow, in the order they came.
-    if (live.held) return;
-    live.held = [];
+    const newest = {serial, bitmap: null};
+    forgetPicture(module);
+    live.pictures.set(module, newest);
+    if (!live.held) live.held = [];
+    live.decoding += 1;
+    setBusy(1);
+    decode(bytes.subarray(8))
+        .then((bitmap) => {
+            if (live.pictures.get(module) !== newest) bitmap.close();
+            else if (!handlers.picture(module, {serial, bitmap})) newest.bitmap = bitmap;
+        }, () => {
+            // Not a picture: the state's serial asks the picture route for it.
+            if (live.pictures.get(module) === newest) live.pictures.delete(module);
+        })
+        .finally(() => {
+            live.decoding -= 1;
+            setBusy(-1);
+            if (live.decoding === 0) releaseHeld();
+        });
+}
+
+function releaseHeld() {
     afterPaint().then(() => {
+        if (live.decoding > 0 || !live.held) return;
         const held = live.held;
         live.held = null;
         for (const text of held) takeText(JSON.parse(text));
@@ -226,9 +261,7 @@ async function runLane(queue) {
     setBusy(-1);
 }
 
-// A picture the bench makes on request (a kept one, a difference), as an
-// address to show it from, and the count of differing pixels if it says one.
-export async function picture(path) {
+async function fetched(path) {
     let response;
     try {
         response = await fetch(path);
@@ -239,6 +272,20 @@ export async function picture(path) {
         const data = await response.json().catch(() => ({}));
         throw new RequestFailure(data.error || `${response.status} ${response.statusText}`, response.status, data);
     }
+    return response;
+}
+
+// A picture the bench makes on request (a kept one, a difference), as an
+// address to show it from, and the count of differing pixels if it says one.
+export async function picture(path) {
+    const response = await fetched(path);
     const bytes = new Uint8Array(await response.arrayBuffer());
     return {address: pngAddress(bytes), differing: response.headers.get('X-Differing-Pixels')};
+}
+
+// A module's picture from the picture route, decoded: {serial, bitmap}.
+export async function decodedPicture(path, serial) {
+    const response = await fetched(path);
+    const bitmap = await decode(await response.arrayBuffer());
+    return {serial: Number(response.headers.get('X-Gauge-Serial') ?? serial), bitmap};
 }

@@ -14,8 +14,10 @@ import {refreshOutlines, showGauges, takePushedPicture} from './cards.js';
 import {showKept, wireCompare} from './compare.js';
 import {applyFilter, clearProblems, showControls} from './controls.js';
 import {showScenario, wireFlight} from './flight.js';
+import {showGif, wireGif} from './gif.js';
 import {showInspector, wireInspector} from './inspector.js';
-import {$, acrossReloads, bench, element, failed, largestScale, report, scales, setBusy} from './page-state.js';
+import {$, acrossReloads, bench, downloadName, element, failed, largestScale, modulesName, report, scales,
+        setBusy} from './page-state.js';
 
 function show(state) {
     if (!state) return;
@@ -42,9 +44,11 @@ function showTheRest() {
     const state = bench.state;
     showControls(state);
     showScenario(state);
+    showGif(state);
     showKept(state);
     showInspector();
     $('line').textContent = state.line;
+    $('save-line').download = downloadName(modulesName(state), '.scenario');
 }
 
 // The rest waits until no new state has come for a moment, but never
@@ -133,23 +137,35 @@ function markScale() {
 }
 
 // The largest whole scale at which every gauge's picture, the outside view's if
-// shown, fits the column of the gauges and the window between the top of
-// the gauges and the dock.
+// shown, is seen whole in its card: within the panel's width, and between
+// the top of the first row of cards and the dock, as each card's own frame
+// (its padding, border, header and notes) leaves room for it.
 function fitScale(state) {
-    const gauges = $('gauges');
+    const panel = $('panel');
+    const style = getComputedStyle(panel);
+    const panelWidth = panel.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
     const dock = $('dock').getBoundingClientRect().height;
-    // A card's frame around its picture: its padding and border, and above
-    // the picture its header and notes, as the first card has them now.
-    const chromeWidth = 24;
-    const first = bench.cards.get(0);
-    const above = first && first.img.offsetParent
-        ? first.pictures.getBoundingClientRect().top - gauges.getBoundingClientRect().top : 80;
-    const width = gauges.clientWidth - chromeWidth;
-    const top = gauges.getBoundingClientRect().top + window.scrollY;
+    const firstRow = $('gauges').getBoundingClientRect().top + window.scrollY;
     // A few pixels spare for the scroll bars' room.
-    const height = window.innerHeight - dock - top - above - 4;
-    const pictures = state.modules.map((module) => module.picture).filter(Boolean);
-    const fits = (scale) => pictures.every((p) => p.width * scale <= width && p.height * scale <= height);
+    const spare = 4;
+    const room = [];
+    for (const [index, card] of bench.cards) {
+        const picture = state.modules[index] && state.modules[index].picture;
+        if (!picture) continue;
+        const cardStyle = getComputedStyle(card.root);
+        const sides = ['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth']
+            .reduce((sum, side) => sum + parseFloat(cardStyle[side]), 0);
+        const shown = card.pictures.getBoundingClientRect();
+        // Before its first layout a card is taken to have a header and a line of notes.
+        const above = card.root.isConnected && shown.height > 0
+            ? shown.top - card.root.getBoundingClientRect().top : 80;
+        const boxHeight = parseFloat(getComputedStyle(card.pictures).maxHeight);
+        const height = Math.min(window.innerHeight - dock - firstRow - above, Number.isFinite(boxHeight)
+            ? boxHeight : Infinity) - spare;
+        room.push({picture, width: panelWidth - sides - spare, height});
+    }
+    const fits = (scale) => room.every(({picture, width, height}) =>
+        picture.width * scale <= width && picture.height * scale <= height);
     for (let scale = largestScale; scale > 1; --scale)
         if (fits(scale)) return scale;
     return 1;
@@ -207,6 +223,7 @@ function wire() {
     wireInspector();
     wireFlight();
     wireCompare();
+    wireGif();
     $('set-again').addEventListener('click', setAgain);
     followDock();
 }
@@ -235,6 +252,7 @@ function showConnection(answering, failure) {
 // A bench started afresh at the address: the page offers to set what it
 // had there again, its line, and says nothing stale of the bench before.
 function freshBench(before, now) {
+    bench.freshValues = true;
     clearProblems();
     $('scenario-error').hidden = true;
     bench.lostLine = before.line !== now.line ? before.line : null;

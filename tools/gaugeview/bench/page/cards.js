@@ -1,11 +1,11 @@
 // The cards: each module's picture, its notes and errors, its mouse areas,
 // and what the pointer finds on the picture.
-import {act, inTurn, pushedPicture} from './api.js';
+import {act, decodedPicture, inTurn, pushedPicture} from './api.js';
 import {setHovered} from './inspector.js';
-import {$, bench, changeTo, element, failed, reportOn, setBusy, showNote} from './page-state.js';
+import {$, bench, changeTo, downloadName, element, failed, reportOn, setBusy, showNote} from './page-state.js';
 
 function gaugePoint(card, module, event) {
-    const rect = card.img.getBoundingClientRect();
+    const rect = card.canvas.getBoundingClientRect();
     const picture = module.picture;
     const x = picture.x + Math.floor(((event.clientX - rect.left) * picture.width) / rect.width);
     const y = picture.y + Math.floor(((event.clientY - rect.top) * picture.height) / rect.height);
@@ -32,7 +32,7 @@ function placeOutline(outline, card, module, box) {
         outline.style.display = 'none';
         return;
     }
-    const unit = card.img.clientWidth / module.picture.width;
+    const unit = card.canvas.clientWidth / module.picture.width;
     outline.style.display = 'block';
     outline.style.left = `${(box[0] - module.picture.x) * unit}px`;
     outline.style.top = `${(box[1] - module.picture.y) * unit}px`;
@@ -66,13 +66,17 @@ function createCard(module) {
     card.sibling = element('a', {className: 'button', hidden: true, target: '_blank'});
     card.restart = element('button', {type: 'button', text: 'Restart'});
     card.restart.title = 'Load the module afresh with the values set so far; its clicks are forgotten';
-    card.img = element('img', {alt: `${module.name} as the panel draws it`});
-    card.img.draggable = false;
+    // The picture, drawn from a bitmap decoded as it came.
+    card.canvas = element('canvas', {className: 'picture', role: 'img',
+                                     'aria-label': `${module.name} as the panel draws it`});
+    card.canvas.width = 0;
+    card.canvas.height = 0;
+    card.next = null;  // {serial, bitmap}: the newest decoded, drawn at the next animation frame
     card.hoveredOutline = element('div', {className: 'outline hovered'});
     card.chosenOutline = element('div', {className: 'outline chosen'});
     card.areaOutline = element('div', {className: 'outline area'});
     card.frame = element('div', {className: 'picture-frame'},
-                         [card.img, card.areaOutline, card.hoveredOutline, card.chosenOutline]);
+                         [card.canvas, card.areaOutline, card.hoveredOutline, card.chosenOutline]);
     // The kept state beside now, or the difference from it; empty until compared.
     card.compared = element('figure', {className: 'compared', hidden: true});
     card.pictures = element('div', {className: 'pictures'}, [card.frame, card.compared]);
@@ -96,25 +100,15 @@ function createCard(module) {
 }
 
 function wirePicture(card, index) {
-    const loaded = () => {
-        if (card.loading) {
-            card.loading = false;
-            setBusy(-1);
-        }
-    };
-    card.img.addEventListener('load', () => {
-        loaded();
-        refreshOutlines();
-    });
-    card.img.addEventListener('error', loaded);
-    card.img.addEventListener('mousemove', (event) => pointAt(card, index, event));
-    card.img.addEventListener('mouseleave', () => {
+    const picture = card.canvas;
+    picture.addEventListener('mousemove', (event) => pointAt(card, index, event));
+    picture.addEventListener('mouseleave', () => {
         card.frame.classList.remove('over-area');
         card.areaOutline.style.display = 'none';
         card.pointer.textContent = ' ';
         setHovered(null);
     });
-    card.img.addEventListener('click', (event) => {
+    picture.addEventListener('click', (event) => {
         const current = bench.state.modules[index];
         if (!current.picture || !current.running) return;
         clickAt(index, gaugePoint(card, current, event));
@@ -148,23 +142,73 @@ async function restart(index) {
     }
 }
 
-// A picture from the live socket or from the picture route.
-export function showPicture(card, source, serial) {
-    card.shownSerial = serial;
-    if (!card.loading) {
-        card.loading = true;
-        setBusy(1);
+// A decoded picture goes on the canvas at the next animation frame; one
+// that comes before then replaces it, and the older is never drawn.
+function showPicture(card, picture) {
+    if (picture.serial <= card.shownSerial) {
+        picture.bitmap.close();
+        return;
     }
-    card.img.src = source;
-    card.img.dataset.serial = String(serial);
+    card.shownSerial = picture.serial;
+    if (card.next) {
+        card.next.bitmap.close();
+        card.next = picture;
+        return;
+    }
+    card.next = picture;
+    setBusy(1);
+    requestAnimationFrame(() => {
+        const {bitmap, serial} = card.next;
+        card.next = null;
+        drawPicture(card, bitmap, serial);
+        bitmap.close();
+        setBusy(-1);
+    });
 }
 
-// A picture pushed on the live socket, put in place unless a newer one is.
+function drawPicture(card, bitmap, serial) {
+    const canvas = card.canvas;
+    // Setting a canvas's size clears it: only when the picture's size changes.
+    if (canvas.width !== bitmap.width) canvas.width = bitmap.width;
+    if (canvas.height !== bitmap.height) canvas.height = bitmap.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    canvas.dataset.serial = String(serial);
+    sizeOnPage(card);
+    refreshOutlines();
+    canvas.dispatchEvent(new Event('drawn'));
+}
+
+// The picture comes pixel for pixel; the browser enlarges it, each pixel a
+// crisp square, which costs the bench nothing at any scale.
+function sizeOnPage(card) {
+    changeTo(card.canvas.style, 'width', `${card.canvas.width * bench.scale}px`);
+    changeTo(card.canvas.style, 'height', `${card.canvas.height * bench.scale}px`);
+}
+
+// A picture pushed on the live socket and decoded, put in place unless a newer one is.
+// Before the first state there is no card: the bitmap waits for the one it makes.
 export function takePushedPicture(index, picture) {
     const card = bench.cards.get(index);
-    if (!card || picture.serial <= card.shownSerial) return false;
-    showPicture(card, picture.address, picture.serial);
+    if (!card) return false;
+    showPicture(card, picture);
     return true;
+}
+
+// A picture the socket could not carry (or that came before this page's
+// card), from the picture route.
+async function fetchPicture(card, index, serial) {
+    card.fetching = serial;
+    setBusy(1);
+    try {
+        const picture = await decodedPicture(`/api/picture?module=${index}&serial=${serial}`, serial);
+        if (picture) showPicture(card, picture);
+    } catch {
+        // the next state asks again
+    } finally {
+        if (card.fetching === serial) card.fetching = null;
+        setBusy(-1);
+    }
 }
 
 function reloadNote(module) {
@@ -202,23 +246,28 @@ function updatePicture(card, module) {
     changeTo(card.frame, 'hidden', !picture);
     changeTo(card.save, 'hidden', !picture);
     if (!picture) return;
-    // The picture comes pixel for pixel; the browser enlarges it, each
-    // pixel a crisp square, which costs the bench nothing at any scale.
-    changeTo(card.img, 'width', picture.width * bench.scale);
-    changeTo(card.img, 'height', picture.height * bench.scale);
+    // The card takes its picture's size before the picture comes, so that the
+    // page is laid out (and "fit" measured) once; the next picture draws over it.
+    if (card.canvas.width !== picture.width) card.canvas.width = picture.width;
+    if (card.canvas.height !== picture.height) card.canvas.height = picture.height;
+    sizeOnPage(card);
     // Picture pixel (0,0) shows this gauge point.
-    changeTo(card.img.dataset, 'originX', String(picture.x));
-    changeTo(card.img.dataset, 'originY', String(picture.y));
+    changeTo(card.canvas.dataset, 'originX', String(picture.x));
+    changeTo(card.canvas.dataset, 'originY', String(picture.y));
     // The socket brings each new picture before the state that names
     // it; one too large for it to carry the picture route gives.
-    if (module.serial > card.shownSerial) {
+    if (module.serial > card.shownSerial && (card.fetching ?? -1) < module.serial) {
         const pushed = pushedPicture(module.index);
-        if (pushed && pushed.serial >= module.serial) showPicture(card, pushed.address, pushed.serial);
-        else showPicture(card, `/api/picture?module=${module.index}&serial=${module.serial}`, module.serial);
+        if (!pushed || pushed.serial < module.serial) {
+            fetchPicture(card, module.index, module.serial);
+        } else if (pushed.bitmap) {
+            showPicture(card, {serial: pushed.serial, bitmap: pushed.bitmap});
+            pushed.bitmap = null;
+        }
     }
     const save = `/api/picture?module=${module.index}&scale=${bench.scale}&download=1`;
     changeTo(card.save, 'href', new URL(save, location.href).href);
-    changeTo(card.save, 'download', `${module.name}.png`);
+    changeTo(card.save, 'download', downloadName(module.name, '.png'));
     updateSibling(card, module);
 }
 

@@ -2,7 +2,7 @@
 // pictures), each shown beside now or as the difference from now, brought
 // back in one step, and saved as its scenario line.
 import {act, inTurn, picture} from './api.js';
-import {$, bench, element, failed, report} from './page-state.js';
+import {$, bench, downloadName, element, failed, modulesName, report} from './page-state.js';
 
 // The kept states' list, drawn again only when it changed.
 export function showKept(state) {
@@ -29,7 +29,8 @@ function keptRow(kept) {
     back.addEventListener('click', () => restore(name));
     const save = element('a', {className: 'button', text: 'Save line', 'aria-label': `Save ${name}'s scenario line`,
                                href: `data:text/plain;charset=utf-8,${encodeURIComponent(`${kept.line}\n`)}`,
-                               download: `${name}.scenario`, title: kept.line});
+                               download: downloadName(`${modulesName(bench.state)}-${name}`, '.scenario'),
+                               title: kept.line});
     return element('li', {'data-name': name},
                    [element('b', {text: name}), toggle('beside', 'Beside now'), toggle('difference', 'Difference'),
                     back, save]);

@@ -115,24 +115,28 @@ function textInputs(row, control, id, inputs) {
     row.fields.push(row.field);
 }
 
-function updateControl(row, control) {
+// A field being edited keeps what is typed in it, unless `everyField`: the
+// values of a bench started afresh, which never had what was typed.
+function updateControl(row, control, everyField) {
     row.given.textContent = control.given ? 'set here' : '';
     row.reset.disabled = !control.given;
-    const editing = document.activeElement === row.field;
+    const editing = !everyField && document.activeElement === row.field;
     if (control.kind === 'text') {
         if (!editing) row.field.value = control.value;
-        if (document.activeElement !== row.noText) row.noText.checked = control.noText;
+        if (everyField || document.activeElement !== row.noText) row.noText.checked = control.noText;
         row.field.disabled = control.noText;
         return;
     }
     if (!editing) row.field.value = control.value;
-    if (row.slider && !row.dragging && document.activeElement !== row.slider) {
+    if (row.slider && (everyField || (!row.dragging && document.activeElement !== row.slider))) {
         const number = Number(control.value);
         if (Number.isFinite(number)) row.slider.value = String(number);
     }
 }
 
 export function showControls(state) {
+    const everyField = bench.freshValues;
+    bench.freshValues = false;
     const read = new Set(state.controls.map((control) => control.token));
     // A module loaded afresh may read other tokens than before: no row stays
     // for a token that no module reads now.
@@ -147,7 +151,7 @@ export function showControls(state) {
             row = createControl(control);
             bench.controls.set(control.token, row);
         }
-        updateControl(row, control);
+        updateControl(row, control, everyField);
     }
     applyFilter();
 }

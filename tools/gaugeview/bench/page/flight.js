@@ -1,7 +1,8 @@
 // The flight: a scenario loaded on the bench, its transport in the dock and
-// its keys, which act wherever the focus is but in a text field.
+// its keys, which act while no control has the focus.
 import {act, busyDuring, call, change, inTurn, RequestFailure} from './api.js';
-import {$, acrossReloads, bench, element, failed, longestScenarioText, report} from './page-state.js';
+import {$, acrossReloads, bench, downloadName, element, failed, longestScenarioText, modulesName, report, saveText}
+    from './page-state.js';
 
 export function showScenario(state) {
     const scenario = state.scenario;
@@ -132,6 +133,15 @@ async function loadFile(event) {
     await loadScenario({source: file.name, text}, file.name);
 }
 
+// The text as typed, loaded or not, under the file's name it came from or
+// after the gauges and the time.
+function saveScenarioText() {
+    const name = bench.scenarioName || (bench.state ? downloadName(modulesName(bench.state), '.scenario')
+                                                    : downloadName('bench', '.scenario'));
+    saveText($('scenario-text').value, name);
+    report(`the scenario text saved as ${name}`);
+}
+
 async function closeScenario() {
     try {
         await inTurn(() => act('/api/scenario/close', {}));
@@ -146,6 +156,7 @@ export function wireFlight() {
     $('scenario-file').addEventListener('change', (event) => busyDuring(() => loadFile(event)));
     $('load-text').addEventListener('click', () =>
         loadScenario({source: bench.scenarioName || 'scenario text', text: $('scenario-text').value}, 'the text'));
+    $('save-text').addEventListener('click', saveScenarioText);
     $('close-scenario').addEventListener('click', closeScenario);
     $('play').addEventListener('click', togglePlay);
     $('step-back').addEventListener('click', () => step(-1));
@@ -159,19 +170,19 @@ export function wireFlight() {
     document.addEventListener('keydown', flightKey);
 }
 
-// Where a key is text, or a value's own: the flight's keys leave it be.
-function typingIn(target, key) {
-    if (target.matches('input[type=text], input[type=search], input[type=number], textarea, select')) return true;
-    if (target.matches('input') && !['range', 'checkbox', 'file'].includes(target.type)) return true;
-    // A value's slider keeps Home for itself; the time line's Home is the flight's.
-    return key === 'Home' && target.matches('input[type=range]') && target.id !== 'timeline';
+// A control in focus keeps its keys: Space and Enter press a button, tick a
+// checkbox, open a summary, type in a field, as the browser has them.
+const controls = 'button, input, select, textarea, summary, a[href], [contenteditable], [tabindex]';
+
+function onAControl(target) {
+    return target instanceof Element && target !== document.body && Boolean(target.closest(controls));
 }
 
-// Space, ',' '.' and Home act on the flight wherever the focus is, but in a
-// text field; with no flight loaded they do what they would anyway.
+// Space, ',' '.' and Home act on the flight while no control has the focus;
+// with no flight loaded they do what they would anyway.
 function flightKey(event) {
     if (!['.', ',', ' ', 'Home'].includes(event.key)) return;
-    if (event.ctrlKey || event.metaKey || event.altKey || typingIn(event.target, event.key)) return;
+    if (event.ctrlKey || event.metaKey || event.altKey || onAControl(event.target)) return;
     if (!bench.state || !bench.state.scenario) return;
     event.preventDefault();
     if (event.key === ' ') togglePlay();
@@ -179,4 +190,3 @@ function flightKey(event) {
     else if (event.key === '.') step(1);
     else step(-Infinity);
 }
-

@@ -25,6 +25,7 @@ export const bench = {
     scenarioName: null,   // the file the scenario text came from
     lostSince: null,      // when the bench stopped answering, or null
     lostLine: null,       // the line of the bench that went away, to set again on a new one
+    freshValues: false,   // the next values shown are a fresh bench's: every field takes them, the focused one too
     compared: null,       // {name, how: 'beside' | 'difference'}: the kept state shown beside now
 };
 
@@ -95,3 +96,28 @@ export const acrossReloads = {
         }
     },
 };
+
+// A download's name: what it shows and when it was made, in local time,
+// "Vannick-2027-01-05-0312.png", as the bench names its own.
+export function downloadName(what, ending, when = new Date()) {
+    const two = (n) => String(n).padStart(2, '0');
+    const stamp = `${when.getFullYear()}-${two(when.getMonth() + 1)}-${two(when.getDate())}-` +
+                  `${two(when.getHours())}${two(when.getMinutes())}`;
+    const safe = what.replace(/[^A-Za-z0-9_+-]/g, '') || 'gauge';
+    return `${safe}-${stamp}${ending}`;
+}
+
+// The modules' names, each once: what a line of all of them is named after.
+export function modulesName(state) {
+    return [...new Set(state.modules.map((module) => module.name))].join('+');
+}
+
+// Saves a text as a file of that name, from the page itself.
+export function saveText(text, name) {
+    const address = URL.createObjectURL(new Blob([text], {type: 'text/plain;charset=utf-8'}));
+    const link = element('a', {href: address, download: name});
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(address), 60000);
+}
