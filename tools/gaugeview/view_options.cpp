@@ -47,7 +47,7 @@ std::string usageText() {
            "  gaugeview MODULE.so --scenario FILE|default [--fps N] [--scale K] [--outside] -o "
            "OUT.gif|OUT.png\n"
            "  gaugeview MODULE.so... --serve [--port N] [--listen ADDRESS] [--set TOKEN=VALUE]...\n"
-           "            [--scale K] [--outside] [--scenario FILE|default]\n"
+           "            [--scale K] [--outside] [--scenario FILE|default] [--build COMMAND]\n"
            "  gaugeview --print-scenario | --tokens | --help\n"
            "\n"
            "Loads a gauge module into our panel host, runs its frames and draws what the panel would show.\n"
@@ -73,6 +73,12 @@ std::string usageText() {
            "                     and the scenario player; prints its address and serves until stopped\n"
            "  --port N           the bench's port (default 8300; 0 takes a free one)\n"
            "  --listen ADDRESS   the address the bench answers on (default 127.0.0.1, this machine only)\n"
+           "  --build COMMAND    the command line that builds the modules, run by /bin/sh in this folder\n"
+           "                     when a source changes; without it, a module that the source tree's\n"
+           "                     native build made (build/native/modules/GAUGE/) is built by\n"
+           "                     \"make gauge GAUGE=GAUGE\" on each edit in gauges/GAUGE/, frame/ and\n"
+           "                     resources/toolkit/, and a module elsewhere is reloaded when its file\n"
+           "                     changes\n"
            "\n"
            "Scenario files: one moment a line, \"TIME ITEM...\" with TIME in seconds or m:ss and items\n"
            "TOKEN=VALUE (numbers glide from the token's previous setting; nan, inf and -inf step),\n"
@@ -88,7 +94,7 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
     ViewOptions options;
     bool framesGiven = false;
     bool scaleGiven = false;
-    std::string benchOption;  // --port or --listen, which only --serve takes
+    std::string benchOption;  // --port, --listen or --build, which only --serve takes
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const auto value = [&]() -> const std::string& {
@@ -140,6 +146,11 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
             benchOption = argument;
         } else if (argument == "--listen") {
             options.listen = value();
+            benchOption = argument;
+        } else if (argument == "--build") {
+            options.build = value();
+            if (options.build->find_first_not_of(" \t") == std::string::npos)
+                throw UsageError("--build takes the command line that builds the modules");
             benchOption = argument;
         } else if (!argument.empty() && argument[0] == '-') {
             throw UsageError("unknown option " + argument + " (gaugeview --help lists them)");

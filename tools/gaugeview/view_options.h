@@ -38,6 +38,9 @@ struct ViewOptions {
     std::vector<std::string> moreModules;  // after the first, --serve only
     int port = 8300;
     std::string listen = "127.0.0.1";
+    // --build: the user's own command line that builds the modules on the
+    // bench, in place of the source tree's `make gauge`.
+    std::optional<std::string> build;
 };
 
 ViewOptions parseOptions(const std::vector<std::string>& arguments);

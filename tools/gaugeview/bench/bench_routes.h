@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "bench_news.h"
 #include "bench_requests.h"
 
 namespace gaugeview {
@@ -42,8 +43,9 @@ public:
     const std::vector<Route>& routes() const { return routes_; }
     // Null for a path no route has; the live socket's is no route.
     const Route* find(const std::string& path) const;
-    // The state as the page sees it.
+    // The state as the page sees it, with what happened to each module.
     nlohmann::json state() const;
+    BenchNews& news() { return news_; }
     // A POST: the body read and checked, the change made, the state answered.
     Answer answerChange(const Route& route, const Request& request) const;
 
@@ -61,6 +63,8 @@ private:
 
     std::vector<Route> routes_;
     Bench& bench_;
+    // Read off the modules whenever the state is read.
+    mutable BenchNews news_;
 };
 
 // A failure on the bench's side as a status and a message.

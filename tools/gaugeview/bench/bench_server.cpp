@@ -8,7 +8,10 @@
 #include <thread>
 
 #include "bench_json.h"
+#include "build_runner.h"
+#include "gauge_build_plan.h"
 #include "module_watcher.h"
+#include "source_watcher.h"
 #include "state_changes.h"
 
 namespace gaugeview {
@@ -60,6 +63,8 @@ BenchServer::BenchServer(Bench& bench, int startScale) : bench_(bench), routes_(
 }
 
 BenchServer::~BenchServer() {
+    sourceWatchers_.clear();
+    builder_.reset();
     watcher_.reset();
     for (std::size_t i = 0; i < bench_.moduleCount(); ++i) bench_.module(i).onPicture({});
 }
@@ -123,6 +128,51 @@ void BenchServer::watchModules() {
             publish();
         });
     });
+}
+
+void BenchServer::buildModules(const std::vector<std::optional<BuildPlan>>& plans) {
+    sourceWatchers_.clear();
+    builder_.reset();
+    // Modules built by the same command in the same folder share its builds.
+    std::vector<BuildCommand> commands;
+    std::vector<std::size_t> commandOf(plans.size());
+    builtBy_.clear();
+    for (std::size_t module = 0; module < plans.size() && module < bench_.moduleCount(); ++module) {
+        if (!plans[module]) continue;
+        const BuildCommand& command = plans[module]->command;
+        std::size_t found = 0;
+        while (found < commands.size() &&
+               (commands[found].arguments != command.arguments || commands[found].folder != command.folder))
+            ++found;
+        if (found == commands.size()) {
+            commands.push_back(command);
+            builtBy_.emplace_back();
+        }
+        commandOf[module] = found;
+        builtBy_[found].push_back(module);
+        routes_.news().buildPlanned(module, command.shown, plans[module]->watched);
+    }
+    if (commands.empty()) return;
+    builder_ = std::make_unique<BuildRunner>(
+        std::move(commands),
+        [this](std::size_t command) {
+            asio::post(benchThread_, [this, command] {
+                for (const std::size_t module : builtBy_[command]) routes_.news().buildStarted(module);
+                publish();
+            });
+        },
+        [this](std::size_t command, const BuildOutcome& outcome) {
+            asio::post(benchThread_, [this, command, outcome] {
+                for (const std::size_t module : builtBy_[command]) routes_.news().buildEnded(module, outcome);
+                publish();
+            });
+        });
+    for (std::size_t module = 0; module < plans.size() && module < bench_.moduleCount(); ++module) {
+        if (!plans[module]) continue;
+        const std::size_t command = commandOf[module];
+        sourceWatchers_.push_back(std::make_unique<SourceWatcher>(
+            plans[module]->watched, plans[module]->leftOut, [this, command] { builder_->request(command); }));
+    }
 }
 
 void BenchServer::accept() {
