@@ -94,6 +94,8 @@ TEST(ServeProgram, RefusesWhatTheBenchCannotFollow) {
         {{MODULE_FIXTURE, "--serve", "--fps", "5"}, 2, "--fps belongs to --scenario"},
         {{MODULE_FIXTURE, "--serve", "--port", "65536"}, 2, "--port takes a whole number from 0 to 65535"},
         {{MODULE_FIXTURE, "--port", "8300", "-o", "x.png"}, 2, "--port belongs to --serve"},
+        {{MODULE_FIXTURE, "--build", "make", "-o", "x.png"}, 2, "--build belongs to --serve"},
+        {{MODULE_FIXTURE, "--serve", "--build", " "}, 2, "--build takes the command line that builds the modules"},
         {{MODULE_FIXTURE, MODULE_FIXTURE, "-o", "x.png"}, 2, "one module at a time"},
         {{MODULE_FIXTURE, "--serve", "--listen", "0.0.0.0"}, 1, "one address of this machine, not 0.0.0.0"},
         {{MODULE_FIXTURE, "--serve", "--listen", "my-host"}, 1, "an IP address of this machine"},
