@@ -28,7 +28,7 @@ std::vector<std::optional<BuildPlan>> buildPlans(Bench& bench, const ViewOptions
         std::string watched;
         for (const std::string& folder : plans.back()->watched)
             watched += (watched.empty() ? "" : ", ") + folder;
-        std::fprintf(stderr, "gaugeview: %s is built by \"%s\" when %s changes\n", module.name().c_str(),
+        std::fprintf(stderr, "gaugeview: %s is built by \"%s\" on each edit in %s\n", module.name().c_str(),
                      plans.back()->command.shown.c_str(), watched.c_str());
     }
     return plans;
