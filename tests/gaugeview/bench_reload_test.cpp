@@ -121,11 +121,24 @@ TEST(BenchReload, ARebuiltModuleIsReloadedByItself) {
     EXPECT_FALSE(module.at("running").get<bool>());
     EXPECT_NE(module.at("error").get<std::string>().find("the module crashed"), std::string::npos);
     EXPECT_EQ(pushedModule(page, held, 2, pictures), module);
+    // What happened, for the dock: the module's latest event, replaced by the next.
+    const auto latestEvent = [&] {
+        const json events = served.state().at("events");
+        return events.size() == 1 ? events.at(0) : json(events);
+    };
+    json event = latestEvent();
+    EXPECT_EQ(event.at("kind"), "doesNotLoad") << event;
+    EXPECT_TRUE(event.at("failed").get<bool>());
+    EXPECT_NE(event.at("text").get<std::string>().find("the module crashed"), std::string::npos) << event;
     rebuild(served.copy.path(), module_copies::readFile(MODULE_FIXTURE));
     module = served.reloaded(3, Clock::now(), seconds);
     ASSERT_FALSE(module.is_null());
     EXPECT_TRUE(module.at("running").get<bool>()) << module.at("error");
     EXPECT_EQ(module.at("gauge"), "Fixture");
+    event = latestEvent();
+    EXPECT_EQ(event.at("kind"), "reloaded") << event;
+    EXPECT_FALSE(event.at("failed").get<bool>());
+    EXPECT_EQ(event.at("name"), module.at("name"));
 }
 
 // As `rm -rf build; make` does: the module's folder and those above it

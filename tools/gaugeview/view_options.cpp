@@ -47,7 +47,8 @@ std::string usageText() {
            "  gaugeview MODULE.so --scenario FILE|default [--fps N] [--scale K] [--outside] -o "
            "OUT.gif|OUT.png\n"
            "  gaugeview MODULE.so... --serve [--port N] [--listen ADDRESS] [--set TOKEN=VALUE]...\n"
-           "            [--scale K] [--outside] [--scenario FILE|default] [--build COMMAND]\n"
+           "            [--scale K] [--outside] [--scenario FILE|default]\n"
+           "            [--build COMMAND | --no-build]\n"
            "  gaugeview --print-scenario | --tokens | --help\n"
            "\n"
            "Loads a gauge module into our panel host, runs its frames and draws what the panel would show.\n"
@@ -79,6 +80,8 @@ std::string usageText() {
            "                     \"make gauge GAUGE=GAUGE\" on each edit in gauges/GAUGE/, frame/ and\n"
            "                     resources/toolkit/, and a module elsewhere is reloaded when its file\n"
            "                     changes\n"
+           "  --no-build         the bench builds nothing, and reloads each module when its file changes\n"
+           "                     (for a build of your own in the terminal)\n"
            "\n"
            "Scenario files: one moment a line, \"TIME ITEM...\" with TIME in seconds or m:ss and items\n"
            "TOKEN=VALUE (numbers glide from the token's previous setting; nan, inf and -inf step),\n"
@@ -94,7 +97,7 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
     ViewOptions options;
     bool framesGiven = false;
     bool scaleGiven = false;
-    std::string benchOption;  // --port, --listen or --build, which only --serve takes
+    std::string benchOption;  // --port, --listen, --build or --no-build, which only --serve takes
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const auto value = [&]() -> const std::string& {
@@ -152,6 +155,9 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
             if (options.build->find_first_not_of(" \t") == std::string::npos)
                 throw UsageError("--build takes the command line that builds the modules");
             benchOption = argument;
+        } else if (argument == "--no-build") {
+            options.noBuild = true;
+            benchOption = argument;
         } else if (!argument.empty() && argument[0] == '-') {
             throw UsageError("unknown option " + argument + " (gaugeview --help lists them)");
         } else if (options.module.empty()) {
@@ -162,6 +168,10 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
     }
     if (options.command != ViewOptions::Command::view) return options;
     if (options.module.empty()) throw UsageError("name a gauge module (gaugeview --help)");
+    if (options.serve && options.build && options.noBuild)
+        throw UsageError(
+            "--build names the command the bench builds with; --no-build, that it builds nothing: "
+            "give one");
     if (options.serve) return checkServeOptions(options, framesGiven, scaleGiven);
     if (!options.moreModules.empty())
         throw UsageError("one module at a time: \"" + options.moreModules[0] + "\" follows \"" +

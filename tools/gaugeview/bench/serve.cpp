@@ -67,7 +67,7 @@ int serve(const ViewOptions& options) {
     BenchServer server(bench, options.scale);
     server.bind(options.listen, options.port);
     server.watchModules();
-    server.buildModules(buildPlans(bench, options));
+    if (!options.noBuild) server.buildModules(buildPlans(bench, options));
     if (server.url().find("//127.") == std::string::npos && server.url().find("//[::1]") == std::string::npos)
         std::fprintf(stderr, "gaugeview: warning: the bench has no password; whoever reaches %s can use it\n",
                      server.url().c_str());
