@@ -1024,6 +1024,10 @@ test('a compile error shows on its module\'s card and in the dock, and the mende
         // The whole log a click away.
         await card(page, 'Built').locator('.build-log summary').click();
         await page.waitForFunction(() => /error:/.test(document.querySelector('.build-log pre').textContent));
+        // What the status line says of the module gives way to its next event.
+        await card(page, 'Built').locator('button', {hasText: 'Restart'}).click();
+        await idle(page);
+        assert.match(await page.locator('#status').textContent(), /^Built loaded afresh/);
 
         fs.writeFileSync(source, '// the gauge\nint answer() { return 42; }\n');
         await page.waitForFunction(() => /Built: reloaded/.test(document.querySelector('#events li[data-module="0"]')
@@ -1032,6 +1036,7 @@ test('a compile error shows on its module\'s card and in the dock, and the mende
         assert.match(await card(page, 'Built').locator('.hint').first().textContent(), /gauge Ostrel/);
         assert.equal(await card(page, 'Built').locator('.build-errors').isHidden(), true);
         assert.equal(await line.getAttribute('class'), '');
+        assert.equal(await page.locator('#status').textContent(), 'Built: reloaded');
         assert.deepEqual(page.problems, []);
     } finally {
         assert.equal(await bench.stop(), 0);

@@ -22,6 +22,7 @@
 #include "build_diagnostics.h"
 #include "build_runner.h"
 #include "gauge_build_plan.h"
+#include "source_watcher.h"
 
 namespace {
 
@@ -198,6 +199,32 @@ TEST(BuildRunner, ABuildThatRunsEndsWithTheRunnerAndEverythingItStarted) {
     runs.reset();
     EXPECT_TRUE(processGone(shell));
     EXPECT_TRUE(processGone(helper));
+}
+
+// What a build writes is no edit of the sources: else a build would start
+// the next for ever.
+TEST(SourceWatcher, AnEditOfASourceIsOneChangeAndWhatABuildWritesIsNone) {
+    TempFolder folder;
+    const fs::path sources = folder.path / "gauge";
+    writeFile(sources / "gauge.cpp", "int a;\n");
+    writeFile(sources / "out/Gauge.so", "");
+    writeFile(sources / "tree/CMakeCache.txt", "");
+    std::atomic<int> changes{0};
+    gaugeview::SourceWatcher watcher({sources.string(), (folder.path / "missing").string()},
+                                     {(sources / "out").string()}, [&] { ++changes; });
+    writeFile(sources / "out/Gauge.so", "built");          // the folder left out
+    writeFile(sources / "tree/objects/a.cpp.o", "built");  // a build tree
+    writeFile(sources / "gauge.o", "built");               // what a build makes
+    writeFile(sources / ".gauge.cpp.swp", "edited");       // an editor's own
+    writeFile(sources / "gauge.cpp~", "int a;\n");
+    std::this_thread::sleep_for(gaugeview::SourceWatcher::quiet * 3);
+    EXPECT_EQ(changes, 0);
+    // A burst of edits, one in a folder made for it: one change.
+    writeFile(sources / "gauge.cpp", "int b;\n");
+    writeFile(sources / "parts/part.h", "// new\n");
+    EXPECT_TRUE(within(std::chrono::seconds(5), [&] { return changes > 0; }));
+    std::this_thread::sleep_for(gaugeview::SourceWatcher::quiet * 3);
+    EXPECT_EQ(changes, 1);
 }
 
 // A source tree as the project's make and CMake leave it, in small: a
