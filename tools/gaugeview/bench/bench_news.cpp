@@ -53,6 +53,8 @@ void BenchNews::buildPlanned(std::size_t module, const std::string& command,
     builds_.at(module) = Build{command, watched, false, 0, std::nullopt};
 }
 
+void BenchNews::buildNotPlanned(std::size_t module) { builds_.at(module).reset(); }
+
 void BenchNews::buildStarted(std::size_t module) {
     auto& build = builds_.at(module);
     if (!build) return;

@@ -27,6 +27,7 @@ public:
 
     void buildPlanned(std::size_t module, const std::string& command,
                       const std::vector<std::string>& watched);
+    void buildNotPlanned(std::size_t module);
     void buildStarted(std::size_t module);
     void buildEnded(std::size_t module, BuildOutcome outcome);
     // Reloads and faults since the last look.

@@ -150,19 +150,20 @@ void BenchServer::buildModules(const std::vector<std::optional<BuildPlan>>& plan
         }
         commandOf[module] = found;
         builtBy_[found].push_back(module);
-        routes_.news().buildPlanned(module, command.shown, plans[module]->watched);
     }
     if (commands.empty()) return;
     builder_ = std::make_unique<BuildRunner>(
         std::move(commands),
         [this](std::size_t command) {
             asio::post(benchThread_, [this, command] {
+                if (command >= builtBy_.size()) return;
                 for (const std::size_t module : builtBy_[command]) routes_.news().buildStarted(module);
                 publish();
             });
         },
         [this](std::size_t command, const BuildOutcome& outcome) {
             asio::post(benchThread_, [this, command, outcome] {
+                if (command >= builtBy_.size()) return;
                 for (const std::size_t module : builtBy_[command]) routes_.news().buildEnded(module, outcome);
                 publish();
             });
@@ -170,8 +171,22 @@ void BenchServer::buildModules(const std::vector<std::optional<BuildPlan>>& plan
     for (std::size_t module = 0; module < plans.size() && module < bench_.moduleCount(); ++module) {
         if (!plans[module]) continue;
         const std::size_t command = commandOf[module];
-        sourceWatchers_.push_back(std::make_unique<SourceWatcher>(
-            plans[module]->watched, plans[module]->leftOut, [this, command] { builder_->request(command); }));
+        // Told on the bench's thread, before the watch can start a build.
+        const std::string shown = plans[module]->command.shown;
+        const std::vector<std::string> watched = plans[module]->watched;
+        asio::post(benchThread_,
+                   [this, module, shown, watched] { routes_.news().buildPlanned(module, shown, watched); });
+        // Sources that cannot be watched (out of inotify's watches, say)
+        // leave the module to its file's watch.
+        try {
+            sourceWatchers_.push_back(
+                std::make_unique<SourceWatcher>(plans[module]->watched, plans[module]->leftOut,
+                                                [this, command] { builder_->request(command); }));
+        } catch (const std::exception& error) {
+            asio::post(benchThread_, [this, module] { routes_.news().buildNotPlanned(module); });
+            std::fprintf(stderr, "gaugeview: %s is not built by the bench: %s\n",
+                         bench_.module(module).name().c_str(), error.what());
+        }
     }
 }
 

@@ -65,7 +65,7 @@ public:
     // From now on each module with a plan is built when its sources change
     // (one build at a time); a good build changes the module file, which
     // watchModules() reloads. `plans` are by module, none for a module the
-    // bench does not build.
+    // bench does not build. Before run(), or while it runs.
     void buildModules(const std::vector<std::optional<BuildPlan>>& plans);
 
 private:
