@@ -110,12 +110,17 @@ TEST(BuildErrors, ReadAsTheOutputComesCountedAllKeptToABound) {
         "CMake Error at /src/gauges/CMakeLists.txt:7 (add_gauge):\n\n  add_gauge(x): MODULE is missing\n";
     for (int i = 1; i <= 150; ++i)
         output += "/src/a.cpp:" + std::to_string(i) + ":1: error: number " + std::to_string(i) + "\n";
-    output += "a.cpp:999:1: error: the last line, with no line end";
+    output += "a.cpp:999:1: error: the line before the long ones";
+    // Lines as long as the reader takes, of what a template error or a
+    // binary file may put on one.
+    output += "\n" + std::string(10000, ':') + "\n" + std::string(10000, '1') + "\n";
+    output += "/src/b.cpp:5:1: error: " + std::string(10000, 'x') + "\n";
+    output += "a.cpp:1000:1: error: the last line, with no line end";
     // In pieces of 7 bytes: lines cut anywhere.
     for (std::size_t at = 0; at < output.size(); at += 7)
         reader.read(output.data() + at, std::min<std::size_t>(7, output.size() - at));
     reader.finish();
-    EXPECT_EQ(reader.count(), 152u);
+    EXPECT_EQ(reader.count(), 154u);
     ASSERT_EQ(reader.errors().size(), gaugeview::BuildErrorReader::kept);
     EXPECT_EQ(reader.errors()[0].file, "gauges/CMakeLists.txt");
     EXPECT_EQ(reader.errors()[0].line, 7);
