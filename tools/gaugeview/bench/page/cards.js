@@ -211,7 +211,8 @@ function createBuild(card, module) {
     card.buildLog.addEventListener('toggle', () => {
         if (card.buildLog.open) loadBuildLog(card, module.index);
     });
-    card.build = element('section', {className: 'build', hidden: true, 'aria-label': `Build of ${module.name}`},
+    card.build = element('div', {className: 'build', hidden: true, role: 'group',
+                                 'aria-label': `Build of ${module.name}`},
                          [card.buildStatus, card.buildErrors, card.buildLog]);
 }
 
@@ -242,13 +243,13 @@ function updateBuild(card, module) {
     card.build.classList.toggle('failed', failedBuild);
     card.build.classList.toggle('building', build.building);
     const errors = result ? result.errorCount : 0;
-    let status = `Builds on each edit: ${build.command}`;
+    let status = 'builds itself on each edit';
     if (build.building) status = `Building: ${build.command}…`;
     else if (failedBuild && errors > 0) status = `Build failed with ${errors === 1 ? '1 error' : `${errors} errors`}`;
     else if (failedBuild) status = `Build failed (${result.failure})`;
-    else if (result) status = `Built in ${result.seconds} s: ${build.command}`;
+    else if (result) status = `built in ${result.seconds} s`;
     changeTo(card.buildStatus, 'textContent', status);
-    changeTo(card.buildStatus, 'title', `watching ${build.watching.join(', ')}`);
+    changeTo(card.buildStatus, 'title', `${build.command}, on each edit in ${build.watching.join(', ')}`);
     // A build's result stays until the next one has its own.
     const key = `${build.started}.${build.building}`;
     if (card.buildKey === key) return;
