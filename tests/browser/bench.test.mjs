@@ -1234,3 +1234,57 @@ test('the page with every gauge, for the README', async () => {
         assert.equal(await bench.stop(), 0);
     }
 });
+
+test('a compile error shows on its module\'s card and in the dock, and the mended build reloads', async () => {
+    // A source tree in small, as make and CMake leave one: the bench knows
+    // the module for the tree's and builds it with `make gauge` on each edit.
+    const root = fs.mkdtempSync(path.join(scratch, 'tree-'));
+    const tree = path.join(root, 'build', 'native');
+    const served = path.join(tree, 'modules', 'built', 'Built.so');
+    const source = path.join(root, 'gauges', 'built', 'gauge.cpp');
+    fs.mkdirSync(path.dirname(served), {recursive: true});
+    fs.mkdirSync(path.dirname(source), {recursive: true});
+    fs.copyFileSync(modules.Pelmar, served);
+    fs.writeFileSync(source, '// the gauge\nint answer() { return 42; }\n');
+    fs.writeFileSync(path.join(tree, 'CMakeCache.txt'), `CMAKE_HOME_DIRECTORY:INTERNAL=${root}\n`);
+    fs.writeFileSync(path.join(tree, 'gauge_modules.txt'), `Built\t${served}\tinside\n`);
+    fs.writeFileSync(path.join(root, 'Makefile'),
+                     'gauge:\n\tc++ -fsyntax-only gauges/$(GAUGE)/gauge.cpp\n' +
+                     `\tcp '${modules.Ostrel}' build/native/modules/$(GAUGE)/Built.new\n` +
+                     '\tmv build/native/modules/$(GAUGE)/Built.new build/native/modules/$(GAUGE)/Built.so\n');
+    const bench = await startBench([served]);
+    try {
+        const page = await openPage(bench, {width: 1280, height: 720});
+        fs.writeFileSync(source, '// the gauge\nint answer() { return undeclared; }\n');
+        const firstError = card(page, 'Built').locator('.build-errors li').first();
+        await firstError.waitFor();
+        assert.match(await firstError.textContent(), /^gauges\/built\/gauge\.cpp:2:\d+: .*undeclared/);
+        assert.match(await card(page, 'Built').locator('.build-status').textContent(), /Build failed with 1 error/);
+        // The first error in view at 1280 x 720, and the dock's line for the module.
+        const box = await firstError.boundingBox();
+        const dock = await page.locator('#dock').boundingBox();
+        assert.ok(box.y >= 0 && box.y + box.height <= dock.y, `the first error lies at ${box.y}, the dock at ${dock.y}`);
+        const line = page.locator('#events li[data-module="0"]');
+        assert.match(await line.textContent(), /Built: build failed with 1 error; the first: gauges\/built\/gauge\.cpp:2/);
+        assert.equal(await line.getAttribute('class'), 'failed');
+        // The whole log a click away.
+        await card(page, 'Built').locator('.build-log summary').click();
+        await page.waitForFunction(() => /error:/.test(document.querySelector('.build-log pre').textContent));
+        // What the status line says of the module gives way to its next event.
+        await card(page, 'Built').locator('button', {hasText: 'Restart'}).click();
+        await idle(page);
+        assert.match(await page.locator('#status').textContent(), /^Built loaded afresh/);
+
+        fs.writeFileSync(source, '// the gauge\nint answer() { return 42; }\n');
+        await page.waitForFunction(() => /Built: reloaded/.test(document.querySelector('#events li[data-module="0"]')
+            ?.textContent));
+        await idle(page);
+        assert.match(await card(page, 'Built').locator('.hint').first().textContent(), /gauge Ostrel/);
+        assert.equal(await card(page, 'Built').locator('.build-errors').isHidden(), true);
+        assert.equal(await line.getAttribute('class'), '');
+        assert.equal(await page.locator('#status').textContent(), 'Built: reloaded');
+        assert.deepEqual(page.problems, []);
+    } finally {
+        assert.equal(await bench.stop(), 0);
+    }
+});

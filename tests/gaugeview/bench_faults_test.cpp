@@ -29,8 +29,9 @@ struct Stopped {
 // would trip on it) with what each card must say; the sound fixture at 1.
 struct FaultyBench {
     FaultyBench()
-        : loaderFails(MODULE_NAVIGATION_DISPLAY, "bench-version-of-another-file",
-                      loader_damage::versionNeedOfAnotherFile(module_copies::readFile(MODULE_NAVIGATION_DISPLAY))),
+        : loaderFails(
+              MODULE_NAVIGATION_DISPLAY, "bench-version-of-another-file",
+              loader_damage::versionNeedOfAnotherFile(module_copies::readFile(MODULE_NAVIGATION_DISPLAY))),
           bench(gaugeview::BenchSetup{
               .modules = {MODULE_FIXTURE_UPDATE_FAULT, MODULE_FIXTURE, MODULE_FIXTURE_UPDATE_HANGS,
                           MODULE_FIXTURE_CALLBACK_CRASHES, loaderFails.path()},
@@ -88,6 +89,16 @@ TEST(BenchFaults, TheServerShowsTheErrorsAndServesTheSoundModulesPicture) {
     for (const std::size_t stopped : {0u, 2u, 3u, 4u}) {
         EXPECT_FALSE(modules.at(stopped).at("running").get<bool>());
         EXPECT_EQ(modules.at(stopped).at("error").get<std::string>(), faulty.bench.module(stopped).error());
+    }
+    // The dock's line for each stopped module, none for the sound one.
+    const json events = json::parse(state->body).at("events");
+    ASSERT_EQ(events.size(), 4u) << events;
+    for (const json& event : events) {
+        const std::size_t module = event.at("module");
+        EXPECT_NE(module, 1u);
+        EXPECT_EQ(event.at("kind"), "doesNotLoad");
+        EXPECT_TRUE(event.at("failed").get<bool>());
+        EXPECT_EQ(event.at("text"), "does not load: " + faulty.bench.module(module).error());
     }
     const auto picture = client.get("/api/picture?module=1");
     ASSERT_TRUE(picture);

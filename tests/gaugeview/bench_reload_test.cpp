@@ -3,9 +3,11 @@
 // the last write; a file that fails to load shows its error and is reloaded
 // again at its next change.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -121,11 +123,67 @@ TEST(BenchReload, ARebuiltModuleIsReloadedByItself) {
     EXPECT_FALSE(module.at("running").get<bool>());
     EXPECT_NE(module.at("error").get<std::string>().find("the module crashed"), std::string::npos);
     EXPECT_EQ(pushedModule(page, held, 2, pictures), module);
+    // What happened, for the dock: the module's latest event, replaced by the next.
+    const auto latestEvent = [&] {
+        const json events = served.state().at("events");
+        return events.size() == 1 ? events.at(0) : json(events);
+    };
+    json event = latestEvent();
+    EXPECT_EQ(event.at("kind"), "doesNotLoad") << event;
+    EXPECT_TRUE(event.at("failed").get<bool>());
+    EXPECT_NE(event.at("text").get<std::string>().find("the module crashed"), std::string::npos) << event;
     rebuild(served.copy.path(), module_copies::readFile(MODULE_FIXTURE));
     module = served.reloaded(3, Clock::now(), seconds);
     ASSERT_FALSE(module.is_null());
     EXPECT_TRUE(module.at("running").get<bool>()) << module.at("error");
     EXPECT_EQ(module.at("gauge"), "Fixture");
+    event = latestEvent();
+    EXPECT_EQ(event.at("kind"), "reloaded") << event;
+    EXPECT_FALSE(event.at("failed").get<bool>());
+    EXPECT_EQ(event.at("name"), module.at("name"));
+}
+
+// As `rm -rf build; make` does: the module's folder and those above it
+// removed, made again and the module written there; twice, the second
+// time after the bench has had a moment to see the folders gone.
+TEST(BenchReload, AModuleFolderRemovedAndMadeAgainIsFollowed) {
+    namespace fs = std::filesystem;
+    char name[] = "/tmp/bench_reload_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const fs::path top = name;
+    const fs::path build = top / "build";
+    const fs::path module = build / "native/modules/fixture/Fixture.so";
+    fs::create_directories(module.parent_path());
+    fs::copy_file(MODULE_FIXTURE, module);
+    {
+        gaugeview::Bench bench(gaugeview::BenchSetup{.modules = {module.string()}, .process = {GAUGEVIEW}});
+        bench_serving::ServerThread server(bench);
+        server.server().watchModules();
+        bench_client::Client client(server.port());
+        const auto moduleNow = [&] {
+            const auto answer = client.get("/api/state");
+            return answer && answer->status == 200 ? json::parse(answer->body).at("modules").at(0) : json();
+        };
+        const char* const builds[] = {MODULE_VERTICAL_SPEED, MODULE_FIXTURE};
+        const char* const gauges[] = {"Lissend", "Fixture"};
+        for (int round = 1; round <= 2; ++round) {
+            fs::remove_all(build);
+            if (round == 2) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            fs::create_directories(module.parent_path());
+            rebuild(module.string(), module_copies::readFile(builds[round - 1]));
+            json now;
+            for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {
+                now = moduleNow();
+                if (!now.is_null() && now.at("reloads") == round) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            ASSERT_FALSE(now.is_null());
+            ASSERT_EQ(now.at("reloads"), round) << "the recreated folder was not followed";
+            EXPECT_EQ(now.at("gauge"), gauges[round - 1]);
+            EXPECT_TRUE(now.at("running").get<bool>()) << now.at("error");
+        }
+    }
+    fs::remove_all(top);
 }
 
 // A line of 20,001 clicks taken by the bench, and the module rebuilt: the

@@ -48,6 +48,7 @@ std::string usageText() {
            "OUT.gif|OUT.png\n"
            "  gaugeview MODULE.so... --serve [--port N] [--listen ADDRESS] [--set TOKEN=VALUE]...\n"
            "            [--scale K] [--outside] [--scenario FILE|default] [--keep-dir DIR]\n"
+           "            [--build COMMAND | --no-build]\n"
            "  gaugeview --print-scenario | --tokens | --help\n"
            "\n"
            "Loads a gauge module into our panel host, runs its frames and draws what the panel would show.\n"
@@ -78,6 +79,14 @@ std::string usageText() {
            "  --keep-dir DIR     the folder of the bench's kept states, each NAME.scenario with its\n"
            "                     pictures beside it (default $XDG_STATE_HOME/gaugeview/kept, or\n"
            "                     ~/.local/state/gaugeview/kept)\n"
+           "  --build COMMAND    the command line that builds the modules, run by /bin/sh in this folder\n"
+           "                     when a source changes; without it, a module that the source tree's\n"
+           "                     native build made (build/native/modules/GAUGE/) is built by\n"
+           "                     \"make gauge GAUGE=GAUGE\" on each edit in gauges/GAUGE/, frame/ and\n"
+           "                     paint/, and a module elsewhere is reloaded when its file\n"
+           "                     changes\n"
+           "  --no-build         the bench builds nothing, and reloads each module when its file changes\n"
+           "                     (for a build of your own in the terminal)\n"
            "\n"
            "Scenario files: one moment a line, \"TIME ITEM...\" with TIME in seconds or m:ss and items\n"
            "TOKEN=VALUE (numbers glide from the token's previous setting; nan, inf and -inf step),\n"
@@ -99,7 +108,7 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
     ViewOptions options;
     bool framesGiven = false;
     bool scaleGiven = false;
-    std::string benchOption;  // --port or --listen, which only --serve takes
+    std::string benchOption;  // --port, --listen, --build or --no-build, which only --serve takes
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const auto value = [&]() -> const std::string& {
@@ -158,6 +167,13 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--keep-dir") {
             options.keepDir = value();
             if (options.keepDir->empty()) throw UsageError("--keep-dir needs a folder");
+        } else if (argument == "--build") {
+            options.build = value();
+            if (options.build->find_first_not_of(" \t") == std::string::npos)
+                throw UsageError("--build takes the command line that builds the modules");
+            benchOption = argument;
+        } else if (argument == "--no-build") {
+            options.noBuild = true;
             benchOption = argument;
         } else if (!argument.empty() && argument[0] == '-') {
             throw UsageError("unknown option " + argument + " (gaugeview --help lists them)");
@@ -169,6 +185,10 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
     }
     if (options.command != ViewOptions::Command::view) return options;
     if (options.module.empty()) throw UsageError("name a gauge module (gaugeview --help)");
+    if (options.serve && options.build && options.noBuild)
+        throw UsageError(
+            "--build names the command the bench builds with; --no-build, that it builds nothing: "
+            "give one");
     if (options.serve) return checkServeOptions(options, framesGiven, scaleGiven);
     if (!options.moreModules.empty())
         throw UsageError("one module at a time: \"" + options.moreModules[0] + "\" follows \"" +

@@ -43,6 +43,10 @@ struct ViewOptions {
     // The folder of the bench's kept states; by default the user's state
     // directory's (defaultKeepFolder).
     std::optional<std::string> keepDir;
+    // --build: the user's own command line that builds the modules on the
+    // bench, in place of the source tree's `make gauge`.
+    std::optional<std::string> build;
+    bool noBuild = false;  // --no-build: the module files are watched, the bench builds nothing
 };
 
 ViewOptions parseOptions(const std::vector<std::string>& arguments);

@@ -137,7 +137,13 @@ Answer failureAnswer(const std::exception& error) {
     return errorAnswer(500, std::string("the bench failed: ") + error.what());
 }
 
-json BenchRoutes::state() const { return benchState(bench_); }
+json BenchRoutes::state() const {
+    news_.observe(bench_);
+    json state = benchState(bench_);
+    for (std::size_t i = 0; i < bench_.moduleCount(); ++i) state["modules"][i]["build"] = news_.buildOf(i);
+    state["events"] = news_.events();
+    return state;
+}
 
 Answer BenchRoutes::answerChange(const Route& route, const Request& request) const {
     const json extra = route.change(parseBody(request, route.longestBody));
@@ -207,7 +213,7 @@ Answer BenchRoutes::pngAnswer(const host::Canvas& picture, int scale) {
     return Answer{200, "image/png", std::string(bytes.begin(), bytes.end())};
 }
 
-BenchRoutes::BenchRoutes(Bench& bench, int startScale) : bench_(bench) {
+BenchRoutes::BenchRoutes(Bench& bench, int startScale) : bench_(bench), news_(bench) {
     bench_.setScale(startScale);
     for (const PageFile& file : pageFiles()) {
         const auto serve = [&file](const Request&) { return pageFileAnswer(file); };
@@ -257,6 +263,17 @@ BenchRoutes::BenchRoutes(Bench& bench, int startScale) : bench_(bench) {
                       "text/plain; charset=utf-8",
                       bench_.scenarioLine() + "\n",
                       {{"Content-Disposition", attachment(name)}}};
+    });
+    // The whole output of a module's last build.
+    get("/api/build-log", [this](const Request& request) {
+        const long long index = queryNumber(request, "module", 0, 1 << 20);
+        if (static_cast<std::size_t>(index) >= bench_.moduleCount())
+            throw RequestError(404, "no module " + std::to_string(index) + " on the bench");
+        const std::string* log = news_.buildLog(static_cast<std::size_t>(index));
+        if (log == nullptr)
+            throw RequestError(404,
+                               bench_.module(static_cast<std::size_t>(index)).name() + " has not been built");
+        return Answer{200, "text/plain; charset=utf-8", *log};
     });
     get("/api/builtin-scenario", [](const Request&) {
         return Answer{200, "text/plain; charset=utf-8", defaultScenarioText()};

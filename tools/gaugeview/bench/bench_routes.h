@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "bench_news.h"
 #include "bench_requests.h"
 #include "gif_making.h"
 
@@ -46,8 +47,9 @@ public:
     const std::vector<Route>& routes() const { return routes_; }
     // Null for a path no route has; the live socket's is no route.
     const Route* find(const std::string& path) const;
-    // The state as the page sees it.
+    // The state as the page sees it, with what happened to each module.
     nlohmann::json state() const;
+    BenchNews& news() { return news_; }
     // A POST: the body read and checked, the change made, the state answered.
     Answer answerChange(const Route& route, const Request& request) const;
 
@@ -70,6 +72,8 @@ private:
     // The flight's GIF, made beside the bench; and when it was asked for.
     std::unique_ptr<GifMaking> gifs_;
     std::atomic<std::time_t> gifAsked_{0};
+    // Read off the modules whenever the state is read.
+    mutable BenchNews news_;
 };
 
 // A failure on the bench's side as a status and a message.

@@ -8,7 +8,10 @@
 #include <thread>
 
 #include "bench_json.h"
+#include "build_runner.h"
+#include "gauge_build_plan.h"
 #include "module_watcher.h"
+#include "source_watcher.h"
 #include "state_changes.h"
 
 namespace gaugeview {
@@ -60,6 +63,8 @@ BenchServer::BenchServer(Bench& bench, int startScale) : bench_(bench), routes_(
 }
 
 BenchServer::~BenchServer() {
+    sourceWatchers_.clear();
+    builder_.reset();
     watcher_.reset();
     for (std::size_t i = 0; i < bench_.moduleCount(); ++i) bench_.module(i).onPicture({});
 }
@@ -123,6 +128,66 @@ void BenchServer::watchModules() {
             publish();
         });
     });
+}
+
+void BenchServer::buildModules(const std::vector<std::optional<BuildPlan>>& plans) {
+    sourceWatchers_.clear();
+    builder_.reset();
+    // Modules built by the same command in the same folder share its builds.
+    std::vector<BuildCommand> commands;
+    std::vector<std::size_t> commandOf(plans.size());
+    builtBy_.clear();
+    for (std::size_t module = 0; module < plans.size() && module < bench_.moduleCount(); ++module) {
+        if (!plans[module]) continue;
+        const BuildCommand& command = plans[module]->command;
+        std::size_t found = 0;
+        while (found < commands.size() &&
+               (commands[found].arguments != command.arguments || commands[found].folder != command.folder))
+            ++found;
+        if (found == commands.size()) {
+            commands.push_back(command);
+            builtBy_.emplace_back();
+        }
+        commandOf[module] = found;
+        builtBy_[found].push_back(module);
+    }
+    if (commands.empty()) return;
+    builder_ = std::make_unique<BuildRunner>(
+        std::move(commands),
+        [this](std::size_t command) {
+            asio::post(benchThread_, [this, command] {
+                if (command >= builtBy_.size()) return;
+                for (const std::size_t module : builtBy_[command]) routes_.news().buildStarted(module);
+                publish();
+            });
+        },
+        [this](std::size_t command, const BuildOutcome& outcome) {
+            asio::post(benchThread_, [this, command, outcome] {
+                if (command >= builtBy_.size()) return;
+                for (const std::size_t module : builtBy_[command]) routes_.news().buildEnded(module, outcome);
+                publish();
+            });
+        });
+    for (std::size_t module = 0; module < plans.size() && module < bench_.moduleCount(); ++module) {
+        if (!plans[module]) continue;
+        const std::size_t command = commandOf[module];
+        // Told on the bench's thread, before the watch can start a build.
+        const std::string shown = plans[module]->command.shown;
+        const std::vector<std::string> watched = plans[module]->watched;
+        asio::post(benchThread_,
+                   [this, module, shown, watched] { routes_.news().buildPlanned(module, shown, watched); });
+        // Sources that cannot be watched (out of inotify's watches, say)
+        // leave the module to its file's watch.
+        try {
+            sourceWatchers_.push_back(
+                std::make_unique<SourceWatcher>(plans[module]->watched, plans[module]->leftOut,
+                                                [this, command] { builder_->request(command); }));
+        } catch (const std::exception& error) {
+            asio::post(benchThread_, [this, module] { routes_.news().buildNotPlanned(module); });
+            std::fprintf(stderr, "gaugeview: %s is not built by the bench: %s\n",
+                         bench_.module(module).name().c_str(), error.what());
+        }
+    }
 }
 
 void BenchServer::accept() {

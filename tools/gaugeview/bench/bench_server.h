@@ -16,6 +16,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@
 namespace gaugeview {
 
 class ModuleWatcher;
+class SourceWatcher;
+class BuildRunner;
+struct BuildPlan;
 
 // An address or port the bench cannot listen on.
 class ListenError : public std::runtime_error {
@@ -58,6 +62,11 @@ public:
     // From now on a module whose file changes is reloaded by itself, with
     // the values set so far.
     void watchModules();
+    // From now on each module with a plan is built when its sources change
+    // (one build at a time); a good build changes the module file, which
+    // watchModules() reloads. `plans` are by module, none for a module the
+    // bench does not build. Before run(), or while it runs.
+    void buildModules(const std::vector<std::optional<BuildPlan>>& plans);
 
 private:
     // HttpSite
@@ -96,7 +105,11 @@ private:
     boost::asio::ip::tcp::acceptor acceptor_{network_};
     boost::asio::steady_timer acceptPause_{network_};
     boost::asio::steady_timer player_{benchThread_};
-    std::unique_ptr<ModuleWatcher> watcher_;  // last: it stops before the rest goes
+    std::unique_ptr<ModuleWatcher> watcher_;  // it stops before the rest goes
+    // The modules each build command builds.
+    std::vector<std::vector<std::size_t>> builtBy_;
+    std::unique_ptr<BuildRunner> builder_;                        // then the builds end
+    std::vector<std::unique_ptr<SourceWatcher>> sourceWatchers_;  // first of all: they start builds
 };
 
 }  // namespace gaugeview

@@ -5,6 +5,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,8 +19,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A file written in place, created, or renamed into its place.
-constexpr std::uint32_t changes = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE;
+// On the file's folder: a file written in place, created, or renamed into
+// its place. On every folder on the way to it: the way's next folder made,
+// removed or moved. Every watch has the same mask, as one folder may be on
+// the way to several files.
+constexpr std::uint32_t changes = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr std::uint32_t gone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED;
+constexpr std::uint32_t wayChanged = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
 }  // namespace
 
@@ -33,12 +40,16 @@ ModuleWatcher::ModuleWatcher(std::vector<std::string> paths, std::function<void(
         throw std::runtime_error(std::string("cannot watch the module files: ") + std::strerror(errno));
     }
     for (const std::string& path : paths) {
-        const std::filesystem::path file(path);
-        const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
-        folders_.push_back(folder);
+        std::error_code error;
+        const std::filesystem::path file = std::filesystem::absolute(path, error).lexically_normal();
+        folders_.push_back(file.parent_path().string());
         names_.push_back(file.filename().string());
-        // A folder that cannot be watched leaves its files without reloads.
-        watches_.push_back(inotify_add_watch(inotify_, folder.c_str(), changes));
+        ways_.emplace_back();
+        armed_.push_back(false);
+        parts_.emplace_back();
+        for (const auto& part : file.parent_path())
+            if (!part.empty()) parts_.back().push_back(part.string());
+        arm(folders_.size() - 1);
     }
     thread_ = std::thread([this] { watch(); });
 }
@@ -51,6 +62,44 @@ ModuleWatcher::~ModuleWatcher() {
     close(stop_[0]);
     close(stop_[1]);
     close(inotify_);
+}
+
+bool ModuleWatcher::arm(std::size_t file) {
+    std::vector<int> way;
+    std::filesystem::path at;
+    const auto& parts = parts_[file];
+    for (const std::string& part : parts) {
+        at /= part;
+        // A folder that cannot be watched (no right to read it, or out of
+        // watches) ends the way there, as does one not made yet.
+        const int watch = inotify_add_watch(inotify_, at.c_str(), changes);
+        if (watch < 0) break;
+        way.push_back(watch);
+    }
+    armed_[file] = way.size() == parts.size();
+    ways_[file] = std::move(way);
+    return armed_[file];
+}
+
+void ModuleWatcher::dropUnused(const std::vector<int>& before) {
+    for (const int watch : before) {
+        bool used = false;
+        for (const auto& way : ways_) used = used || std::find(way.begin(), way.end(), watch) != way.end();
+        if (!used) inotify_rm_watch(inotify_, watch);
+    }
+}
+
+void ModuleWatcher::rearm(std::size_t file, std::map<std::size_t, Clock::time_point>& pending) {
+    const std::vector<int> before = ways_[file];
+    const int ownBefore = armed_[file] && !before.empty() ? before.back() : -1;
+    // A folder watched afresh (made again since, perhaps long since the
+    // old one went) may have had the file written before the watch came.
+    if (arm(file) && ways_[file].back() != ownBefore) {
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::path(folders_[file]) / names_[file], error))
+            pending[file] = Clock::now();
+    }
+    dropUnused(before);
 }
 
 void ModuleWatcher::watch() {
@@ -72,10 +121,24 @@ void ModuleWatcher::watch() {
             for (ssize_t at = 0; got > 0 && at < got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                if (event->len == 0) continue;
-                for (std::size_t file = 0; file < names_.size(); ++file)
-                    if (event->wd == watches_[file] && names_[file] == event->name)
+                for (std::size_t file = 0; file < names_.size(); ++file) {
+                    const std::vector<int>& way = ways_[file];
+                    const auto on = std::find(way.begin(), way.end(), event->wd);
+                    if (on == way.end()) continue;
+                    const bool own = armed_[file] && on + 1 == way.end();
+                    if (event->mask & gone) {
+                        rearm(file, pending);
+                    } else if (!own) {
+                        // The way's next folder made, removed or moved.
+                        const auto next = static_cast<std::size_t>(on - way.begin()) + 1;
+                        if ((event->mask & IN_ISDIR) && (event->mask & wayChanged) && event->len > 0 &&
+                            next < parts_[file].size() && parts_[file][next] == event->name)
+                            rearm(file, pending);
+                    } else if (event->len > 0 && names_[file] == event->name &&
+                               (event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE))) {
                         pending[file] = Clock::now();
+                    }
+                }
             }
         }
         for (auto it = pending.begin(); it != pending.end();) {

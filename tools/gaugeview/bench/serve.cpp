@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "bench.h"
@@ -12,8 +13,30 @@
 #include "child_processes.h"
 #include "default_scenario.h"
 #include "kept_folder.h"
+#include "gauge_build_plan.h"
 
 namespace gaugeview {
+namespace {
+
+// What builds each module, said on the terminal as the page says it.
+std::vector<std::optional<BuildPlan>> buildPlans(Bench& bench, const ViewOptions& options) {
+    std::error_code error;
+    const std::string here = std::filesystem::current_path(error).string();
+    std::vector<std::optional<BuildPlan>> plans;
+    for (std::size_t i = 0; i < bench.moduleCount(); ++i) {
+        const IsolatedModule& module = bench.module(i);
+        plans.push_back(buildPlanFor(module.path(), options.build, here));
+        if (!plans.back()) continue;
+        std::string watched;
+        for (const std::string& folder : plans.back()->watched)
+            watched += (watched.empty() ? "" : ", ") + folder;
+        std::fprintf(stderr, "gaugeview: %s is built by \"%s\" on each edit in %s\n", module.name().c_str(),
+                     plans.back()->command.shown.c_str(), watched.c_str());
+    }
+    return plans;
+}
+
+}  // namespace
 
 int serve(const ViewOptions& options) {
     // Read the scenario first: its mistakes need no module.
@@ -60,6 +83,7 @@ int serve(const ViewOptions& options) {
     BenchServer server(bench, bench.scale());
     server.bind(options.listen, options.port);
     server.watchModules();
+    if (!options.noBuild) server.buildModules(buildPlans(bench, options));
     if (server.url().find("//127.") == std::string::npos && server.url().find("//[::1]") == std::string::npos)
         std::fprintf(stderr, "gaugeview: warning: the bench has no password; whoever reaches %s can use it\n",
                      server.url().c_str());

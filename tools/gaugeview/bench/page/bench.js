@@ -29,10 +29,36 @@ function show(state) {
     $('outside').checked = state.outside;
     if (bench.fit) bench.scale = fitScale(state);
     showGauges(state);
+    showEvents(state);
     // The first cards' own header and notes count in what fits.
     if (first && bench.fit) refit();
     if (first) showTheRest();
     else whenIdle(showTheRest);
+}
+
+// Each module's latest event in the dock, with the module's name and the
+// time; a status line about a module gives way to its next event.
+function showEvents(state) {
+    const events = state.events || [];
+    const key = JSON.stringify(events.map((event) => event.serial));
+    if (bench.eventsKey === key) return;
+    const before = bench.eventSerials;
+    bench.eventsKey = key;
+    bench.eventSerials = new Map(events.map((event) => [event.module, event.serial]));
+    const status = $('status');
+    const line = (event) => `${event.name}: ${event.text}`;
+    $('events').replaceChildren(...events.map((event) => {
+        const at = new Date(event.at);
+        const time = element('time', {text: at.toLocaleTimeString(), dateTime: at.toISOString()});
+        return element('li', {className: event.failed ? 'failed' : '', title: line(event),
+                               'data-module': String(event.module), 'data-kind': event.kind},
+                       [time, line(event)]);
+    }));
+    for (const event of events)
+        if (before.get(event.module) !== event.serial && status.dataset.module === String(event.module)) {
+            status.textContent = line(event);
+            status.classList.toggle('failed', event.failed);
+        }
 }
 
 // What the pictures do not wait for: the controls, the flight, the

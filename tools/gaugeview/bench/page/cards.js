@@ -83,13 +83,14 @@ function createCard(module) {
     card.pointer = element('p', {className: 'pointer', text: ' '});
     card.areas = element('div', {className: 'row areas', 'aria-label': `Mouse areas of ${module.name}`});
     card.error = element('p', {className: 'error', hidden: true});
+    createBuild(card, module);
     card.lastGood = element('p', {className: 'last-good-note', hidden: true,
                                   text: 'The last good build\'s picture, controls and values, kept until the next'});
     card.note = element('p', {className: 'note', role: 'status', hidden: true});
     card.warnings = element('ul', {className: 'warnings', 'aria-label': 'Warnings of the host'});
     card.root = element('article', {className: 'gauge', 'data-module': module.name}, [
         element('header', {}, [card.title, card.details, card.save, card.sibling, card.restart]),
-        card.error, card.lastGood, card.pictures, card.pointer, card.areas, card.note, card.warnings,
+        card.build, card.error, card.lastGood, card.pictures, card.pointer, card.areas, card.note, card.warnings,
     ]);
     card.shownSerial = -1;
     card.shownReloads = module.reloads;
@@ -236,9 +237,77 @@ function updateCard(card, module) {
         card.shownReloads = module.reloads;
         showNote(card, reloadNote(module));
     }
+    updateBuild(card, module);
     updatePicture(card, module);
     updateAreas(card, module);
     updateWarnings(card, module);
+}
+
+// The module's build, for a module the bench builds: what it runs, whether
+// it runs, and a failed build's errors with their files and lines, the
+// first in view; the whole log when asked for.
+function createBuild(card, module) {
+    card.buildStatus = element('p', {className: 'build-status'});
+    card.buildErrors = element('ol', {className: 'build-errors', 'aria-label': `Build errors of ${module.name}`});
+    card.buildLogText = element('pre');
+    card.buildLog = element('details', {className: 'build-log'},
+                            [element('summary', {text: 'The whole build log'}), card.buildLogText]);
+    card.buildLog.addEventListener('toggle', () => {
+        if (card.buildLog.open) loadBuildLog(card, module.index);
+    });
+    card.build = element('div', {className: 'build', hidden: true, role: 'group',
+                                 'aria-label': `Build of ${module.name}`},
+                         [card.buildStatus, card.buildErrors, card.buildLog]);
+}
+
+async function loadBuildLog(card, index) {
+    const asked = card.buildShown;
+    try {
+        const response = await fetch(`/api/build-log?module=${index}&build=${asked}`);
+        const text = await response.text();
+        if (card.buildShown !== asked) return;
+        card.buildLogText.textContent = response.ok ? text : `no log: ${text}`;
+    } catch (error) {
+        card.buildLogText.textContent = `the log did not come: ${error.message}`;
+    }
+}
+
+function buildErrorItem(error) {
+    const place = [error.file, error.line, error.column].filter((part) => part !== null).join(':');
+    return element('li', {}, place ? [element('span', {className: 'place', text: place}), `: ${error.message}`]
+                                   : [error.message]);
+}
+
+function updateBuild(card, module) {
+    const build = module.build;
+    changeTo(card.build, 'hidden', !build);
+    if (!build) return;
+    const result = build.result;
+    const failedBuild = Boolean(result && !result.succeeded);
+    card.build.classList.toggle('failed', failedBuild);
+    card.build.classList.toggle('building', build.building);
+    const errors = result ? result.errorCount : 0;
+    let status = 'builds itself on each edit';
+    if (build.building) status = `Building: ${build.command}…`;
+    else if (failedBuild && errors > 0) status = `Build failed with ${errors === 1 ? '1 error' : `${errors} errors`}`;
+    else if (failedBuild) status = `Build failed (${result.failure})`;
+    else if (result) status = `built in ${result.seconds} s`;
+    changeTo(card.buildStatus, 'textContent', status);
+    changeTo(card.buildStatus, 'title', `${build.command}, on each edit in ${build.watching.join(', ')}`);
+    // A build's result stays until the next one has its own.
+    const key = `${build.started}.${build.building}`;
+    if (card.buildKey === key) return;
+    card.buildKey = key;
+    if (build.building) return;
+    card.buildShown = build.started;
+    const shownErrors = failedBuild ? result.errors : [];
+    card.buildErrors.replaceChildren(...shownErrors.map(buildErrorItem));
+    if (failedBuild && errors > shownErrors.length)
+        card.buildErrors.append(element('li', {text: `and ${errors - shownErrors.length} more: see the log`}));
+    changeTo(card.buildErrors, 'hidden', shownErrors.length === 0);
+    changeTo(card.buildLog, 'hidden', !result);
+    card.buildErrors.scrollTop = 0;
+    if (card.buildLog.open) loadBuildLog(card, module.index);
 }
 
 function updatePicture(card, module) {

@@ -26,6 +26,8 @@ export const bench = {
     lostSince: null,      // when the bench stopped answering, or null
     lostLine: null,       // the line of the bench that went away, to set again on a new one
     freshValues: false,   // the next values shown are a fresh bench's: every field takes them, the focused one too
+    eventsKey: null,      // the modules' events the dock shows, by their serials
+    eventSerials: new Map(),  // module index -> the serial of its event shown
     compared: null,       // {name, how: 'beside' | 'difference'}: the kept state shown beside now
 };
 
@@ -58,6 +60,7 @@ export function report(message, failed = false) {
     const status = $('status');
     status.textContent = message;
     status.classList.toggle('failed', failed);
+    delete status.dataset.module;
 }
 
 export function failed(error) {
@@ -67,6 +70,8 @@ export function failed(error) {
 // What an action on a gauge did, on the gauge's own card as well as in the dock.
 export function reportOn(index, message, failedToo = false) {
     report(message, failedToo);
+    // The module's next event replaces it: nothing said of a module stays once untrue.
+    $('status').dataset.module = String(index);
     const card = bench.cards.get(index);
     if (card) showNote(card, message);
 }
