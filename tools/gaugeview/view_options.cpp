@@ -167,6 +167,7 @@ ViewOptions parseOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--keep-dir") {
             options.keepDir = value();
             if (options.keepDir->empty()) throw UsageError("--keep-dir needs a folder");
+            benchOption = argument;
         } else if (argument == "--build") {
             options.build = value();
             if (options.build->find_first_not_of(" \t") == std::string::npos)
