@@ -25,7 +25,9 @@
 #include "bench_routes.h"
 #include "http_session.h"
 #include "live_socket.h"
+#include "outgoing_message.h"
 #include "server_limits.h"
+#include "state_feed.h"
 
 namespace gaugeview {
 
@@ -75,6 +77,10 @@ private:
     void acted(const std::shared_ptr<LiveSocket>& page, const std::string& text, bool isText);
     void pictureDrawn(std::size_t index, IsolatedModule& module);
     void publish();
+    // Past the bound on what the pages hold: the slowest pages closed.
+    void limitMemory();
+    // The newest picture of a module as a message for the pages, made once.
+    Message newestPicture(std::size_t index, IsolatedModule& module);
     // While the flight plays: the next frame at its time, on the bench's thread.
     void schedulePlayer();
     std::vector<std::shared_ptr<LiveSocket>> livePages();
@@ -86,9 +92,19 @@ private:
     std::vector<std::string> hostNames_;
     std::string url_;
     std::atomic<std::size_t> open_{0};  // connections
-    // The pages' sockets and the state last sent to them, on the bench's thread.
+    // What every page is sent, made once; before the sockets, which hold it.
+    std::atomic<bool> limitDue_{false};
+    MessageLedger ledger_;
+    StateFeed feed_{ledger_};
+    // The pages' sockets, the state last published and each module's
+    // newest picture (its serial and message), on the bench's thread.
     std::vector<std::weak_ptr<LiveSocket>> pages_;
     std::shared_ptr<const nlohmann::json> published_;
+    struct Picture {
+        int serial = -1;
+        Message message;
+    };
+    std::vector<Picture> pictures_;
 
     // Last but the watcher: what their handlers hold goes before the rest.
     boost::asio::io_context network_;
