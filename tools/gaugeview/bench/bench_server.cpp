@@ -258,7 +258,10 @@ void BenchServer::limitMemory() {
     std::vector<Message> kept = feed_.kept();
     for (const Picture& picture : pictures_)
         if (picture.message) kept.push_back(picture.message);
-    for (const std::size_t slowest : slowestPagesPast(held, kept, ledger_.bound())) pages[slowest]->close();
+    for (const std::size_t slowest : slowestPagesPast(held, kept, ledger_.bound())) {
+        pages[slowest]->close();
+        ++closedForMemory_;
+    }
 }
 
 void BenchServer::schedulePlayer() {

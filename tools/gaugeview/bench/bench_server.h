@@ -60,6 +60,8 @@ public:
     // From now on a module whose file changes is reloaded by itself, with
     // the values set so far.
     void watchModules();
+    // Pages closed so far because what the pages held passed its bound.
+    std::size_t pagesClosedForMemory() const { return closedForMemory_; }
 
 private:
     // HttpSite
@@ -94,6 +96,7 @@ private:
     std::atomic<std::size_t> open_{0};  // connections
     // What every page is sent, made once; before the sockets, which hold it.
     std::atomic<bool> limitDue_{false};
+    std::atomic<std::size_t> closedForMemory_{0};
     MessageLedger ledger_;
     StateFeed feed_{ledger_};
     // The pages' sockets, the state last published and each module's
