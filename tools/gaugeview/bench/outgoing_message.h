@@ -24,6 +24,8 @@ struct OutgoingMessage {
     const std::string bytes;
     const bool binary;
     const std::uint64_t order;  // made after every message of a lower order
+    // What it takes in memory, as the ledger counts it.
+    std::size_t held() const { return bytes.capacity(); }
 
 private:
     std::shared_ptr<std::atomic<std::size_t>> held_;

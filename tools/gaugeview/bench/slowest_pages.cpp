@@ -18,7 +18,7 @@ std::vector<std::size_t> slowestPagesPast(const std::vector<std::vector<Message>
     // What the bench keeps is not counted: it would hold it with no page.
     const auto count = [&](const Message& message) -> Count& {
         auto [place, added] = counts.try_emplace(message.get());
-        if (added) total += message->bytes.size();
+        if (added) total += message->held();
         return place->second;
     };
     struct Candidate {
@@ -34,7 +34,7 @@ std::vector<std::size_t> slowestPagesPast(const std::vector<std::vector<Message>
             ++counted.holders;
             if (counted.kept) continue;
             candidate.oldest = std::min(candidate.oldest, message->order);
-            candidate.bytes += message->bytes.size();
+            candidate.bytes += message->held();
         }
         if (candidate.bytes > 0) candidates.push_back(candidate);
     }
@@ -48,7 +48,7 @@ std::vector<std::size_t> slowestPagesPast(const std::vector<std::vector<Message>
         closed.push_back(candidate.page);
         for (const Message& message : held[candidate.page]) {
             Count& counted = counts.at(message.get());
-            if (--counted.holders == 0 && !counted.kept) total -= message->bytes.size();
+            if (--counted.holders == 0 && !counted.kept) total -= message->held();
         }
     }
     return closed;

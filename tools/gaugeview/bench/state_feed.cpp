@@ -3,8 +3,19 @@
 #include "bench_json.h"
 
 namespace gaugeview {
+namespace {
 
 using nlohmann::json;
+
+// A value's text written at the end of `text`, as jsonText() writes it,
+// rather than made apart and copied: a whole state is megabytes.
+void appendJson(std::string& text, const json& value) {
+    nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char, std::string>(text), ' ',
+                                              json::error_handler_t::replace);
+    writer.dump(value, false, false, 0);
+}
+
+}  // namespace
 
 void StateFeed::publish(std::shared_ptr<const json> state, const json* changes) {
     // Made here, on the bench's thread, once for every page.
@@ -38,6 +49,7 @@ void StateFeed::trim() {
 
 Message StateFeed::next(std::uint64_t& held) {
     std::shared_ptr<Whole> whole;
+    std::size_t sizeBefore = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!whole_ || held == newest_) return nullptr;
@@ -50,12 +62,18 @@ Message StateFeed::next(std::uint64_t& held) {
             }
         }
         whole = whole_;
+        sizeBefore = wholeSize_;
     }
     // Made outside the lock, by the first page that needs it; the pages
     // that need it meanwhile wait for that one.
     std::call_once(whole->made, [&] {
-        std::string text = "{\"version\":" + jsonText(whole->state->at("version")) +
-                           ",\"changes\":[{\"at\":[],\"value\":" + jsonText(*whole->state) + "}]}";
+        // In room for the whole state last made and a little more.
+        std::string text;
+        text.reserve(sizeBefore + sizeBefore / 16 + 64);
+        text +=
+            "{\"version\":" + jsonText(whole->state->at("version")) + ",\"changes\":[{\"at\":[],\"value\":";
+        appendJson(text, *whole->state);
+        text += "}]}";
         whole->message = ledger_.make(std::move(text), false);
         whole->state.reset();
         std::lock_guard<std::mutex> lock(mutex_);
