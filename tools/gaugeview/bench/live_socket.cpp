@@ -161,6 +161,8 @@ void LiveSocket::writeNext() {
         writing_ = next;
     }
     sent_ = 0;
+    progress_ = std::chrono::steady_clock::now();
+    watchStall();
     socket_.binary(writing_->binary);
     writeChunk();
 }
@@ -169,27 +171,34 @@ void LiveSocket::writeChunk() {
     const std::string& bytes = writing_->bytes;
     const std::size_t size = std::min(pieceSize, bytes.size() - sent_);
     const bool last = sent_ + size == bytes.size();
-    const unsigned armed = ++armed_;
-    stall_.expires_after(stallTime);
-    stall_.async_wait([self = shared_from_this(), armed](beast::error_code error) {
-        if (!error && armed == self->armed_) self->fail();
-    });
     socket_.async_write_some(last, asio::buffer(bytes.data() + sent_, size),
                              [self = shared_from_this(), size, last](beast::error_code error, std::size_t) {
                                  if (error) return self->fail();
                                  self->sent_ += size;
+                                 self->progress_ = std::chrono::steady_clock::now();
                                  if (!last) return self->writeChunk();
-                                 ++self->armed_;
-                                 self->stall_.cancel();
                                  self->writeNext();
                              });
+}
+
+// One timer for as long as messages go, set again only when it runs out,
+// rather than for each piece: no message waits on setting or cancelling it.
+void LiveSocket::watchStall() {
+    if (watching_) return;
+    watching_ = true;
+    stall_.expires_at(progress_ + stallTime);
+    stall_.async_wait([self = shared_from_this()](beast::error_code error) {
+        self->watching_ = false;
+        if (error || self->shut_ || !self->writing_) return;
+        if (std::chrono::steady_clock::now() - self->progress_ >= stallTime) return self->fail();
+        self->watchStall();
+    });
 }
 
 void LiveSocket::fail() {
     if (shut_) return;
     shut_ = true;
     closed_ = true;
-    ++armed_;
     stall_.cancel();
     beast::error_code ignored;
     socket_.next_layer().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);

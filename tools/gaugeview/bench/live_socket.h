@@ -69,6 +69,7 @@ public:
 private:
     void writeNext();
     void writeChunk();
+    void watchStall();
     void wake();  // starts writing unless it writes already; with the lock held
     void fail();
 
@@ -80,7 +81,6 @@ private:
     boost::beast::http::request<boost::beast::http::string_body> upgrade_;
     boost::beast::flat_buffer received_;
     boost::asio::steady_timer stall_;
-    unsigned armed_ = 0;
     std::atomic<bool> closed_{false};
 
     std::mutex mutex_;  // what waits, offered from the bench's thread
@@ -94,6 +94,8 @@ private:
     std::uint64_t version_ = 0;  // of the state sent last; 0: none yet
     std::size_t sent_ = 0;       // of writing_
     bool shut_ = false;
+    std::chrono::steady_clock::time_point progress_;  // the last piece taken, or the message's start
+    bool watching_ = false;                           // the stall timer runs
 };
 
 }  // namespace gaugeview
