@@ -73,12 +73,39 @@ void stateThenPicture(benchmark::State& state, const std::string& path, int scal
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// A state as large as a bench holds in practice: a line of 23,000 clicks
+// on the fixture's button, kept 32 times (8.4 MB). False if the bench
+// refused any of it.
+bool keepLongLines(ServedBench& served) {
+    const auto post = [&](const std::string& path, const nlohmann::json& body) {
+        const auto answer = served.client->post(path, body.dump());
+        return answer && answer->status == 200;
+    };
+    if (!post("/api/click", {{"module", 0}, {"x", 35}, {"y", 5}})) return false;
+    const auto answer = served.client->get("/api/state");
+    if (!answer) return false;
+    const std::string line = nlohmann::json::parse(answer->body).at("line");
+    const auto click = line.find(" click=35,5");
+    if (click == std::string::npos) return false;
+    std::string longLine = line.substr(0, click);
+    for (int i = 0; i < 23000; ++i) longLine += " click=35,5";
+    if (!post("/api/line", {{"text", longLine + line.substr(click + 11)}})) return false;
+    for (int i = 0; i < 32; ++i)
+        if (!post("/api/keep", {{"name", "state " + std::to_string(i)}})) return false;
+    return true;
+}
+
 // As the page has it: the action on its live socket, the picture as it
-// comes, then what changed and the answer.
-void liveSocket(benchmark::State& state, const std::string& path, bool outside) {
+// comes, then what changed and the answer; with 32 long lines kept, if
+// asked.
+void liveSocket(benchmark::State& state, const std::string& path, bool outside, bool keptLines) {
     ServedBench served(path, outside);
     if (served.token == 0) {
         state.SkipWithError("the module reads no number");
+        return;
+    }
+    if (keptLines && !keepLongLines(served)) {
+        state.SkipWithError("the bench did not keep the lines");
         return;
     }
     bench_client::LivePage page(served.server.port());
@@ -166,7 +193,7 @@ void reloadClicks(benchmark::State& state, const std::string& path) {
 void registerModule(const std::string& path, const std::string& name) {
     for (const bool outside : {false, true}) {
         benchmark::RegisterBenchmark((name + "/live socket" + (outside ? "/outside" : "")).c_str(),
-                                     liveSocket, path, outside)
+                                     liveSocket, path, outside, false)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         for (const int scale : {1, 3})
@@ -191,6 +218,14 @@ void registerModule(const std::string& path, const std::string& name) {
 
 int main(int argc, char** argv) {
     std::stringstream modules(GAUGE_BENCHMARK_MODULES);
+    // The fixture (the first module) beside a state of 8.4 MB.
+    const std::string fixture =
+        std::string(GAUGE_BENCHMARK_MODULES).substr(0, std::string(GAUGE_BENCHMARK_MODULES).find('|'));
+    benchmark::RegisterBenchmark(
+        (gaugeview::moduleNameOf(fixture) + "/live socket/beside 32 kept lines").c_str(), liveSocket, fixture,
+        false, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     for (std::string path; std::getline(modules, path, '|');)
         if (!path.empty()) registerModule(path, gaugeview::moduleNameOf(path));
 #if defined(GAUGE_BENCHMARK_GAU_MODULES)

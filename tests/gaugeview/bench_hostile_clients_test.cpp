@@ -21,6 +21,7 @@
 
 #include "bench_client.h"
 #include "bench_serving.h"
+#include "memory_in_use.h"
 #include "server_limits.h"
 
 namespace {
@@ -332,12 +333,105 @@ TEST_F(BenchHostileClients, ABodyBehindExpectIsAskedFor) {
     EXPECT_EQ(statusOf(answer), 200) << answer.substr(0, 300);
 }
 
+// Pages that read nothing beside a state of 8.4 MB (32 kept lines of 23,000
+// clicks each), each opened on a state of its own so that none shares the
+// whole state it is stuck in with another: the bench keeps answering a
+// page that reads, what it holds stays within its bound on what pages hold
+// and its own few copies of the state, the pages stuck longest are closed
+// first, and one that reads at last gets the newest picture and state.
+TEST(BenchHostilePages, SilentPagesBesideKeptStatesHoldTheBenchWithinItsBound) {
+    gaugeview::Bench bench{gaugeview::BenchSetup{.modules = {MODULE_FIXTURE}, .process = {GAUGEVIEW}}};
+    bench_serving::ServerThread server{bench};
+    bench_client::Client client(server.port(), std::chrono::seconds(60));
+    const auto post = [&](const std::string& path, const json& body) {
+        const auto answer = client.post(path, body.dump());
+        return answer ? answer->status : 0;
+    };
+    // The fixture's button takes clicks at 35,5: one line of them, played
+    // by the module at once, then kept 32 times.
+    ASSERT_EQ(post("/api/click", {{"module", 0}, {"x", 35}, {"y", 5}}), 200);
+    const std::string line = json::parse(client.get("/api/state")->body).at("line");
+    const auto clicks = line.find(" click=35,5");
+    ASSERT_NE(clicks, std::string::npos) << line;
+    std::string longLine = line.substr(0, clicks);
+    for (int i = 0; i < 23000; ++i) longLine += " click=35,5";
+    longLine += line.substr(clicks + 11);
+    ASSERT_EQ(post("/api/line", {{"text", longLine}}), 200);
+    for (int i = 0; i < 32; ++i) ASSERT_EQ(post("/api/keep", {{"name", "state " + std::to_string(i)}}), 200);
+    const std::size_t stateSize = client.get("/api/state")->body.size();
+    ASSERT_GT(stateSize, 8000000u);
+
+    bench_client::LivePage reading(server.port());
+    ASSERT_TRUE(reading.open()) << reading.error();
+    int acted = 0;
+    const auto act = [&] {  // a change of state, answered
+        const int id = ++acted;
+        reading.send(R"({"id":)" + std::to_string(id) + R"(,"post":"/api/value","token":65,"value":")" +
+                     std::to_string(id % 50) + "\"}");
+        return reading
+            .nextWhere(
+                [&](const bench_client::LiveMessage& m) {
+                    return !m.binary && m.json().value("reply", json()) == id;
+                },
+                std::chrono::seconds(20))
+            .has_value();
+    };
+    ASSERT_TRUE(act()) << reading.error();
+
+    constexpr int pages = 300;
+    const long long before = support::memoryInUse();
+    support::resetPeakMemory();
+    std::vector<std::unique_ptr<bench_client::LivePage>> silent;
+    for (int i = 0; i < pages; ++i) {
+        // A state of its own for every tenth, enough to pass the bound many times over.
+        if (i % 10 == 0) {
+            ASSERT_TRUE(act()) << "the bench stopped answering at page " << i;
+        }
+        silent.push_back(
+            std::make_unique<bench_client::LivePage>(server.port(), bench_client::Headers{}, 4096));
+        ASSERT_TRUE(silent.back()->open()) << i << ": " << silent.back()->error();
+    }
+    ASSERT_TRUE(act()) << reading.error();
+    const long long grew = support::peakMemoryInUse() - before;
+    std::printf(
+        "%d pages that read nothing beside a state of %zu bytes: the bench grew by %lld MB, %zu closed\n",
+        pages, stateSize, grew >> 20, server.server().pagesClosedForMemory());
+    // The bound, and the bench's own: the state as published, the one made
+    // beside it, the whole state's text as it is made and as kept, and the
+    // changes kept (each at most a whole state).
+    EXPECT_LT(grew, static_cast<long long>(gaugeview::mostHeldForPages + 6 * stateSize + (32 << 20)));
+    EXPECT_GT(server.server().pagesClosedForMemory(), 0u);
+
+    // The first page, stuck longest, was closed; the last one, which holds
+    // only what the bench keeps for every page, reads at last the newest.
+    const auto wholeState = [](const bench_client::LiveMessage& m) {
+        return !m.binary && m.bytes.find("\"changes\":[{\"at\":[]") != std::string::npos;
+    };
+    EXPECT_FALSE(silent.front()->nextWhere(wholeState, std::chrono::seconds(20)))
+        << "the page stuck longest was not closed";
+    bench_client::LivePage& last = *silent.back();
+    json state;
+    std::optional<bench_client::LiveMessage> picture;
+    const json now = json::parse(client.get("/api/state")->body);
+    while (state != now) {
+        const auto message = last.next(std::chrono::seconds(20));
+        ASSERT_TRUE(message) << last.error();
+        if (message->binary)
+            picture = message;
+        else
+            bench_client::applyChanges(state, message->json().at("changes"));
+    }
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->serial(), now.at("modules").at(0).at("serial").get<int>());
+    EXPECT_EQ(picture->png(), client.get("/api/picture?module=0")->body);
+}
+
 // A page's socket that reads nothing while another page changes values: the
 // other page's pictures come as fast as ever, and the one that reads
 // nothing is closed once it has taken nothing for a while.
 TEST(BenchHostilePages, APageThatReadsNothingHoldsUpNoOtherAndIsClosed) {
-    gaugeview::Bench bench{
-        gaugeview::BenchSetup{.modules = {MODULE_NAVIGATION_DISPLAY}, .outside = true, .process = {GAUGEVIEW}}};
+    gaugeview::Bench bench{gaugeview::BenchSetup{
+        .modules = {MODULE_NAVIGATION_DISPLAY}, .outside = true, .process = {GAUGEVIEW}}};
     bench_serving::ServerThread server{bench};
 
     const int stuck = ::socket(AF_INET, SOCK_STREAM, 0);

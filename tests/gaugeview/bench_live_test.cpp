@@ -188,8 +188,8 @@ TEST_F(BenchLiveTest, AChangeMadeElsewhereReachesThePageAndActionsAreAnsweredOrR
 
 TEST(BenchLive, APageThatFallsBehindGetsTheNewestPictureAndState) {
     // The navigation display's pictures, too large for the sockets' buffers to hold many.
-    gaugeview::Bench bench{
-        gaugeview::BenchSetup{.modules = {MODULE_NAVIGATION_DISPLAY}, .outside = true, .process = {GAUGEVIEW}}};
+    gaugeview::Bench bench{gaugeview::BenchSetup{
+        .modules = {MODULE_NAVIGATION_DISPLAY}, .outside = true, .process = {GAUGEVIEW}}};
     bench_serving::ServerThread server{bench};
     bench_client::Client client(server.port());
     const auto state = [&] { return json::parse(client.get("/api/state")->body); };
@@ -206,8 +206,14 @@ TEST(BenchLive, APageThatFallsBehindGetsTheNewestPictureAndState) {
     }
     const json now = state();
     // Now it reads: the states put together make the newest, and the last
-    // picture of each module is the newest, with fewer pictures than changes.
-    while (slow.state != now) ASSERT_TRUE(slow.takeState()) << slow.socket.error();
+    // picture of each module is the newest, with fewer pictures than changes;
+    // so far behind, it got the whole state again rather than every change.
+    int wholeStates = 0;
+    while (slow.state != now) {
+        ASSERT_TRUE(slow.takeState()) << slow.socket.error();
+        wholeStates += slow.lastChanges.at(0).at("at") == json::array() ? 1 : 0;
+    }
+    EXPECT_EQ(wholeStates, 2) << "the greeting's whole state and then the newest";
     ASSERT_FALSE(slow.pictures.empty());
     EXPECT_EQ(slow.pictures.back().serial(), now.at("modules").at(0).at("serial").get<int>());
     EXPECT_EQ(slow.pictures.back().png(), client.get("/api/picture?module=0")->body);

@@ -12,6 +12,7 @@
 #include "gauge_build_plan.h"
 #include "module_watcher.h"
 #include "source_watcher.h"
+#include "slowest_pages.h"
 #include "state_changes.h"
 
 namespace gaugeview {
@@ -57,7 +58,14 @@ json carryOut(const BenchRoutes& routes, const std::string& text, bool isText) {
 
 }  // namespace
 
-BenchServer::BenchServer(Bench& bench, int startScale) : bench_(bench), routes_(bench, startScale) {
+BenchServer::BenchServer(Bench& bench, int startScale)
+    : bench_(bench),
+      routes_(bench, startScale),
+      ledger_(mostHeldForPages,
+              [this] {
+                  if (!limitDue_.exchange(true)) asio::post(benchThread_, [this] { limitMemory(); });
+              }),
+      pictures_(bench.moduleCount()) {
     for (std::size_t i = 0; i < bench_.moduleCount(); ++i)
         bench_.module(i).onPicture([this, i](IsolatedModule& module) { pictureDrawn(i, module); });
 }
@@ -250,7 +258,7 @@ void BenchServer::goLive(tcp::socket socket, ConnectionSlot slot,
                        [this, page, text = std::move(text), isText] { acted(page, text, isText); });
         },
     };
-    std::make_shared<LiveSocket>(std::move(socket), std::move(slot), std::move(site))
+    std::make_shared<LiveSocket>(std::move(socket), std::move(slot), std::move(site), feed_, ledger_)
         ->start(std::move(upgrade));
 }
 
@@ -268,15 +276,11 @@ std::vector<std::shared_ptr<LiveSocket>> BenchServer::livePages() {
 
 // A new page gets every picture and the whole state.
 void BenchServer::opened(const std::shared_ptr<LiveSocket>& page) {
-    publish();
-    if (!published_) published_ = std::make_shared<const json>(routes_.state());
-    for (std::size_t i = 0; i < bench_.moduleCount(); ++i) {
-        IsolatedModule& module = bench_.module(i);
-        if (module.picture() != nullptr && !tooLargeAt(*module.picture(), 1))
-            page->offerPicture(i, pictureMessage(i, module.serial(), module.png(1)));
-    }
-    page->offerState({published_, nullptr, nullptr});
+    for (std::size_t i = 0; i < bench_.moduleCount(); ++i)
+        if (Message picture = newestPicture(i, bench_.module(i))) page->offerPicture(i, std::move(picture));
     pages_.push_back(page);
+    publish();
+    page->offerState();
 }
 
 void BenchServer::acted(const std::shared_ptr<LiveSocket>& page, const std::string& text, bool isText) {
@@ -286,13 +290,43 @@ void BenchServer::acted(const std::shared_ptr<LiveSocket>& page, const std::stri
     page->readNext();
 }
 
+Message BenchServer::newestPicture(std::size_t index, IsolatedModule& module) {
+    Picture& newest = pictures_.at(index);
+    if (module.picture() == nullptr || tooLargeAt(*module.picture(), 1)) {
+        newest = {};
+        return nullptr;
+    }
+    if (newest.serial != module.serial() || !newest.message)
+        newest = {module.serial(), ledger_.make(pictureMessage(index, module.serial(), module.png(1)), true)};
+    return newest.message;
+}
+
 // The moment a module's process has drawn: to every page, before the rest
-// of the change is made.
+// of the change is made. Encoded once, whatever the number of pages.
 void BenchServer::pictureDrawn(std::size_t index, IsolatedModule& module) {
     const auto pages = livePages();
-    if (pages.empty() || module.picture() == nullptr || tooLargeAt(*module.picture(), 1)) return;
-    const auto message = pictureMessage(index, module.serial(), module.png(1));
-    for (const auto& page : pages) page->offerPicture(index, message);
+    if (pages.empty()) {
+        pictures_.at(index) = {};
+        return;
+    }
+    const Message picture = newestPicture(index, module);
+    if (!picture) return;
+    for (const auto& page : pages) page->offerPicture(index, picture);
+}
+
+void BenchServer::limitMemory() {
+    limitDue_ = false;
+    if (ledger_.held() <= ledger_.bound()) return;
+    const auto pages = livePages();
+    std::vector<std::vector<Message>> held;
+    for (const auto& page : pages) held.push_back(page->held());
+    std::vector<Message> kept = feed_.kept();
+    for (const Picture& picture : pictures_)
+        if (picture.message) kept.push_back(picture.message);
+    for (const std::size_t slowest : slowestPagesPast(held, kept, ledger_.bound())) {
+        pages[slowest]->close();
+        ++closedForMemory_;
+    }
 }
 
 void BenchServer::schedulePlayer() {
@@ -320,17 +354,19 @@ void BenchServer::publish() {
     const auto pages = livePages();
     if (pages.empty()) {
         published_.reset();
+        feed_.forget();
         return;
     }
     auto state = std::make_shared<const json>(routes_.state());
-    std::shared_ptr<const json> changes;
     if (published_) {
-        auto found = std::make_shared<const json>(stateChanges(*published_, *state));
-        if (found->empty()) return;
-        changes = std::move(found);
+        const json changes = stateChanges(*published_, *state);
+        if (changes.empty()) return;
+        feed_.publish(state, &changes);
+    } else {
+        feed_.publish(state, nullptr);
     }
-    for (const auto& page : pages) page->offerState({state, published_, changes});
     published_ = std::move(state);
+    for (const auto& page : pages) page->offerState();
 }
 
 }  // namespace gaugeview

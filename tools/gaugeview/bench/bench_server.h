@@ -26,7 +26,9 @@
 #include "bench_routes.h"
 #include "http_session.h"
 #include "live_socket.h"
+#include "outgoing_message.h"
 #include "server_limits.h"
+#include "state_feed.h"
 
 namespace gaugeview {
 
@@ -67,6 +69,8 @@ public:
     // watchModules() reloads. `plans` are by module, none for a module the
     // bench does not build. Before run(), or while it runs.
     void buildModules(const std::vector<std::optional<BuildPlan>>& plans);
+    // Pages closed so far because what the pages held passed its bound.
+    std::size_t pagesClosedForMemory() const { return closedForMemory_; }
 
 private:
     // HttpSite
@@ -84,6 +88,10 @@ private:
     void acted(const std::shared_ptr<LiveSocket>& page, const std::string& text, bool isText);
     void pictureDrawn(std::size_t index, IsolatedModule& module);
     void publish();
+    // Past the bound on what the pages hold: the slowest pages closed.
+    void limitMemory();
+    // The newest picture of a module as a message for the pages, made once.
+    Message newestPicture(std::size_t index, IsolatedModule& module);
     // While the flight plays: the next frame at its time, on the bench's thread.
     void schedulePlayer();
     std::vector<std::shared_ptr<LiveSocket>> livePages();
@@ -95,9 +103,20 @@ private:
     std::vector<std::string> hostNames_;
     std::string url_;
     std::atomic<std::size_t> open_{0};  // connections
-    // The pages' sockets and the state last sent to them, on the bench's thread.
+    // What every page is sent, made once; before the sockets, which hold it.
+    std::atomic<bool> limitDue_{false};
+    std::atomic<std::size_t> closedForMemory_{0};
+    MessageLedger ledger_;
+    StateFeed feed_{ledger_};
+    // The pages' sockets, the state last published and each module's
+    // newest picture (its serial and message), on the bench's thread.
     std::vector<std::weak_ptr<LiveSocket>> pages_;
     std::shared_ptr<const nlohmann::json> published_;
+    struct Picture {
+        int serial = -1;
+        Message message;
+    };
+    std::vector<Picture> pictures_;
 
     // Last but the watcher: what their handlers hold goes before the rest.
     boost::asio::io_context network_;

@@ -15,6 +15,17 @@ inline constexpr int mostRequests = 1000;                      // on one connect
 // Answers to a page's actions that it has not taken yet; beyond, the page
 // reads nothing and its socket closes.
 inline constexpr std::size_t mostReplies = 64;
+// The bytes that every page together may hold waiting to be sent, beyond
+// what the bench keeps itself for any page (each module's newest picture,
+// the newest whole state and the changes since it), each message counted
+// once however many pages hold it: older pictures and states that slow
+// pages have not taken yet, and answers. Past it the slowest page is
+// closed. A page that keeps up holds nothing beyond the bench's own, and a
+// state as large as a bench keeps in practice (32 kept lines of 23,000
+// clicks each make 8.4 MB) leaves room for seven pages to be still taking
+// an older one, yet the bench stays far from what the machine has free
+// whatever 500 pages do.
+inline constexpr std::size_t mostHeldForPages = 64 << 20;
 
 inline constexpr std::chrono::milliseconds headTime{5000};   // from its first byte (or the connection); 408
 inline constexpr std::chrono::milliseconds bodyTime{25000};  // from the head's end; 408
