@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "canvas_equality.h"
 #include "default_scenario.h"
 #include "gauge_deliverables.h"
 #include "host/description/describe_panel.h"
@@ -25,17 +26,6 @@ std::uint64_t pixelsOf(const host::PictureSet& set) {
     std::uint64_t pixels = 0;
     for (const host::Picture& picture : set.pictures) pixels += picture.pixels.size();
     return pixels;
-}
-
-std::string firstDifference(const host::Canvas& a, const host::Canvas& b) {
-    if (a.width() != b.width() || a.height() != b.height() || a.originX() != b.originX() ||
-        a.originY() != b.originY())
-        return "canvases of other sizes or places";
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.row(y)[x] != b.row(y)[x])
-                return "pixel " + std::to_string(x) + "," + std::to_string(y) + " differs";
-    return "";
 }
 
 struct FlightCase {
@@ -83,7 +73,8 @@ TEST_P(DescribedFlight, ReadsBackAndDrawsTheSamePixels) {
         ASSERT_EQ(host::encodeFrame(described), bytes) << "frame " << frame;
         ASSERT_EQ(described.drawn, panel.drawn()) << "frame " << frame;
         remote.draw(described);
-        ASSERT_EQ(firstDifference(remote.canvas(), attached.canvas()), "") << "frame " << frame;
+        ASSERT_EQ(canvas_equality::firstDifference(remote.canvas(), attached.canvas()), "")
+            << "frame " << frame;
     }
     // The drawing's own warnings, a missing font among them, reach the
     // caller either way.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas_equality.h"
 #include "choices.h"
 #include "frame/host_services.h"
 #include "gauge_inputs.h"
@@ -43,15 +44,7 @@ void printTotals() {
 // frame drawn whole gives.
 bool sameCanvas(const host::Renderer& repainted, const host::Renderer& whole) {
     if (repainted.hasDrawn() != whole.hasDrawn()) return false;
-    if (!whole.hasDrawn()) return true;
-    const host::Canvas& a = repainted.canvas();
-    const host::Canvas& b = whole.canvas();
-    if (a.width() != b.width() || a.height() != b.height() || a.originX() != b.originX() ||
-        a.originY() != b.originY())
-        return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (!std::equal(a.row(y), a.row(y) + a.width(), b.row(y))) return false;
-    return true;
+    return !whole.hasDrawn() || canvas_equality::sameCanvas(repainted.canvas(), whole.canvas());
 }
 
 // Ends the run, which saves the input, when the module wrote where it may not.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench.h"
+#include "canvas_equality.h"
 #include "default_scenario.h"
 #include "image_reading.h"
 #include "program_run.h"
@@ -25,13 +26,6 @@ int differingPixels(const host::Canvas& shown, const reading::RgbImage& replayed
         for (int x = 0; x < shown.width(); ++x)
             if (!(replayed.at(x, y) == host::unpackColour(shown.row(y)[x]))) ++differing;
     return differing;
-}
-
-bool samePixels(const host::Canvas& a, const host::Canvas& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (!std::equal(a.row(y), a.row(y) + a.width(), b.row(y))) return false;
-    return true;
 }
 
 // The line as the page copies and saves it, in the outside view at 2x,
@@ -86,9 +80,9 @@ TEST(BenchScenarioLine, BringsTheBenchsPictureBackPlayedOrOpened) {
     EXPECT_EQ(opened.frame(), opened.scenario()->frameCount() - 1);
     EXPECT_TRUE(opened.outside());
     EXPECT_EQ(opened.scale(), 2);
-    EXPECT_TRUE(samePixels(*opened.module(0).picture(), *shown));
+    EXPECT_TRUE(canvas_equality::sameCanvas(*opened.module(0).picture(), *shown));
     opened.close();
-    EXPECT_TRUE(samePixels(*opened.module(0).picture(), *shown));
+    EXPECT_TRUE(canvas_equality::sameCanvas(*opened.module(0).picture(), *shown));
     // Played, it is a scenario like any other: a seek back shows its start.
     opened.load(gaugeview::parseScenario(line, "bench line"));
     opened.seek(0);

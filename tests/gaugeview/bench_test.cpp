@@ -16,6 +16,7 @@
 
 #include "bench_controls.h"
 #include "bench_json.h"
+#include "canvas_equality.h"
 #include "drawn_panel.h"
 #include "escaped_text.h"
 #include "fixture.h"
@@ -34,15 +35,6 @@ using gaugeview::Bench;
 using gaugeview::BenchError;
 using gaugeview::BenchSetup;
 using gaugeview::targetOf;
-
-bool samePixels(const host::Canvas& a, const host::Canvas& b) {
-    if (a.width() != b.width() || a.height() != b.height() || a.originX() != b.originX() ||
-        a.originY() != b.originY())
-        return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (!std::equal(a.row(y), a.row(y) + a.width(), b.row(y))) return false;
-    return true;
-}
 
 gaugeview::BenchValue number(std::int32_t token, const std::string& text) {
     return gaugeview::parseBenchValue(targetOf(token), text);
@@ -75,7 +67,7 @@ TEST(Bench, AValueRunsTheFramesOfTheModulesThatReadIt) {
     ASSERT_TRUE(module.running()) << module.error();
     const int first = module.serial();
     bench.set(number(65, "90"));
-    EXPECT_TRUE(samePixels(*module.picture(), expected));
+    EXPECT_TRUE(canvas_equality::sameCanvas(*module.picture(), expected));
     EXPECT_EQ(module.serial(), first + 1);
 
     // The echo needle reads a registered variable one update late: the bench runs enough frames.
@@ -112,7 +104,7 @@ TEST(Bench, ChangesSentInPartsAddUpToTheHostsPictureAndRows) {
             drawn::DrawnPanel reference(MODULE_NAVIGATION_DISPLAY, host::RenderOptions{.outside = outside});
             for (const auto& [t, v] : given) reference.panel.variables().setDouble(t, v);
             const host::Canvas& expected = reference.frames(gaugeview::settleFrames);
-            EXPECT_TRUE(samePixels(*module.picture(), expected))
+            EXPECT_TRUE(canvas_equality::sameCanvas(*module.picture(), expected))
                 << token << "=" << value << " outside " << outside;
             // A text's result is its address read as a double: each process has its own.
             const auto comparable = [](nlohmann::json rows) {
@@ -194,7 +186,7 @@ TEST(Bench, AReloadPlaysTwentyThousandClicksInOneCommand) {
 
     Bench fresh(setupFor({MODULE_FIXTURE}));
     fresh.applyLine(lineOf(many), "clicks");
-    EXPECT_TRUE(samePixels(*module.picture(), *fresh.module(0).picture()));
+    EXPECT_TRUE(canvas_equality::sameCanvas(*module.picture(), *fresh.module(0).picture()));
     EXPECT_EQ(bench.scenarioLine(), fresh.scenarioLine());
 }
 
@@ -218,7 +210,7 @@ TEST(Bench, SeekingBackPlaysTheScenarioAgainFromItsStart) {
     bench.seek(5);
     EXPECT_EQ(bench.frame(), 5);
     EXPECT_FALSE(lampLit(bench.module(0)));
-    EXPECT_TRUE(samePixels(*bench.module(0).picture(), straight));
+    EXPECT_TRUE(canvas_equality::sameCanvas(*bench.module(0).picture(), straight));
 
     bench.seek(100000);  // past the end: the last frame
     EXPECT_EQ(bench.frame(), 20);
@@ -263,7 +255,7 @@ TEST(Bench, ResetAllTakesBackWhatTheControlsAndTheScenarioWrote) {
     for (const std::int32_t token : {65, 66, 67}) EXPECT_FALSE(bench.given(token)) << token;
     EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 0.0);
     EXPECT_EQ(resultOf(bench.module(0), fixture::selector), 0.0);
-    EXPECT_TRUE(samePixels(*bench.module(0).picture(), fresh));
+    EXPECT_TRUE(canvas_equality::sameCanvas(*bench.module(0).picture(), fresh));
 }
 
 // A build that does not load, or fails before it draws, leaves the card as
@@ -294,7 +286,7 @@ TEST(Bench, ABuildThatFailsKeepsTheLastGoodCardAndTheClicksUntilTheNextGoodOne) 
         EXPECT_FALSE(module.error().empty());
         EXPECT_TRUE(module.showsLastGood());
         ASSERT_NE(module.picture(), nullptr);
-        EXPECT_TRUE(samePixels(*module.picture(), shown));
+        EXPECT_TRUE(canvas_equality::sameCanvas(*module.picture(), shown));
         EXPECT_EQ(bench.controls().size(), controls);
         EXPECT_EQ(bench.scenarioLine(), line);
     }
@@ -304,7 +296,7 @@ TEST(Bench, ABuildThatFailsKeepsTheLastGoodCardAndTheClicksUntilTheNextGoodOne) 
     EXPECT_FALSE(bench.module(0).showsLastGood());
     EXPECT_TRUE(lampLit(bench.module(0)));
     EXPECT_EQ(bench.module(0).reloadClicks(), 1);
-    EXPECT_TRUE(samePixels(*bench.module(0).picture(), shown));
+    EXPECT_TRUE(canvas_equality::sameCanvas(*bench.module(0).picture(), shown));
     EXPECT_EQ(bench.scenarioLine(), line);
 }
 
@@ -330,7 +322,7 @@ TEST(Bench, ARefusedLineChangesNothing) {
         }
         EXPECT_TRUE(bench.given(65)) << text;
         EXPECT_EQ(bench.scenarioLine(), line) << text;
-        EXPECT_TRUE(samePixels(*bench.module(0).picture(), shown)) << text;
+        EXPECT_TRUE(canvas_equality::sameCanvas(*bench.module(0).picture(), shown)) << text;
     }
     bench.restart(0);
     EXPECT_EQ(resultOf(bench.module(0), fixture::pointer), 30.0);
@@ -359,10 +351,10 @@ TEST(Bench, AKeptStateComparesWithNowAndComesBack) {
 
     bench.restore("A");
     EXPECT_FALSE(bench.scenario());
-    EXPECT_TRUE(samePixels(*bench.module(0).picture(), kept));
+    EXPECT_TRUE(canvas_equality::sameCanvas(*bench.module(0).picture(), kept));
     // Brought back, it is the bench's own: a reload keeps its values and click.
     bench.reload(0);
-    EXPECT_TRUE(samePixels(*bench.module(0).picture(), kept));
+    EXPECT_TRUE(canvas_equality::sameCanvas(*bench.module(0).picture(), kept));
 
     EXPECT_THROW(bench.restore("B"), BenchError);
     EXPECT_THROW(bench.keep(""), BenchError);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas_equality.h"
 #include "default_scenario.h"
 #include "gauge_deliverables.h"
 #include "host/drawing/renderer.h"
@@ -23,23 +24,6 @@ namespace {
 using host::Canvas;
 using host::Panel;
 using host::Renderer;
-
-// The first pixel where two canvases differ, as "x,y: 0xRRGGBB for 0xRRGGBB";
-// empty when they are the same.
-std::string firstDifference(const Canvas& repainted, const Canvas& whole) {
-    if (repainted.width() != whole.width() || repainted.height() != whole.height() ||
-        repainted.originX() != whole.originX() || repainted.originY() != whole.originY())
-        return "canvases of other sizes or places";
-    for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x)
-            if (repainted.row(y)[x] != whole.row(y)[x]) {
-                char text[80];
-                std::snprintf(text, sizeof text, "gauge point %d,%d: 0x%06X where a whole drawing has 0x%06X",
-                              x + whole.originX(), y + whole.originY(), repainted.row(y)[x], whole.row(y)[x]);
-                return text;
-            }
-    return "";
-}
 
 // A panel drawn by a renderer that repaints changes, beside one that
 // paints every drawing whole.
@@ -55,7 +39,7 @@ struct TwoDrawings {
     std::string frame() {
         panel.runFrame();
         whole.drawTree(panel);
-        return firstDifference(repainting.canvas(), whole.canvas());
+        return canvas_equality::firstDifference(repainting.canvas(), whole.canvas());
     }
     Panel panel;
     Renderer repainting;
@@ -88,8 +72,9 @@ TEST_P(FlightRepaint, EveryFrameIsTheWholeDrawing) {
         ASSERT_EQ(difference, "") << "frame " << frame << " (" << time << " s)";
         // Now and then against a renderer that has never drawn before.
         if (frame % 200 == 0) {
-            ASSERT_EQ(firstDifference(drawings.repainting.canvas(),
-                                      host::render(drawings.panel, {.outside = GetParam().outside})),
+            ASSERT_EQ(canvas_equality::firstDifference(
+                          drawings.repainting.canvas(),
+                          host::render(drawings.panel, {.outside = GetParam().outside})),
                       "")
                 << "frame " << frame;
         }
