@@ -7,16 +7,9 @@
 
 #include "default_scenario.h"
 #include "described_view.h"
-#include "host/drawing/renderer.h"
-#include "host/module_file/host_error.h"
-#include "host/panel/panel.h"
-#include "isolated_run.h"
-#include "png_file.h"
 #include "scenario.h"
-#include "scenario_player.h"
 #include "serve.h"
 #include "token_names.h"
-#include "tree_dump.h"
 #include "view_options.h"
 
 namespace {
