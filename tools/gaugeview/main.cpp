@@ -1,7 +1,7 @@
 // gaugeview: draws a gauge module's panel picture without the simulator,
 // for one state or for a whole scenario.
 #include <cstdio>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
