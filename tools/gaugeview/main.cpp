@@ -1,22 +1,15 @@
 // gaugeview: draws a gauge module's panel picture without the simulator,
 // for one state or for a whole scenario.
 #include <cstdio>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "default_scenario.h"
 #include "described_view.h"
-#include "host/drawing/renderer.h"
-#include "host/module_file/host_error.h"
-#include "host/panel/panel.h"
-#include "isolated_run.h"
-#include "png_file.h"
 #include "scenario.h"
-#include "scenario_player.h"
 #include "serve.h"
 #include "token_names.h"
-#include "tree_dump.h"
 #include "view_options.h"
 
 namespace {
