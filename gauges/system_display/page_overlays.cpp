@@ -1,7 +1,10 @@
 // The callbacks of the elements laid over the pages: the spoiler arrows,
 // the door page and the engine page that the tree does not reach.
+#include "page_overlays.h"
+
 #include "frame/gauge.h"
 #include "system_display.h"
+#include "system_display_elements.h"
 
 namespace system_display {
 namespace {

@@ -1,11 +1,14 @@
 // The wheel page icon's callback chooses the page the display shows, from
 // the height above the ground, the gear position and the two door values,
 // and remembers in pageState how the wheel page was entered.
+#include "page_selection.h"
+
 #include <iterator>
 #include <limits>
 
 #include "frame/gauge.h"
 #include "system_display.h"
+#include "system_display_elements.h"
 
 namespace system_display {
 namespace {

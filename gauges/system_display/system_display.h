@@ -1,4 +1,4 @@
-// The system display's records and state that its callbacks share.
+// The system display's registered variables and the state its callbacks share.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +21,5 @@ extern std::int32_t pageState;
 
 // Set by the engine page element, which the tree does not reach: stays 0.
 extern std::int32_t enginePageFlag;
-
-extern gauge::IconElement wheelPage;
-extern gauge::StaticImageElement cruisePage;
-extern gauge::IconElement doorPage;
-
-double GAUGE_CALL wheelPageIndex(gauge::ModuleVariable* variable);
-double GAUGE_CALL spoilerArrowsIndex(gauge::ModuleVariable* variable);
-double GAUGE_CALL doorPageIndex(gauge::ModuleVariable* variable);
-double GAUGE_CALL enginePageIndex(gauge::ModuleVariable* variable);
 
 }  // namespace system_display

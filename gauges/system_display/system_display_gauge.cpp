@@ -3,7 +3,10 @@
 // next list holds the element of the following line, so the records below
 // are in tree order.
 #include "frame/elements.h"
+#include "page_overlays.h"
+#include "page_selection.h"
 #include "system_display.h"
+#include "system_display_elements.h"
 #include "system_display_pictures.h"
 
 using namespace gauge;
