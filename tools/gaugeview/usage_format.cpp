@@ -1,5 +1,6 @@
 #include "usage_format.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
