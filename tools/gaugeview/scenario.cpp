@@ -362,6 +362,7 @@ private:
         }
     }
 
+    // What a line may begin with besides a time, in the order messages name them.
     static std::span<const NamedDirective> directives() {
         static constexpr NamedDirective table[] = {
             {"fps", &ScenarioReader::readFps},
@@ -371,6 +372,7 @@ private:
         };
         return table;
     }
+
     static std::span<const NamedItem> items() {
         static constexpr NamedItem table[] = {
             {"gauge", &ScenarioReader::readGauge},
