@@ -220,7 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"outside yes\n", 1, "outside takes on or off, not \"yes\""},
         BadLine{"outside\n", 1, "outside takes one value"},
         BadLine{"scale 17\n", 1, "scale takes a whole number from 1 to 16, not \"17\""},
-        BadLine{"scale 2.5\n", 1, "scale takes a whole number"}));
+        BadLine{"scale 2.5\n", 1, "scale takes a whole number"},
+        BadLine{"soon altitude=2\n", 1,
+                "\"soon\" is neither a time (seconds or m:ss) nor fps, end, outside or scale"},
+        BadLine{"end 1 2\n", 1, "end takes one value"}, BadLine{"scale\n", 1, "scale takes one value"},
+        // gauge=, click= and key= do not jump: with := they name a token.
+        BadLine{"0 click:=1,2\n", 1, "unknown token name \"click\""},
+        BadLine{"0 gauge:=Pelmar\n", 1, "unknown token name \"gauge\""}));
 
 // The view and the scale a scenario names, where it names them.
 TEST(Scenarios, NameTheViewAndTheScaleTheyAreSeenIn) {

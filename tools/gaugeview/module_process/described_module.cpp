@@ -60,22 +60,29 @@ void readTree(host::WireReader& in, const host::FrameLimits& limits, DescribedTr
     }
 }
 
-std::vector<std::uint8_t> commandOf(Command command) { return {static_cast<std::uint8_t>(command)}; }
+// A command begun: its byte written, its arguments to follow.
+host::WireWriter commandOf(Command command) {
+    host::WireWriter writer;
+    writer.u8(static_cast<std::uint8_t>(command));
+    return writer;
+}
+
+// Whether an answer is the one the table gives its command.
+bool answers(Answer kind, Command command) { return kind == server::formOf(command).answer; }
 
 }  // namespace
 
 DescribedModule::DescribedModule(ServerProcess& server, const std::string& path)
     : server_(server), path_(path) {
-    host::WireWriter command;
-    command.u8(static_cast<std::uint8_t>(Command::load));
+    host::WireWriter command = commandOf(Command::load);
     command.text(server.pathForServer(path));
-    const std::vector<std::uint8_t> answer = call(command.take(), loadAnswerBound, "load");
+    const std::vector<std::uint8_t> answer = call(command.take(), loadAnswerBound);
     try {
         host::WireReader in(answer);
         const auto kind = static_cast<Answer>(in.u8("the answer"));
         if (kind == Answer::refused || kind == Answer::failed)
             throw std::runtime_error(in.text("the problem", 65536));
-        if (kind != Answer::loaded)
+        if (!answers(kind, Command::load))
             in.fail("an answer that begins with byte " + std::to_string(static_cast<int>(kind)));
         gaugeName_ = in.text("the gauge's name", 256);
         limits_ = readLimits(in);
@@ -100,8 +107,8 @@ DescribedModule::DescribedModule(ServerProcess& server, const std::string& path)
 }
 
 std::vector<std::uint8_t> DescribedModule::call(const std::vector<std::uint8_t>& command,
-                                                std::uint64_t longest, const char* name) {
-    std::vector<std::uint8_t> answer = server_.call(command, longest, name);
+                                                std::uint64_t longest) {
+    std::vector<std::uint8_t> answer = server_.call(command, longest);
     takeCrash(answer);
     return answer;
 }
@@ -229,29 +236,27 @@ void writeClicks(host::WireWriter& command, const std::vector<std::pair<int, int
 const FrameAnswer& DescribedModule::frames(const std::vector<Setting>& settings,
                                            const std::vector<std::pair<int, int>>& clicks,
                                            std::uint32_t frames) {
-    host::WireWriter command;
-    command.u8(static_cast<std::uint8_t>(Command::frames));
+    host::WireWriter command = commandOf(Command::frames);
     writeSettings(command, settings);
     writeClicks(command, clicks);
     command.u32(frames);
-    return readFrameAnswer(call(command.take(), frameAnswerBound_, "frames"));
+    return readFrameAnswer(call(command.take(), frameAnswerBound_));
 }
 
 const FrameAnswer& DescribedModule::replay(const std::vector<Setting>& settings,
                                            const std::vector<std::pair<int, int>>& clicks,
                                            std::uint32_t framesAfterAHit) {
-    host::WireWriter command;
-    command.u8(static_cast<std::uint8_t>(Command::replay));
+    host::WireWriter command = commandOf(Command::replay);
     writeSettings(command, settings);
     writeClicks(command, clicks);
     command.u32(framesAfterAHit);
     // A bit for each click asked for, beside what the load's frame may hold.
     const std::uint64_t bound = frameBound_ + 8 + server::hitMaskBytes(clicks.size());
-    const std::vector<std::uint8_t> answer = call(command.take(), bound, "replay");
+    const std::vector<std::uint8_t> answer = call(command.take(), bound);
     try {
         host::WireReader in(answer);
         const Answer kind = answerKind(in);
-        if (kind != Answer::replayed)
+        if (!answers(kind, Command::replay))
             in.fail("an answer that begins with byte " + std::to_string(static_cast<int>(kind)));
         if (in.size("the clicks played", clicks.size()) != clicks.size())
             in.fail("another number of clicks than asked for");
@@ -271,17 +276,16 @@ const FrameAnswer& DescribedModule::replay(const std::vector<Setting>& settings,
 }
 
 void DescribedModule::beginScenario(const Scenario& scenario) {
-    host::WireWriter command;
-    command.u8(static_cast<std::uint8_t>(Command::scenario));
+    host::WireWriter command = commandOf(Command::scenario);
     command.text(scenario.text);
     command.text(scenario.source);
     command.f64(scenario.fps);
-    const std::vector<std::uint8_t> answer = call(command.take(), textAnswerBound, "scenario");
+    const std::vector<std::uint8_t> answer = call(command.take(), textAnswerBound);
     try {
         host::WireReader in(answer);
         const auto kind = static_cast<Answer>(in.u8("the answer"));
         if (kind == Answer::refused) throw ScenarioError(in.text("the problem", 65536));
-        if (kind != Answer::done)
+        if (!answers(kind, Command::scenario))
             in.fail("an answer that begins with byte " + std::to_string(static_cast<int>(kind)));
     } catch (const host::WireError& error) {
         endDamaged(error);
@@ -289,22 +293,20 @@ void DescribedModule::beginScenario(const Scenario& scenario) {
 }
 
 const FrameAnswer& DescribedModule::play(int first, int last) {
-    host::WireWriter command;
-    command.u8(static_cast<std::uint8_t>(Command::play));
+    host::WireWriter command = commandOf(Command::play);
     command.u32(static_cast<std::uint32_t>(first));
     command.u32(static_cast<std::uint32_t>(last));
     command.u8(0);
-    return readFrameAnswer(call(command.take(), frameAnswerBound_, "play"));
+    return readFrameAnswer(call(command.take(), frameAnswerBound_));
 }
 
 void DescribedModule::askEach(int first, int last) {
-    host::WireWriter command;
-    command.u8(static_cast<std::uint8_t>(Command::play));
+    host::WireWriter command = commandOf(Command::play);
     command.u32(static_cast<std::uint32_t>(first));
     command.u32(static_cast<std::uint32_t>(last));
     command.u8(1);
     eachAsked_ = static_cast<std::uint64_t>(last - first + 1);
-    server_.post(command.take(), "play");
+    server_.post(command.take());
 }
 
 void DescribedModule::takeEach() {
@@ -338,19 +340,19 @@ const FrameAnswer& DescribedModule::nextOfEach() {
 }
 
 std::string DescribedModule::dump(int framesRun) {
-    host::WireWriter command;
-    command.u8(static_cast<std::uint8_t>(Command::dump));
+    host::WireWriter command = commandOf(Command::dump);
     command.u32(static_cast<std::uint32_t>(framesRun));
-    const std::vector<std::uint8_t> answer = call(command.take(), textAnswerBound, "dump");
+    const std::vector<std::uint8_t> answer = call(command.take(), textAnswerBound);
     try {
         host::WireReader in(answer);
-        if (static_cast<Answer>(in.u8("the answer")) != Answer::text) in.fail("an answer that is no dump");
+        if (!answers(static_cast<Answer>(in.u8("the answer")), Command::dump))
+            in.fail("an answer that is no dump");
         return in.text("the dump", textAnswerBound);
     } catch (const host::WireError& error) {
         endDamaged(error);
     }
 }
 
-void DescribedModule::quit() { (void)call(commandOf(Command::quit), 16, "quit"); }
+void DescribedModule::quit() { (void)call(commandOf(Command::quit).take(), 16); }
 
 }  // namespace gaugeview

@@ -85,8 +85,7 @@ public:
     void quit();
 
 private:
-    std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& command, std::uint64_t longest,
-                                   const char* name);
+    std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& command, std::uint64_t longest);
     void takeCrash(const std::vector<std::uint8_t>& answer);
     [[noreturn]] void endDamaged(const host::WireError& error);
     server::Answer answerKind(host::WireReader& in);

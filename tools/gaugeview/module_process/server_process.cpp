@@ -17,6 +17,7 @@
 #include "child_processes.h"
 #include "isolated_run.h"
 #include "module_child.h"
+#include "server_protocol.h"
 #include "spawn_lines.h"
 
 namespace gaugeview {
@@ -174,15 +175,16 @@ std::string ServerProcess::sentProblem(const std::string& what) const {
            describeWhere(child_.trace());
 }
 
-std::vector<std::uint8_t> ServerProcess::call(const std::vector<std::uint8_t>& command, std::uint64_t longest,
-                                              const char* name) {
-    post(command, name);
+std::vector<std::uint8_t> ServerProcess::call(const std::vector<std::uint8_t>& command,
+                                              std::uint64_t longest) {
+    post(command);
     return answer(longest);
 }
 
-void ServerProcess::post(const std::vector<std::uint8_t>& command, const char* name) {
+void ServerProcess::post(const std::vector<std::uint8_t>& command) {
     if (socket_ < 0) throw ServerEnded("the module's process has ended");
-    command_ = name;
+    const server::CommandForm* form = command.empty() ? nullptr : server::formOf(command[0]);
+    command_ = form != nullptr ? form->name : "unknown";
     ++posted_;
     deadline_ = Clock::now() + std::chrono::seconds(timeLimit_ + 1);
     out_.assign(4, 0);

@@ -44,13 +44,12 @@ public:
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    // Sends a command, named for messages ("frames"), and returns its
-    // answer, of at most `longest` bytes.
-    std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& command, std::uint64_t longest,
-                                   const char* name);
+    // Sends a command (its messages name it by its first byte) and
+    // returns its answer, of at most `longest` bytes.
+    std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& command, std::uint64_t longest);
     // The same in two steps, so that the caller works while the process
     // does: the command is due from its posting.
-    void post(const std::vector<std::uint8_t>& command, const char* name);
+    void post(const std::vector<std::uint8_t>& command);
     std::vector<std::uint8_t> answer(std::uint64_t longest);
     // What the process sent, as a problem: "the module's process sent WHAT,
     // in answer to TOOL's NAME command, WHERE".

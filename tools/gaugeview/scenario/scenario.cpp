@@ -189,6 +189,210 @@ void applyValue(const TokenValue& value, host::VariableStore& store) {
     }
 }
 
+namespace {
+
+// One reading of a scenario's text: the scenario so far, and where the
+// reading stands, for the messages that name a line.
+class ScenarioReader {
+public:
+    ScenarioReader(const std::string& text, const std::string& source) {
+        scenario_.source = source;
+        scenario_.text = text;
+    }
+
+    Scenario read() {
+        std::stringstream stream(scenario_.text);
+        for (std::string line; std::getline(stream, line);) {
+            ++lineNumber_;
+            readLine(line);
+        }
+        if (scenario_.end && *scenario_.end < lastTime_)
+            throw ScenarioError(scenario_.source + ": end " + formatTime(*scenario_.end) +
+                                " comes before the last time " + formatTime(lastTime_));
+        return std::move(scenario_);
+    }
+
+private:
+    // A line that sets something for the whole run: a name and one value.
+    using Directive = void (ScenarioReader::*)(const std::string& value);
+    struct NamedDirective {
+        const char* name;
+        Directive read;
+    };
+
+    // An item of a timed line that is no token's setting: NAME=VALUE.
+    using Item = void (ScenarioReader::*)(double time, const std::string& value);
+    struct NamedItem {
+        const char* name;
+        Item read;
+    };
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw ScenarioError(scenario_.source + ":" + std::to_string(lineNumber_) + ": " + what);
+    }
+
+    [[noreturn]] void failTooLong(const std::string& what) const {
+        char limit[96];
+        std::snprintf(limit, sizeof limit, "%.0f frames at %g fps", scenario_.fps * longestRun + 1,
+                      scenario_.fps);
+        fail(what + " makes the run longer than an hour of flight, the most a scenario may last (" + limit +
+             (fpsLine_ != 0 ? " of line " + std::to_string(fpsLine_) : std::string()) + ")");
+    }
+
+    // "fps, end, outside or scale": what a line may start with besides a time.
+    static std::string directiveNames() {
+        std::string names;
+        const std::size_t count = directives().size();
+        for (std::size_t i = 0; i < count; ++i)
+            names += (i == 0 ? "" : i + 1 == count ? " or " : ", ") + std::string(directives()[i].name);
+        return names;
+    }
+
+    void readLine(const std::string& line) {
+        // Refused here and named, as no message can hold it: it would end the message where it stands.
+        const std::string content = withoutComment(line);
+        if (const auto nul = content.find('\0'); nul != std::string::npos)
+            fail("a NUL byte at column " + std::to_string(nul + 1) + ", which a scenario line cannot hold");
+        std::string problem;
+        const auto words = wordsOf(content, problem);
+        if (!problem.empty()) fail(problem);
+        if (words.empty()) return;
+        for (const NamedDirective& directive : directives())
+            if (words[0] == directive.name) {
+                if (words.size() != 2) fail(words[0] + " takes one value");
+                (this->*directive.read)(words[1]);
+                return;
+            }
+        readTimedLine(words);
+    }
+
+    void readFps(const std::string& value) {
+        const auto fps = parseNumber(value);
+        if (!fps || *fps < 1 || *fps > highestFps) fail("fps must be a number from 1 to 50");
+        scenario_.fps = *fps;
+        fpsLine_ = lineNumber_;
+    }
+
+    void readEnd(const std::string& value) {
+        const auto end = parseTime(value);
+        if (!end) fail("\"" + value + "\" is no time (seconds or m:ss)");
+        if (*end > longestRun) failTooLong("end " + value);
+        scenario_.end = *end;
+    }
+
+    void readOutside(const std::string& value) {
+        if (value != "on" && value != "off") fail("outside takes on or off, not \"" + value + "\"");
+        scenario_.outside = value == "on";
+    }
+
+    void readScale(const std::string& value) {
+        const auto scale = parseInteger(value);
+        if (!scale || *scale < 1 || *scale > largestScenarioScale)
+            fail("scale takes a whole number from 1 to " + std::to_string(largestScenarioScale) + ", not \"" +
+                 value + "\"");
+        scenario_.scale = *scale;
+    }
+
+    // TIME ITEM...: the items in their order, each gauge= naming the gauge
+    // of the items after it.
+    void readTimedLine(const std::vector<std::string>& words) {
+        const double time = readLineTime(words[0]);
+        if (words.size() == 1) fail("a time without anything to do");
+        gauge_.clear();
+        for (std::size_t i = 1; i < words.size(); ++i) readItem(time, words[i]);
+    }
+
+    double readLineTime(const std::string& word) {
+        const auto time = parseTime(word);
+        if (!time) fail("\"" + word + "\" is neither a time (seconds or m:ss) nor " + directiveNames());
+        if (*time > longestRun) failTooLong("time " + word);
+        if (*time < lastTime_) fail("time " + word + " comes before the time of an earlier line");
+        lastTime_ = *time;
+        return *time;
+    }
+
+    // NAME=VALUE, or TOKEN:=VALUE for a value that jumps rather than glides.
+    void readItem(double time, const std::string& word) {
+        const auto equals = word.find('=');
+        if (equals == std::string::npos || equals == 0) fail("\"" + word + "\" is no NAME=VALUE item");
+        const bool jump = word[equals - 1] == ':';
+        const std::string name = word.substr(0, jump ? equals - 1 : equals);
+        const std::string value = word.substr(equals + 1);
+        if (!jump)
+            for (const NamedItem& item : items())
+                if (name == item.name) return (this->*item.read)(time, value);
+        readSetting(time, name, value, jump);
+    }
+
+    void readGauge(double, const std::string& value) {
+        if (value.empty()) fail("gauge= needs a module or gauge name");
+        gauge_ = value;
+        scenario_.gaugeFilters.emplace_back(value, lineNumber_);
+    }
+
+    void readClick(double time, const std::string& value) {
+        const auto comma = value.find(',');
+        const auto x = parseInteger(value.substr(0, comma));
+        const auto y = comma == std::string::npos ? std::nullopt : parseInteger(value.substr(comma + 1));
+        if (!x || !y) fail("click= needs a gauge point X,Y in whole pixels, not \"" + value + "\"");
+        scenario_.clicks.push_back({time, *x, *y, gauge_});
+    }
+
+    void readKey(double time, const std::string& value) {
+        if (!validLabel(value)) fail("key= needs a label of letters, digits, - and _, not \"" + value + "\"");
+        // Two key frames of one label for one gauge would write one file twice.
+        const auto same = keyLines_.find(value);
+        if (same != keyLines_.end())
+            for (const auto& [otherGauge, otherLine] : same->second)
+                if (otherGauge.empty() || gauge_.empty() || otherGauge == gauge_)
+                    fail("key=" + value + " is used already on line " + std::to_string(otherLine) +
+                         " (a key frame's label names its picture)");
+        keyLines_[value].emplace_back(gauge_, lineNumber_);
+        scenario_.keys.push_back({time, value, gauge_});
+    }
+
+    void readSetting(double time, const std::string& name, const std::string& value, bool jump) {
+        std::string unknown;
+        const auto target = resolveToken(name, unknown);
+        if (!target) fail(unknown);
+        try {
+            scenario_.settings.push_back({time, parseValue(*target, value), jump, gauge_});
+        } catch (const std::invalid_argument& error) {
+            fail(error.what());
+        }
+    }
+
+    // What a line may begin with besides a time, in the order messages name them.
+    static std::span<const NamedDirective> directives() {
+        static constexpr NamedDirective table[] = {
+            {"fps", &ScenarioReader::readFps},
+            {"end", &ScenarioReader::readEnd},
+            {"outside", &ScenarioReader::readOutside},
+            {"scale", &ScenarioReader::readScale},
+        };
+        return table;
+    }
+
+    static std::span<const NamedItem> items() {
+        static constexpr NamedItem table[] = {
+            {"gauge", &ScenarioReader::readGauge},
+            {"click", &ScenarioReader::readClick},
+            {"key", &ScenarioReader::readKey},
+        };
+        return table;
+    }
+
+    Scenario scenario_;
+    int lineNumber_ = 0;
+    int fpsLine_ = 0;
+    double lastTime_ = 0;
+    // The gauge= in force on the line being read.
+    std::string gauge_;
+    std::map<std::string, std::vector<std::pair<std::string, int>>> keyLines_;  // label -> (gauge, line)
+};
+
+}  // namespace
+
 double Scenario::length() const {
     if (end) return *end;
     double last = 0;
@@ -201,120 +405,7 @@ double Scenario::length() const {
 int Scenario::frameCount() const { return static_cast<int>(std::floor(length() * fps + 1e-9)) + 1; }
 
 Scenario parseScenario(const std::string& text, const std::string& source) {
-    Scenario scenario;
-    scenario.source = source;
-    scenario.text = text;
-    std::stringstream stream(text);
-    int lineNumber = 0;
-    int fpsLine = 0;
-    double lastTime = 0;
-    std::map<std::string, std::vector<std::pair<std::string, int>>> keyLines;  // label -> (gauge, line)
-    const auto fail = [&](const std::string& what) {
-        throw ScenarioError(source + ":" + std::to_string(lineNumber) + ": " + what);
-    };
-    const auto failTooLong = [&](const std::string& what) {
-        char limit[96];
-        std::snprintf(limit, sizeof limit, "%.0f frames at %g fps", scenario.fps * longestRun + 1,
-                      scenario.fps);
-        fail(what + " makes the run longer than an hour of flight, the most a scenario may last (" + limit +
-             (fpsLine != 0 ? " of line " + std::to_string(fpsLine) : std::string()) + ")");
-    };
-    for (std::string line; std::getline(stream, line);) {
-        ++lineNumber;
-        // Refused here and named, as no message can hold it: it would end the message where it stands.
-        const std::string content = withoutComment(line);
-        if (const auto nul = content.find('\0'); nul != std::string::npos)
-            fail("a NUL byte at column " + std::to_string(nul + 1) + ", which a scenario line cannot hold");
-        std::string problem;
-        const auto words = wordsOf(content, problem);
-        if (!problem.empty()) fail(problem);
-        if (words.empty()) continue;
-        if (words[0] == "fps" || words[0] == "end") {
-            if (words.size() != 2) fail(words[0] + " takes one value");
-            if (words[0] == "fps") {
-                const auto fps = parseNumber(words[1]);
-                if (!fps || *fps < 1 || *fps > highestFps) fail("fps must be a number from 1 to 50");
-                scenario.fps = *fps;
-                fpsLine = lineNumber;
-            } else {
-                const auto end = parseTime(words[1]);
-                if (!end) fail("\"" + words[1] + "\" is no time (seconds or m:ss)");
-                if (*end > longestRun) failTooLong("end " + words[1]);
-                scenario.end = *end;
-            }
-            continue;
-        }
-        if (words[0] == "outside" || words[0] == "scale") {
-            if (words.size() != 2) fail(words[0] + " takes one value");
-            if (words[0] == "outside") {
-                if (words[1] != "on" && words[1] != "off")
-                    fail("outside takes on or off, not \"" + words[1] + "\"");
-                scenario.outside = words[1] == "on";
-            } else {
-                const auto scale = parseInteger(words[1]);
-                if (!scale || *scale < 1 || *scale > largestScenarioScale)
-                    fail("scale takes a whole number from 1 to " + std::to_string(largestScenarioScale) +
-                         ", not \"" + words[1] + "\"");
-                scenario.scale = *scale;
-            }
-            continue;
-        }
-        const auto time = parseTime(words[0]);
-        if (!time)
-            fail("\"" + words[0] + "\" is neither a time (seconds or m:ss) nor fps, end, outside or scale");
-        if (*time > longestRun) failTooLong("time " + words[0]);
-        if (*time < lastTime) fail("time " + words[0] + " comes before the time of an earlier line");
-        lastTime = *time;
-        if (words.size() == 1) fail("a time without anything to do");
-        std::string gauge;
-        for (std::size_t i = 1; i < words.size(); ++i) {
-            const std::string& word = words[i];
-            const auto equals = word.find('=');
-            if (equals == std::string::npos || equals == 0) fail("\"" + word + "\" is no NAME=VALUE item");
-            const bool jump = word[equals - 1] == ':';
-            const std::string name = word.substr(0, jump ? equals - 1 : equals);
-            const std::string value = word.substr(equals + 1);
-            if (name == "gauge" && !jump) {
-                if (value.empty()) fail("gauge= needs a module or gauge name");
-                gauge = value;
-                scenario.gaugeFilters.emplace_back(value, lineNumber);
-            } else if (name == "click" && !jump) {
-                const auto comma = value.find(',');
-                const auto x = parseInteger(value.substr(0, comma));
-                const auto y =
-                    comma == std::string::npos ? std::nullopt : parseInteger(value.substr(comma + 1));
-                if (!x || !y) fail("click= needs a gauge point X,Y in whole pixels, not \"" + value + "\"");
-                scenario.clicks.push_back({*time, *x, *y, gauge});
-            } else if (name == "key" && !jump) {
-                if (!validLabel(value))
-                    fail("key= needs a label of letters, digits, - and _, not \"" + value + "\"");
-                // Two key frames of one label for one gauge would write one file twice.
-                const auto same = keyLines.find(value);
-                if (same != keyLines.end())
-                    for (const auto& [otherGauge, otherLine] : same->second)
-                        if (otherGauge.empty() || gauge.empty() || otherGauge == gauge)
-                            fail("key=" + value + " is used already on line " + std::to_string(otherLine) +
-                                 " (a key frame's label names its picture)");
-                keyLines[value].emplace_back(gauge, lineNumber);
-                scenario.keys.push_back({*time, value, gauge});
-            } else {
-                std::string unknown;
-                const auto target = resolveToken(name, unknown);
-                if (!target) fail(unknown);
-                try {
-                    scenario.settings.push_back({*time, parseValue(*target, value), jump, gauge});
-                } catch (const std::invalid_argument& error) {
-                    fail(error.what());
-                }
-            }
-        }
-    }
-    if (scenario.end && *scenario.end < lastTime) {
-        lineNumber = 0;
-        throw ScenarioError(source + ": end " + formatTime(*scenario.end) + " comes before the last time " +
-                            formatTime(lastTime));
-    }
-    return scenario;
+    return ScenarioReader(text, source).read();
 }
 
 // Read in chunks, so that a pipe or a device works up to the size limit and

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <map>
+#include <span>
 
 #include "bench_gif.h"
 #include "bench_json.h"
@@ -195,7 +196,224 @@ Answer BenchRoutes::differenceAgainst(const Request& request) const {
     return answer;
 }
 
-Answer BenchRoutes::gifAnswer() const {
+Answer BenchRoutes::pngAnswer(const host::Canvas& picture, int scale) {
+    const std::vector<std::uint8_t> bytes = encodePng(picture, scale);
+    return Answer{200, "image/png", std::string(bytes.begin(), bytes.end())};
+}
+
+// The routes as docs/bench-protocol.md lists them.
+std::span<const BenchRoutes::Entry> BenchRoutes::table() {
+    using R = BenchRoutes;
+    static const Entry entries[] = {
+        {verb::get, "/api/state", &R::getState},
+        {verb::get, "/api/picture", &R::getPicture},
+        {verb::get, "/api/scenario-line", &R::getScenarioLine},
+        {verb::get, "/api/builtin-scenario", &R::getBuiltinScenario},
+        {verb::get, "/api/build-log", &R::getBuildLog},
+        {verb::post, "/api/value", &R::postValue, longestRequest},
+        {verb::post, "/api/reset", &R::postReset, longestRequest},
+        {verb::post, "/api/click", &R::postClick, longestRequest},
+        {verb::post, "/api/view", &R::postView, longestRequest},
+        {verb::post, "/api/restart", &R::postRestart, longestRequest},
+        {verb::post, "/api/scenario", &R::postScenario, longestBody},
+        {verb::post, "/api/scenario/seek", &R::postSeek, longestRequest},
+        {verb::post, "/api/scenario/close", &R::postClose, longestRequest},
+        {verb::post, "/api/play", &R::postPlay, longestRequest},
+        {verb::post, "/api/scale", &R::postScale, longestRequest},
+        {verb::post, "/api/keep", &R::postKeep, longestRequest},
+        {verb::post, "/api/restore", &R::postRestore, longestRequest},
+        {verb::get, "/api/kept-picture", &R::getKeptPicture},
+        {verb::get, "/api/difference", &R::getDifference},
+        {verb::post, "/api/gif", &R::postGif, longestRequest},
+        // Neither reads the bench: they answer while it works.
+        {verb::get, "/api/gif/progress", &R::getGifProgress, 0, apart},
+        {verb::get, "/api/gif/file", &R::getGif, 0, apart},
+        {verb::post, "/api/line", &R::postLine, longestBody},
+    };
+    return entries;
+}
+
+BenchRoutes::BenchRoutes(Bench& bench, int startScale)
+    : bench_(bench), gifs_(std::make_unique<GifMaking>()), news_(bench) {
+    bench_.setScale(startScale);
+    for (const PageFile& file : pageFiles()) {
+        const auto serve = [&file](const Request&) { return pageFileAnswer(file); };
+        routes_.push_back({verb::get, std::string("/") + file.name, serve, {}, 0, false});
+        if (std::string_view(file.name) == "index.html")
+            routes_.push_back({verb::get, "/", serve, {}, 0, false});
+    }
+    for (const Entry& entry : table()) {
+        Route route{entry.method, entry.path};
+        if (entry.read != nullptr)
+            route.read = [this, read = entry.read](const Request& request) { return (this->*read)(request); };
+        if (entry.change != nullptr)
+            route.change = [this, change = entry.change](const json& body) { return (this->*change)(body); };
+        route.longestBody = entry.longestBody;
+        route.readsBench = entry.readsBench;
+        routes_.push_back(std::move(route));
+    }
+}
+
+Answer BenchRoutes::getState(const Request&) const { return jsonAnswer(state()); }
+
+Answer BenchRoutes::getPicture(const Request& request) const {
+    const long long index = queryNumber(request, "module", 0, 1 << 20);
+    if (static_cast<std::size_t>(index) >= bench_.moduleCount())
+        throw RequestError(404, "no module " + std::to_string(index) + " on the bench");
+    const int scale = static_cast<int>(queryNumber(request, "scale", 1, largestScale, 1));
+    IsolatedModule& module = bench_.module(static_cast<std::size_t>(index));
+    const host::Canvas* canvas = module.picture();
+    if (canvas == nullptr)
+        throw RequestError(404, module.name() + " has drawn nothing" +
+                                    (module.error().empty() ? std::string() : ": " + module.error()));
+    if (tooLargeAt(*canvas, scale))
+        throw RequestError(422, "at scale " + std::to_string(scale) + " the picture would be " +
+                                    std::to_string(1LL * canvas->width() * scale) + " x " +
+                                    std::to_string(1LL * canvas->height() * scale) +
+                                    " pixels; choose a smaller scale");
+    const bool download = request.query.count("download") != 0;
+    const auto& bytes = module.png(scale);
+    Answer answer{200, "image/png", std::string(bytes.begin(), bytes.end())};
+    if (download)
+        answer.headers.emplace_back("Content-Disposition",
+                                    attachment(timedDownloadName(module.name(), ".png", std::time(nullptr))));
+    answer.headers.emplace_back("X-Gauge-Serial", std::to_string(module.serial()));
+    return answer;
+}
+
+Answer BenchRoutes::getScenarioLine(const Request&) const {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < bench_.moduleCount(); ++i) names.push_back(bench_.module(i).name());
+    const std::string name = timedDownloadName(joinedModuleNames(names), ".scenario", std::time(nullptr));
+    return Answer{200,
+                  "text/plain; charset=utf-8",
+                  bench_.scenarioLine() + "\n",
+                  {{"Content-Disposition", attachment(name)}}};
+}
+
+Answer BenchRoutes::getBuiltinScenario(const Request&) const {
+    return Answer{200, "text/plain; charset=utf-8", defaultScenarioText()};
+}
+
+// The whole output of a module's last build.
+Answer BenchRoutes::getBuildLog(const Request& request) const {
+    const long long index = queryNumber(request, "module", 0, 1 << 20);
+    if (static_cast<std::size_t>(index) >= bench_.moduleCount())
+        throw RequestError(404, "no module " + std::to_string(index) + " on the bench");
+    const std::string* log = news_.buildLog(static_cast<std::size_t>(index));
+    if (log == nullptr)
+        throw RequestError(404,
+                           bench_.module(static_cast<std::size_t>(index)).name() + " has not been built");
+    return Answer{200, "text/plain; charset=utf-8", *log};
+}
+
+json BenchRoutes::postValue(const json& body) {
+    bench_.set(valueField(body, tokenField(body, bench_)));
+    return json::object();
+}
+
+// {"token": ...} back to its start value, or {"all": true} every token.
+json BenchRoutes::postReset(const json& body) {
+    if (flagField(body, "all", false))
+        bench_.resetAll();
+    else
+        bench_.reset(tokenField(body, bench_));
+    return json::object();
+}
+
+json BenchRoutes::postClick(const json& body) {
+    const std::size_t module = moduleField(body, bench_);
+    const int x = static_cast<int>(wholeField(body, "x", INT32_MIN, INT32_MAX));
+    const int y = static_cast<int>(wholeField(body, "y", INT32_MIN, INT32_MAX));
+    return json{{"hit", bench_.click(module, x, y)}};
+}
+
+json BenchRoutes::postView(const json& body) {
+    bench_.setOutside(flagField(body, "outside", bench_.outside()));
+    return json::object();
+}
+
+json BenchRoutes::postRestart(const json& body) {
+    bench_.restart(moduleField(body, bench_));
+    return json::object();
+}
+
+json BenchRoutes::postScenario(const json& body) {
+    Scenario scenario = scenarioField(body);
+    const std::string source = scenario.source;
+    try {
+        bench_.load(std::move(scenario));
+    } catch (const ScenarioError& error) {
+        throw RequestError(422, error.what(), scenarioErrorDetails(error.what(), source));
+    }
+    return json::object();
+}
+
+json BenchRoutes::postSeek(const json& body) {
+    bench_.seek(static_cast<int>(wholeField(body, "frame", -1000000000, 1000000000)));
+    return json::object();
+}
+
+json BenchRoutes::postClose(const json&) {
+    bench_.close();
+    return json::object();
+}
+
+// The flight played by the bench itself, for every page.
+json BenchRoutes::postPlay(const json& body) {
+    if (flagField(body, "playing", true))
+        bench_.play(std::chrono::steady_clock::now());
+    else
+        bench_.pause();
+    return json::object();
+}
+
+json BenchRoutes::postScale(const json& body) {
+    bench_.setScale(static_cast<int>(wholeField(body, "scale", 1, largestBenchScale)));
+    return json::object();
+}
+
+json BenchRoutes::postKeep(const json& body) {
+    bench_.keep(textField(body, "name", longestStateName));
+    return json::object();
+}
+
+json BenchRoutes::postRestore(const json& body) {
+    bench_.restore(textField(body, "name", longestStateName));
+    return json::object();
+}
+
+// A scenario line's state brought back: a bench started afresh takes
+// a page's values and clicks again.
+json BenchRoutes::postLine(const json& body) {
+    try {
+        bench_.applyLine(textField(body, "text", longestScenarioText), "the line");
+    } catch (const ScenarioError& error) {
+        throw RequestError(422, error.what(), scenarioErrorDetails(error.what(), "the line"));
+    }
+    return json::object();
+}
+
+// The loaded flight as one module's GIF, made by gaugeview beside the
+// bench: {"module", "scale"} starts it, /api/gif/progress says how far it
+// has come, /api/gif/file gives it once made.
+json BenchRoutes::postGif(const json& body) {
+    const std::size_t module = moduleField(body, bench_);
+    const int scale = body.contains("scale")
+                          ? static_cast<int>(wholeField(body, "scale", 1, largestBenchScale))
+                          : bench_.scale();
+    if (!gifs_->start(gifOrderOf(bench_, module, scale)))
+        throw RequestError(409, "a GIF is being made: wait for it to end");
+    gifAsked_ = std::time(nullptr);
+    return json{{"gif", gifProgressJson(gifs_->progress())}};
+}
+
+Answer BenchRoutes::getGifProgress(const Request&) const {
+    return jsonAnswer(gifProgressJson(gifs_->progress()));
+}
+
+// The GIF made last, named after its gauge and when it was asked for.
+Answer BenchRoutes::getGif(const Request&) const {
     const GifProgress progress = gifs_->progress();
     auto bytes = gifs_->gif();
     if (!bytes)
@@ -208,206 +426,22 @@ Answer BenchRoutes::gifAnswer() const {
                   {{"Content-Disposition", attachment(timedDownloadName(progress.name, ".gif", gifAsked_))}}};
 }
 
-Answer BenchRoutes::pngAnswer(const host::Canvas& picture, int scale) {
-    const std::vector<std::uint8_t> bytes = encodePng(picture, scale);
-    return Answer{200, "image/png", std::string(bytes.begin(), bytes.end())};
+Answer BenchRoutes::getKeptPicture(const Request& request) const {
+    const auto [module, kept, scale] = keptPictureAsked(request);
+    return pngAnswer(kept, scale);
 }
 
-BenchRoutes::BenchRoutes(Bench& bench, int startScale) : bench_(bench), news_(bench) {
-    bench_.setScale(startScale);
-    for (const PageFile& file : pageFiles()) {
-        const auto serve = [&file](const Request&) { return pageFileAnswer(file); };
-        routes_.push_back({verb::get, std::string("/") + file.name, serve, {}, 0, false});
-        if (std::string_view(file.name) == "index.html")
-            routes_.push_back({verb::get, "/", serve, {}, 0, false});
-    }
-
-    const auto get = [this](const char* path, std::function<Answer(const Request&)> read) {
-        routes_.push_back({verb::get, path, std::move(read)});
-    };
-    const auto post = [this](const char* path, std::size_t longest, std::function<json(const json&)> change) {
-        routes_.push_back({verb::post, path, {}, std::move(change), longest});
-    };
-
-    get("/api/state", [this](const Request&) { return jsonAnswer(state()); });
-    get("/api/picture", [this](const Request& request) {
-        const long long index = queryNumber(request, "module", 0, 1 << 20);
-        if (static_cast<std::size_t>(index) >= bench_.moduleCount())
-            throw RequestError(404, "no module " + std::to_string(index) + " on the bench");
-        const int scale = static_cast<int>(queryNumber(request, "scale", 1, largestScale, 1));
-        IsolatedModule& module = bench_.module(static_cast<std::size_t>(index));
-        const host::Canvas* canvas = module.picture();
-        if (canvas == nullptr)
-            throw RequestError(404, module.name() + " has drawn nothing" +
-                                        (module.error().empty() ? std::string() : ": " + module.error()));
-        if (tooLargeAt(*canvas, scale))
-            throw RequestError(422, "at scale " + std::to_string(scale) + " the picture would be " +
-                                        std::to_string(1LL * canvas->width() * scale) + " x " +
-                                        std::to_string(1LL * canvas->height() * scale) +
-                                        " pixels; choose a smaller scale");
-        const bool download = request.query.count("download") != 0;
-        const auto& bytes = module.png(scale);
-        Answer answer{200, "image/png", std::string(bytes.begin(), bytes.end())};
-        if (download)
-            answer.headers.emplace_back(
-                "Content-Disposition",
-                attachment(timedDownloadName(module.name(), ".png", std::time(nullptr))));
-        answer.headers.emplace_back("X-Gauge-Serial", std::to_string(module.serial()));
-        return answer;
-    });
-    get("/api/scenario-line", [this](const Request&) {
-        std::vector<std::string> names;
-        for (std::size_t i = 0; i < bench_.moduleCount(); ++i) names.push_back(bench_.module(i).name());
-        const std::string name = timedDownloadName(joinedModuleNames(names), ".scenario", std::time(nullptr));
-        return Answer{200,
-                      "text/plain; charset=utf-8",
-                      bench_.scenarioLine() + "\n",
-                      {{"Content-Disposition", attachment(name)}}};
-    });
-    // The whole output of a module's last build.
-    get("/api/build-log", [this](const Request& request) {
-        const long long index = queryNumber(request, "module", 0, 1 << 20);
-        if (static_cast<std::size_t>(index) >= bench_.moduleCount())
-            throw RequestError(404, "no module " + std::to_string(index) + " on the bench");
-        const std::string* log = news_.buildLog(static_cast<std::size_t>(index));
-        if (log == nullptr)
-            throw RequestError(404,
-                               bench_.module(static_cast<std::size_t>(index)).name() + " has not been built");
-        return Answer{200, "text/plain; charset=utf-8", *log};
-    });
-    get("/api/builtin-scenario", [](const Request&) {
-        return Answer{200, "text/plain; charset=utf-8", defaultScenarioText()};
-    });
-
-    post("/api/value", longestRequest, [this](const json& body) {
-        bench_.set(valueField(body, tokenField(body, bench_)));
-        return json::object();
-    });
-    // {"token": ...} back to its start value, or {"all": true} every token.
-    post("/api/reset", longestRequest, [this](const json& body) {
-        if (flagField(body, "all", false))
-            bench_.resetAll();
-        else
-            bench_.reset(tokenField(body, bench_));
-        return json::object();
-    });
-    post("/api/click", longestRequest, [this](const json& body) {
-        const std::size_t module = moduleField(body, bench_);
-        const int x = static_cast<int>(wholeField(body, "x", INT32_MIN, INT32_MAX));
-        const int y = static_cast<int>(wholeField(body, "y", INT32_MIN, INT32_MAX));
-        return json{{"hit", bench_.click(module, x, y)}};
-    });
-    post("/api/view", longestRequest, [this](const json& body) {
-        bench_.setOutside(flagField(body, "outside", bench_.outside()));
-        return json::object();
-    });
-    post("/api/restart", longestRequest, [this](const json& body) {
-        bench_.restart(moduleField(body, bench_));
-        return json::object();
-    });
-    post("/api/scenario", longestBody, [this](const json& body) {
-        Scenario scenario = scenarioField(body);
-        const std::string source = scenario.source;
-        try {
-            bench_.load(std::move(scenario));
-        } catch (const ScenarioError& error) {
-            throw RequestError(422, error.what(), scenarioErrorDetails(error.what(), source));
-        }
-        return json::object();
-    });
-    post("/api/scenario/seek", longestRequest, [this](const json& body) {
-        bench_.seek(static_cast<int>(wholeField(body, "frame", -1000000000, 1000000000)));
-        return json::object();
-    });
-    post("/api/scenario/close", longestRequest, [this](const json&) {
-        bench_.close();
-        return json::object();
-    });
-    // The flight played by the bench itself, for every page.
-    post("/api/play", longestRequest, [this](const json& body) {
-        if (flagField(body, "playing", true))
-            bench_.play(std::chrono::steady_clock::now());
-        else
-            bench_.pause();
-        return json::object();
-    });
-    post("/api/scale", longestRequest, [this](const json& body) {
-        bench_.setScale(static_cast<int>(wholeField(body, "scale", 1, largestBenchScale)));
-        return json::object();
-    });
-    post("/api/keep", longestRequest, [this](const json& body) {
-        bench_.keep(textField(body, "name", longestStateName));
-        return json::object();
-    });
-    post("/api/restore", longestRequest, [this](const json& body) {
-        bench_.restore(textField(body, "name", longestStateName));
-        return json::object();
-    });
-    // A scenario line's state brought back: a bench started afresh takes
-    // a page's values and clicks again.
-    post("/api/line", longestBody, [this](const json& body) {
-        try {
-            bench_.applyLine(textField(body, "text", longestScenarioText), "the line");
-        } catch (const ScenarioError& error) {
-            throw RequestError(422, error.what(), scenarioErrorDetails(error.what(), "the line"));
-        }
-        return json::object();
-    });
-    // The loaded flight as one module's GIF, made by gaugeview beside the
-    // bench: {"module", "scale"} starts it, /api/gif/progress says how far
-    // it has come, /api/gif/file gives it once made.
-    gifs_ = std::make_unique<GifMaking>();
-    post("/api/gif", longestRequest, [this](const json& body) {
-        const std::size_t module = moduleField(body, bench_);
-        const int scale = body.contains("scale")
-                              ? static_cast<int>(wholeField(body, "scale", 1, largestBenchScale))
-                              : bench_.scale();
-        if (!gifs_->start(gifOrderOf(bench_, module, scale)))
-            throw RequestError(409, "a GIF is being made: wait for it to end");
-        gifAsked_ = std::time(nullptr);
-        return json{{"gif", gifProgressJson(gifs_->progress())}};
-    });
-    // Neither reads the bench: they answer while it works.
-    const auto getApart = [this](const char* path, std::function<Answer(const Request&)> read) {
-        routes_.push_back({verb::get, path, std::move(read), {}, 0, false});
-    };
-    getApart("/api/gif/progress",
-             [this](const Request&) { return jsonAnswer(gifProgressJson(gifs_->progress())); });
-    getApart("/api/gif/file", [this](const Request&) { return gifAnswer(); });
-    routes_.push_back({verb::get,
-                       "/api/gif",
-                       [this](const Request&) {
-                           const GifProgress progress = gifs_->progress();
-                           auto bytes = gifs_->gif();
-                           if (!bytes)
-                               throw RequestError(404, progress.stage == GifProgress::Stage::failed
-                                                           ? "the GIF was not made: " + progress.error
-                                                           : "no GIF is ready: make one first");
-                           return Answer{200,
-                                         "image/gif",
-                                         std::move(*bytes),
-                                         {{"Content-Disposition",
-                                           attachment(timedDownloadName(progress.name, ".gif", gifAsked_))}}};
-                       },
-                       {},
-                       0,
-                       false});
-    get("/api/kept-picture", [this](const Request& request) {
-        const auto [module, kept, scale] = keptPictureAsked(request);
-        return pngAnswer(kept, scale);
-    });
-    // Now against a kept state, or against another module now (a gauge's
-    // .so beside its .gau): the pixels that differ marked, and counted.
-    get("/api/difference", [this](const Request& request) {
-        if (request.query.count("against") != 0) return differenceAgainst(request);
-        const auto [module, kept, scale] = keptPictureAsked(request);
-        const host::Canvas* now = bench_.module(module).picture();
-        if (now == nullptr) throw RequestError(404, bench_.module(module).name() + " has drawn nothing");
-        const PictureDifference difference = differenceOf(kept, *now);
-        Answer answer = pngAnswer(difference.picture, scale);
-        answer.headers.emplace_back("X-Differing-Pixels", std::to_string(difference.count));
-        return answer;
-    });
+// Now against a kept state, or against another module now (a gauge's .so
+// beside its .gau): the pixels that differ marked, and counted.
+Answer BenchRoutes::getDifference(const Request& request) const {
+    if (request.query.count("against") != 0) return differenceAgainst(request);
+    const auto [module, kept, scale] = keptPictureAsked(request);
+    const host::Canvas* now = bench_.module(module).picture();
+    if (now == nullptr) throw RequestError(404, bench_.module(module).name() + " has drawn nothing");
+    const PictureDifference difference = differenceOf(kept, *now);
+    Answer answer = pngAnswer(difference.picture, scale);
+    answer.headers.emplace_back("X-Differing-Pixels", std::to_string(difference.count));
+    return answer;
 }
 
 }  // namespace gaugeview

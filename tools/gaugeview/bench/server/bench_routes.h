@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,52 @@ public:
     Answer answerChange(const Route& route, const Request& request) const;
 
 private:
+    using Read = Answer (BenchRoutes::*)(const Request&) const;
+    using Change = nlohmann::json (BenchRoutes::*)(const nlohmann::json& body);
+    // Whether a route reads the bench, and so waits for its thread.
+    static constexpr bool apart = false;
+    // A row of the table: a GET's reading or a POST's change, and the
+    // limits the route's request is held to.
+    struct Entry {
+        Entry(boost::beast::http::verb verb, const char* route, Read reading, std::size_t longest = 0,
+              bool onBench = true)
+            : method(verb), path(route), read(reading), longestBody(longest), readsBench(onBench) {}
+        Entry(boost::beast::http::verb verb, const char* route, Change changing, std::size_t longest)
+            : method(verb), path(route), change(changing), longestBody(longest) {}
+        boost::beast::http::verb method;
+        const char* path;
+        Read read = nullptr;
+        Change change = nullptr;
+        std::size_t longestBody = 0;
+        bool readsBench = true;
+    };
+    static std::span<const Entry> table();
+
+    Answer getState(const Request&) const;
+    // ?module=I[&scale=K][&download=1]
+    Answer getPicture(const Request& request) const;
+    Answer getScenarioLine(const Request&) const;
+    Answer getBuiltinScenario(const Request&) const;
+    Answer getBuildLog(const Request& request) const;
+    Answer getKeptPicture(const Request& request) const;
+    Answer getDifference(const Request& request) const;
+    Answer getGifProgress(const Request&) const;
+    Answer getGif(const Request&) const;
+    nlohmann::json postValue(const nlohmann::json& body);
+    nlohmann::json postReset(const nlohmann::json& body);
+    nlohmann::json postClick(const nlohmann::json& body);
+    nlohmann::json postView(const nlohmann::json& body);
+    nlohmann::json postRestart(const nlohmann::json& body);
+    nlohmann::json postScenario(const nlohmann::json& body);
+    nlohmann::json postSeek(const nlohmann::json& body);
+    nlohmann::json postClose(const nlohmann::json&);
+    nlohmann::json postPlay(const nlohmann::json& body);
+    nlohmann::json postScale(const nlohmann::json& body);
+    nlohmann::json postKeep(const nlohmann::json& body);
+    nlohmann::json postRestore(const nlohmann::json& body);
+    nlohmann::json postLine(const nlohmann::json& body);
+    nlohmann::json postGif(const nlohmann::json& body);
+
     struct KeptPicture {
         std::size_t module;
         const host::Canvas& picture;
@@ -63,8 +110,6 @@ private:
     KeptPicture keptPictureAsked(const Request& request) const;
     // /api/difference?module=I&against=J: module I now against module J now.
     Answer differenceAgainst(const Request& request) const;
-    // The GIF made last, named after its gauge and when it was asked for.
-    Answer gifAnswer() const;
     static Answer pngAnswer(const host::Canvas& picture, int scale);
 
     std::vector<Route> routes_;

@@ -47,31 +47,14 @@ public:
         host::WireReader in(command);
         host::WireWriter out;
         try {
-            const auto op = static_cast<Command>(in.u8("the command"));
-            if (op == Command::load) {
-                load(in.text("the module's path", 4096), out);
-            } else if (op == Command::quit) {
-                if (panel_) panel_->kill();
-                panel_.reset();
-                out.u8(static_cast<std::uint8_t>(Answer::done));
-                channel_.write(out.data());
-                return false;
-            } else if (!panel_) {
+            const std::uint8_t byte = in.u8("the command");
+            const Handler* handler = handlerOf(byte);
+            if (!panel_ && (handler == nullptr || handler->needsModule))
                 refuse(out, "no module is loaded");
-            } else if (op == Command::frames) {
-                frames(in, out);
-            } else if (op == Command::replay) {
-                replay(in, out);
-            } else if (op == Command::scenario) {
-                scenario(in, out);
-            } else if (op == Command::play) {
-                play(in, out);
-            } else if (op == Command::dump) {
-                out.u8(static_cast<std::uint8_t>(Answer::text));
-                out.text(dumpTree(*panel_, static_cast<int>(in.u32("the frames run"))));
-            } else {
+            else if (handler == nullptr)
                 refuse(out, "an unknown command");
-            }
+            else
+                (this->*handler->answer)(in, out);
         } catch (const host::HostError& error) {
             // The module's records turned out unusable: it runs no further.
             out = host::WireWriter();
@@ -81,16 +64,45 @@ public:
             out = host::WireWriter();
             refuse(out, error.what());
         }
-        return channel_.write(out.data());
+        const bool written = channel_.write(out.data());
+        return written && !quitting_;
     }
 
 private:
+    // What carries out each command of the protocol's table.
+    struct Handler {
+        Command command;
+        void (Server::*answer)(host::WireReader& in, host::WireWriter& out);
+        bool needsModule;
+    };
+
+    static const Handler* handlerOf(std::uint8_t byte) {
+        const CommandForm* form = formOf(byte);
+        if (form == nullptr) return nullptr;
+        for (const Handler& handler : handlers())
+            if (handler.command == form->command) return &handler;
+        return nullptr;
+    }
+
+    void quit(host::WireReader&, host::WireWriter& out) {
+        if (panel_) panel_->kill();
+        panel_.reset();
+        out.u8(static_cast<std::uint8_t>(Answer::done));
+        quitting_ = true;
+    }
+
+    void dump(host::WireReader& in, host::WireWriter& out) {
+        out.u8(static_cast<std::uint8_t>(Answer::text));
+        out.text(dumpTree(*panel_, static_cast<int>(in.u32("the frames run"))));
+    }
+
     static void refuse(host::WireWriter& out, const std::string& why) {
         out.u8(static_cast<std::uint8_t>(Answer::refused));
         out.text(why);
     }
 
-    void load(const std::string& path, host::WireWriter& out) {
+    void load(host::WireReader& in, host::WireWriter& out) {
+        const std::string path = in.text("the module's path", 4096);
         panel_.reset();
         timeline_.reset();
         delta_ = host::FrameDeltaWriter();
@@ -293,6 +305,16 @@ private:
         return true;
     }
 
+    static std::span<const Handler> handlers() {
+        static constexpr Handler table[] = {
+            {Command::load, &Server::load, false},        {Command::quit, &Server::quit, false},
+            {Command::frames, &Server::frames, true},     {Command::replay, &Server::replay, true},
+            {Command::scenario, &Server::scenario, true}, {Command::play, &Server::play, true},
+            {Command::dump, &Server::dump, true},
+        };
+        return table;
+    }
+
     ServerChannel& channel_;
     host::CallTrace& trace_;
     host::FrameDeltaWriter delta_;  // the frames told since the load
@@ -303,6 +325,7 @@ private:
     std::optional<Timeline> timeline_;
     std::vector<ScenarioClick> clicks_;
     std::size_t nextClick_ = 0;
+    bool quitting_ = false;
 };
 
 }  // namespace

@@ -7,17 +7,9 @@
 // keeps every deadline on its own clock; the process answers each command
 // once, whole.
 //
-//   load PATH                   loaded GAUGE LIMITS PICTURES TREE | refused TEXT
-//   frames SETTINGS CLICKS N    frame HITS FRAME RESULTS   (N frames run, the last described)
-//   replay SETTINGS CLICKS N    replayed COUNT MASK FRAME RESULTS
-//                               (the clicks in order, then N frames if one hit; MASK a bit
-//                               for each click, the first in the low bit of byte 0: whether
-//                               it ran a mouse callback)
-//   scenario TEXT SOURCE FPS    done | refused TEXT
-//   play FIRST LAST EVERY       frame HITS FRAME RESULTS   (the scenario's frames, the last described)
-//                               frames N (HITS FRAME RESULTS)...   (with EVERY: each described)
-//   dump FRAMES                 text DUMP
-//   quit                        done, and the process ends
+// The commands, their arguments and their answers are the table `commands`
+// below; in a replay's answer, MASK has a bit for each click, the first in
+// the low bit of byte 0: whether it ran a mouse callback.
 //
 // TREE: the tokens read, each element's parent (from 1; 0 for none), each
 // mouse area's cursor and whether it answers; HITS: the clicks that ran a
@@ -51,6 +43,39 @@ enum class Answer : std::uint8_t {
     frames = 8,
     replayed = 9,
 };
+
+// One command as both sides know it: its byte, its name in messages, what
+// follows the byte, and the answer that carries it out.
+struct CommandForm {
+    Command command;
+    const char* name;
+    const char* arguments;
+    Answer answer;
+    const char* answered;
+};
+
+inline constexpr CommandForm commands[] = {
+    {Command::load, "load", "PATH", Answer::loaded, "GAUGE LIMITS PICTURES TREE, or refused TEXT"},
+    {Command::frames, "frames", "SETTINGS CLICKS N", Answer::frame,
+     "HITS FRAME RESULTS: N frames run, the last described"},
+    {Command::replay, "replay", "SETTINGS CLICKS N", Answer::replayed,
+     "COUNT MASK FRAME RESULTS: the clicks in order, then N frames if one hit"},
+    {Command::scenario, "scenario", "TEXT SOURCE FPS", Answer::done, "nothing more, or refused TEXT"},
+    {Command::play, "play", "FIRST LAST EVERY", Answer::frame,
+     "HITS FRAME RESULTS: the scenario's frames, the last described; with EVERY, frames N and each "
+     "one's (HITS FRAME RESULTS)"},
+    {Command::dump, "dump", "FRAMES", Answer::text, "DUMP"},
+    {Command::quit, "quit", "", Answer::done, "nothing more, and the process ends"},
+};
+
+// The table's row for a command byte, or null for a byte that is none.
+constexpr const CommandForm* formOf(std::uint8_t byte) {
+    for (const CommandForm& form : commands)
+        if (static_cast<std::uint8_t>(form.command) == byte) return &form;
+    return nullptr;
+}
+
+constexpr const CommandForm& formOf(Command command) { return *formOf(static_cast<std::uint8_t>(command)); }
 
 // The bytes of a replay's mask for that many clicks.
 constexpr std::uint64_t hitMaskBytes(std::uint64_t clicks) { return (clicks + 7) / 8; }
