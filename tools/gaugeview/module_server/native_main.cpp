@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "helper_namespace.h"
 #include "host/loaded_module/call_trace.h"
 #include "module_server.h"
 
@@ -29,6 +30,9 @@ int main() {
     // signal's to tell: the tool sees it, and where, in the trace.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() == 1) return 0;
+    // The processes the module starts end with this one, even those that
+    // leave its group and fork on faster than the tool sweeps.
+    gaugeview::keepHelpersInOwnNamespace();
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
