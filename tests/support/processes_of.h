@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -48,6 +49,17 @@ inline std::vector<pid_t> left(const std::string& file,
 // A test's cleanup, whatever the code under test left.
 inline void killAll(const std::string& file) {
     for (const pid_t process : mapping(file)) kill(process, SIGKILL);
+}
+
+// The same for processes that fork on faster than they are found: each
+// one's process group goes at once, unless it is this program's own.
+inline void killAllAndTheirGroups(const std::string& file) {
+    for (int round = 0; round < 100 && !mapping(file).empty(); ++round)
+        for (const pid_t process : mapping(file)) {
+            const pid_t group = getpgid(process);
+            if (group > 0 && group != getpgrp()) kill(-group, SIGKILL);
+            kill(process, SIGKILL);
+        }
 }
 
 }  // namespace processes_of
