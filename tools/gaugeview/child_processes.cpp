@@ -71,19 +71,25 @@ std::vector<pid_t> children() {
     return found;
 }
 
-// With ownLock held: reaps each child that has ended and is no one's own.
-void reapEndedOthers() {
+// Whether an ended child is one this program adopted, to be reaped here:
+// no one's own, and outside this program's process group, where whatever
+// it starts by popen, system or fork stays, and which no module process or
+// helper of one is in. With ownLock held.
+bool adopted(pid_t child) { return !isOwn(child) && getpgid(child) != getpgrp(); }
+
+// With ownLock held: reaps each adopted child that has ended.
+void reapEndedAdopted() {
     for (const pid_t child : children()) {
-        if (isOwn(child)) continue;
+        if (!adopted(child)) continue;
         siginfo_t info{};
         waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG);
     }
 }
 
 // The thread that reaps what this program adopts. It waits for any child's
-// end without taking it; one that is no one's own it reaps at once. The end
-// of an own child stays its starter's: while one waits to be taken, the
-// others are looked for among the children, a few times a second.
+// end without taking it, and reaps an adopted one at once. Any other's end
+// stays its starter's: while one waits to be taken, the adopted are looked
+// for among the children, a few times a second.
 [[noreturn]] void reapAdopted() {
     using namespace std::chrono_literals;
     for (;;) {
@@ -96,11 +102,11 @@ void reapEndedOthers() {
             continue;
         }
         std::unique_lock<std::mutex> lock(ownLock);
-        if (!isOwn(info.si_pid)) {
+        if (adopted(info.si_pid)) {
             waitid(P_PID, static_cast<id_t>(info.si_pid), &info, WEXITED | WNOHANG);
             continue;
         }
-        reapEndedOthers();
+        reapEndedAdopted();
         ownChanged.wait_for(lock, 20ms);
     }
 }

@@ -8,7 +8,8 @@
 // ours that is neither a module process nor another child that its
 // starter waits for is such a stray. The processes this program adopts are
 // reaped as they end, by a thread of its own that never takes the end of a
-// child its starter waits for.
+// child its starter waits for, nor of one in this program's own process
+// group (what popen, system or a plain fork starts).
 #pragma once
 
 #include <signal.h>
@@ -34,9 +35,10 @@ pid_t startModuleProcess(const std::function<pid_t()>& start);
 void endModuleProcess(pid_t process, int* status);
 
 // Starts a child that its caller waits for itself by its id (waitpid), as
-// a program of Wine's or a build: `start` returns its id, or -1 with errno
-// set. Neither a sweep nor the reaping of adopted processes takes it until
-// ownChildReaped() says its caller has waited for it.
+// a program of Wine's or a build, in this program's group or in one of its
+// own: `start` returns its id, or -1 with errno set. Neither a sweep nor
+// the reaping of adopted processes takes it until ownChildReaped() says
+// its caller has waited for it.
 pid_t startOwnChild(const std::function<pid_t()>& start);
 void ownChildReaped(pid_t process);
 
