@@ -105,11 +105,12 @@ TEST(HelperNamespace, AOneShotChildsReforkingHelperEndsWithIt) {
         if (fork() == 0) {
             setsid();
             const int fd = open(trail.path().c_str(), O_WRONLY | O_CREAT, 0600);
-            for (std::uint32_t generation = 1;; ++generation) {
+            for (std::uint32_t generation = 1; generation <= 5000; ++generation) {
                 if (pwrite(fd, &generation, sizeof generation, 0) < 0) _exit(1);
                 if (fork() > 0) _exit(0);
                 usleep(1000);
             }
+            _exit(0);
         }
         return trail.moves(0) ? 0 : 2;
     });
