@@ -66,8 +66,10 @@ pid_t parentOutside() {
 // the helpers that end, which are its own once their parent has gone.
 [[noreturn]] void keepNamespace(pid_t moduleProcess) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (parentOutside() != moduleProcess) _exit(0);  // it ended before the line above
-    close_range(0, ~0U, 0);                          // none of the module process's channels stays open here
+    // Ended before the line above; a /proc that cannot tell (an emulator's
+    // own) leaves it to the parent-death signal.
+    if (const pid_t parent = parentOutside(); parent > 0 && parent != moduleProcess) _exit(0);
+    close_range(0, ~0U, 0);  // none of the module process's channels stays open here
     signal(SIGCHLD, SIG_DFL);
     sigset_t all;
     sigfillset(&all);
