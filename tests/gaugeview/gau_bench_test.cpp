@@ -1,6 +1,6 @@
 // The bench on what ships: a gauge's .gau, run under Wine, beside its .so,
 // answering every value and click with the same picture, and a faulty .gau
-// stopped alone, named, with no process left.
+// stopped alone, named, with no process and no zombie left.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "bench_serving.h"
 #include "bench_values.h"
 #include "processes_of.h"
+#include "zombie_children.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ TEST_F(GauBench, AFaultyGauStopsAloneNamedAndLeavesNoProcess) {
         EXPECT_TRUE(bench.module(1).running()) << bench.module(1).error();
         EXPECT_TRUE(processes_of::left(gau).empty());
         processes_of::killAll(gau);
+        // What the bench adopted from the module's Wine processes is reaped.
+        EXPECT_EQ(zombie_children::left(), 0);
     }
 }
 

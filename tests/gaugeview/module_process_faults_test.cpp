@@ -12,14 +12,17 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench.h"
+#include "child_processes.h"
 #include "fixture.h"
 #include "memory_in_use.h"
 #include "processes_of.h"
 #include "program_run.h"
+#include "zombie_children.h"
 
 namespace {
 
@@ -253,6 +256,74 @@ TEST(ModuleProcessFaults, TheBenchsEndEndsEveryProcessOfItsModules) {
     }
     EXPECT_TRUE(processes_of::left(module).empty());
     processes_of::killAll(module);
+}
+
+// Whether what the process starts lives in a PID namespace not this program's.
+bool ownNamespace(pid_t process) {
+    std::error_code error;
+    const auto of = [&](const std::string& path) {
+        return std::filesystem::read_symlink(path, error).string();
+    };
+    return of("/proc/" + std::to_string(process) + "/ns/pid_for_children") != of("/proc/self/ns/pid");
+}
+
+// What the bench adopts is reaped as it ends, whether or not the system
+// gives module processes namespaces of their own: the orphans of a chain
+// of processes each of which forks and ends, and those of a module's helper
+// that forks on above itself; a child its starter waits for is left to it.
+TEST(ModuleProcessFaults, WhatTheBenchAdoptsIsReapedAsItEnds) {
+    const std::string reforker = MODULE_FIXTURE_REFORKS_HELPER;
+    gaugeview::Bench bench({.modules = {MODULE_FIXTURE, reforker}, .process = {GAUGEVIEW, timeLimit}});
+    ASSERT_TRUE(bench.module(0).running()) << bench.module(0).error();
+    // 400 generations, each the bench's once its parent has gone.
+    const pid_t chain = fork();
+    ASSERT_GE(chain, 0);
+    if (chain == 0) {
+        setsid();
+        for (int generation = 0; generation < 400; ++generation) {
+            const pid_t next = fork();
+            if (next != 0) _exit(next > 0 ? 0 : 1);
+            usleep(500);
+        }
+        _exit(0);
+    }
+    EXPECT_LE(zombie_children::most(1s), 2);
+    EXPECT_EQ(zombie_children::left(), 0);
+
+    // The module's helper, where its process keeps it in a namespace of its
+    // own: elsewhere it may outrun the sweep and every cleanup.
+    if (ownNamespace(bench.module(1).processId())) {
+        bench.set(kindValue("1"));
+        ASSERT_TRUE(bench.module(1).running()) << bench.module(1).error();
+        EXPECT_LE(zombie_children::most(1s), 2);
+        bench.reset(gaugeview::targetOf(81));
+        bench.restart(1);
+        EXPECT_TRUE(processes_of::left(reforker, 2s).size() <= 1u);
+        EXPECT_EQ(zombie_children::left(), 0);
+    }
+
+    // A child in a group of its own that its starter waits for, and a plain
+    // fork's, in this program's group: each ended long since, and its
+    // starter's to take.
+    const pid_t own = gaugeview::startOwnChild([] {
+        const pid_t child = fork();
+        if (child == 0) {
+            setpgid(0, 0);
+            _exit(7);
+        }
+        return child;
+    });
+    ASSERT_GT(own, 0);
+    const pid_t plain = fork();
+    if (plain == 0) _exit(5);
+    ASSERT_GT(plain, 0);
+    usleep(200000);
+    int status = 0;
+    EXPECT_EQ(waitpid(own, &status, 0), own);
+    gaugeview::ownChildReaped(own);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+    EXPECT_EQ(waitpid(plain, &status, 0), plain);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << status;
 }
 
 // A fault while the bench starts costs it only that module.

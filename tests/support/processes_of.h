@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -48,6 +49,23 @@ inline std::vector<pid_t> left(const std::string& file,
 // A test's cleanup, whatever the code under test left.
 inline void killAll(const std::string& file) {
     for (const pid_t process : mapping(file)) kill(process, SIGKILL);
+}
+
+// The same for processes that fork on faster than they are found: each
+// one's process group goes at once, unless it is this program's own; all
+// but `spared`.
+inline void killAllAndTheirGroups(const std::string& file, pid_t spared = -1) {
+    const auto others = [&] {
+        std::vector<pid_t> found = mapping(file);
+        std::erase(found, spared);
+        return found;
+    };
+    for (int round = 0; round < 100 && !others().empty(); ++round)
+        for (const pid_t process : others()) {
+            const pid_t group = getpgid(process);
+            if (group > 0 && group != getpgrp()) kill(-group, SIGKILL);
+            kill(process, SIGKILL);
+        }
 }
 
 }  // namespace processes_of

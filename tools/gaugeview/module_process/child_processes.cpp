@@ -8,13 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace gaugeview {
@@ -24,6 +28,100 @@ namespace {
 constexpr int slotCount = 256;
 std::atomic<pid_t> moduleProcesses[slotCount];
 std::mutex registry;  // held while a process starts, ends, or strays are swept
+
+// The children whose starters wait for them, module processes among them.
+// Held while one starts or is forgotten, and while an adopted process is
+// reaped, so that an id is never taken for another's.
+// Never destroyed: the reaping thread waits on them until this program's
+// very end.
+struct OwnChildren {
+    std::mutex lock;
+    std::vector<pid_t> ids;
+    std::condition_variable changed;
+};
+OwnChildren& own = *new OwnChildren;
+std::mutex& ownLock = own.lock;
+std::vector<pid_t>& ownChildren = own.ids;
+std::condition_variable& ownChanged = own.changed;
+
+bool isOwn(pid_t process) {
+    return std::find(ownChildren.begin(), ownChildren.end(), process) != ownChildren.end();
+}
+
+void forgetOwn(pid_t process) {
+    {
+        const std::lock_guard<std::mutex> lock(ownLock);
+        const auto known = std::find(ownChildren.begin(), ownChildren.end(), process);
+        if (known != ownChildren.end()) ownChildren.erase(known);
+    }
+    ownChanged.notify_all();
+}
+
+// Every child of this program's threads, as /proc lists them.
+std::vector<pid_t> children() {
+    std::vector<pid_t> found;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return found;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        std::ifstream list(std::string("/proc/self/task/") + task->d_name + "/children");
+        for (pid_t child = 0; list >> child;) found.push_back(child);
+    }
+    closedir(tasks);
+    return found;
+}
+
+// Whether an ended child is one this program adopted, to be reaped here:
+// no one's own, and outside this program's process group, where whatever
+// it starts by popen, system or fork stays, and which no module process or
+// helper of one is in. With ownLock held.
+bool adopted(pid_t child) { return !isOwn(child) && getpgid(child) != getpgrp(); }
+
+// With ownLock held: reaps each adopted child that has ended.
+void reapEndedAdopted() {
+    for (const pid_t child : children()) {
+        if (!adopted(child)) continue;
+        siginfo_t info{};
+        waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG);
+    }
+}
+
+// The thread that reaps what this program adopts. It waits for any child's
+// end without taking it, and reaps an adopted one at once. Any other's end
+// stays its starter's: while one waits to be taken, the adopted are looked
+// for among the children, a few times a second.
+[[noreturn]] void reapAdopted() {
+    using namespace std::chrono_literals;
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_ALL, 0, &info, WEXITED | WNOWAIT) != 0) {
+            if (errno == EINTR) continue;
+            // No child at all: the next one comes with a module process.
+            std::unique_lock<std::mutex> lock(ownLock);
+            ownChanged.wait_for(lock, 200ms);
+            continue;
+        }
+        std::unique_lock<std::mutex> lock(ownLock);
+        if (adopted(info.si_pid)) {
+            waitid(P_PID, static_cast<id_t>(info.si_pid), &info, WEXITED | WNOHANG);
+            continue;
+        }
+        reapEndedAdopted();
+        ownChanged.wait_for(lock, 20ms);
+    }
+}
+
+// Once, before the first module process: a subreaper from then on, and the
+// thread that reaps what it adopts.
+void becomeSubreaper() {
+    static const bool once = [] {
+        // Without it, helpers that leave the group are init's.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        std::thread(reapAdopted).detach();
+        return true;
+    }();
+    (void)once;
+}
 
 bool isModuleProcess(pid_t process) {
     for (const auto& slot : moduleProcesses)
@@ -99,9 +197,11 @@ std::vector<pid_t> strays() {
         char* end = nullptr;
         const long process = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0') continue;
-        if (parentOf(entry->d_name) == self && !isModuleProcess(static_cast<pid_t>(process)) &&
-            !winesOwn(entry->d_name))
-            found.push_back(static_cast<pid_t>(process));
+        if (parentOf(entry->d_name) != self || isModuleProcess(static_cast<pid_t>(process)) ||
+            winesOwn(entry->d_name))
+            continue;
+        const std::lock_guard<std::mutex> lock(ownLock);
+        if (!isOwn(static_cast<pid_t>(process))) found.push_back(static_cast<pid_t>(process));
     }
     closedir(folder);
     return found;
@@ -128,10 +228,9 @@ void endStraysLocked() {
 }  // namespace
 
 pid_t startModuleProcess(const std::function<pid_t()>& start) {
-    static const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
-    (void)subreaper;  // without it, helpers that leave the group are init's
+    becomeSubreaper();
     const std::lock_guard<std::mutex> lock(registry);
-    const pid_t process = start();
+    const pid_t process = startOwnChild(start);
     if (process > 0) remember(process);
     return process;
 }
@@ -142,8 +241,22 @@ void endModuleProcess(pid_t process, int* status) {
     kill(process, SIGKILL);
     reap(process, status);
     forget(process);
+    forgetOwn(process);
     endStraysLocked();
 }
+
+pid_t startOwnChild(const std::function<pid_t()>& start) {
+    pid_t process = -1;
+    {
+        const std::lock_guard<std::mutex> lock(ownLock);
+        process = start();
+        if (process > 0) ownChildren.push_back(process);
+    }
+    ownChanged.notify_all();
+    return process;
+}
+
+void ownChildReaped(pid_t process) { forgetOwn(process); }
 
 void endStrays() {
     const std::lock_guard<std::mutex> lock(registry);

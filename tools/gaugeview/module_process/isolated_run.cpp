@@ -16,6 +16,7 @@
 #include <string>
 
 #include "child_processes.h"
+#include "helper_namespace.h"
 #include "host/panel/panel.h"
 
 namespace gaugeview {
@@ -78,11 +79,13 @@ private:
 };
 
 // In the child, before the module's work: it leads a group of its own, goes
-// with this program however this one ends, and writes its errors to `errors`.
+// with this program however this one ends, keeps what it starts in a
+// namespace that ends with it, and writes its errors to `errors`.
 void becomeModuleProcess(pid_t parent, int errors) {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(1);
+    keepHelpersInOwnNamespace();
     for (const int signal : programStopSignals) std::signal(signal, SIG_DFL);
     // Outside the terminal's foreground group, it may still print there.
     std::signal(SIGTTOU, SIG_IGN);

@@ -29,7 +29,8 @@ struct ChildEnd {
 // Runs `work` in a child process that shares a call trace with this one and
 // returns what became of it. A call into the module that runs longer than
 // the time limit ends the child; so do the signals that end this program,
-// which then ends by the same signal. This process must run no other thread.
+// which then ends by the same signal. This process must run no other thread
+// but the one that reaps what it adopts, whose lock the child never takes.
 ChildEnd runIsolated(int timeLimitSeconds, const std::function<int(host::CallTrace&)>& work);
 
 }  // namespace gaugeview

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "child_processes.h"
 #include "spawn_lines.h"
 
 namespace gaugeview {
@@ -54,13 +55,20 @@ int runToEnd(const std::vector<std::string>& arguments, const std::vector<std::s
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
-    pid_t process = -1;
-    const int error = posix_spawn(&process, lines.program(), &actions, nullptr, lines.argv(), lines.envp());
+    const pid_t process = startOwnChild([&] {
+        pid_t started = -1;
+        return posix_spawn(&started, lines.program(), &actions, nullptr, lines.argv(), lines.envp()) == 0
+                   ? started
+                   : pid_t{-1};
+    });
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return -1;
+    if (process < 0) return -1;
     int status = 0;
-    while (waitpid(process, &status, 0) < 0)
-        if (errno != EINTR) return -1;
+    int waited;
+    while ((waited = waitpid(process, &status, 0)) < 0 && errno == EINTR) {
+    }
+    ownChildReaped(process);
+    if (waited < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
