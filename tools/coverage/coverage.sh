@@ -2,22 +2,29 @@
 # `make coverage`, once the coverage build is built: runs its tests afresh
 # and writes what they reached of our own code (frame/, gauges/, host/,
 # tools/gaugeview/), summed up per folder with lines and branches, and as
-# HTML per file beside it.
+# HTML per file beside it; then the gate: every line and branch of the
+# gauges' module code and of the frame ran, or it fails naming them.
 #   coverage.sh SOURCE BUILD JOBS
 set -eu
 
 source=$1 build=$2 jobs=$3
+here=$(dirname "$0")
 find "$build" -name '*.gcda' -delete
 (cd "$build" && ctest --output-on-failure -j "$jobs")
 report="$build/coverage"
 rm -rf "$report"
 mkdir -p "$report/html"
 # Branches that only an exception leaving a call could take, and those the
-# compiler proved unreachable, are not the code's own.
-gcovr --root "$source" --object-directory "$build" -j "$jobs" \
+# compiler proved unreachable, are not the code's own. One gcov at a time:
+# gcovr 5.2 with -j waits for good once one of its threads has failed, and
+# one thread reads the whole tree in seconds.
+gcovr --root "$source" --object-directory "$build" \
     --filter "$source/frame/" --filter "$source/gauges/" --filter "$source/host/" \
     --filter "$source/tools/gaugeview/" --exclude "$source/gauges/[^/]*/tests/" \
+    --exclude "$source/gauges/[^/]*/pictures/" \
     --exclude-throw-branches --exclude-unreachable-branches \
-    --json-summary "$report/summary.json" --html-details "$report/html/index.html"
-python3 "$(dirname "$0")/folder_table.py" "$report/summary.json" | tee "$report/folders.txt"
+    --json "$report/coverage.json" --json-summary "$report/summary.json" \
+    --html-details "$report/html/index.html"
+python3 "$here/folder_table.py" "$report/summary.json" | tee "$report/folders.txt"
 echo "per file: $report/html/index.html"
+python3 "$here/coverage_gate.py" "$report/coverage.json" "$source"

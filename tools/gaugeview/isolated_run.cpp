@@ -16,6 +16,7 @@
 #include <string>
 
 #include "child_processes.h"
+#include "coverage_counters.h"
 #include "host/panel/panel.h"
 
 namespace gaugeview {
@@ -134,6 +135,7 @@ ChildEnd runIsolated(int timeLimitSeconds, const std::function<int(host::CallTra
             std::fflush(stdout);
             std::fflush(stderr);
             shared.begin(host::CallTrace::exiting);
+            writeCoverageCounters();
             _exit(status);
         }
         if (forked > 0) setpgid(forked, forked);
