@@ -15,9 +15,10 @@ report="$build/coverage"
 rm -rf "$report"
 mkdir -p "$report/html"
 # Branches that only an exception leaving a call could take, and those the
-# compiler proved unreachable, are not the code's own. One gcov at a time:
-# gcovr 5.2 with -j waits for good once one of its threads has failed, and
-# one thread reads the whole tree in seconds.
+# compiler proved unreachable, are not the code's own. No -j: gcovr 5.2's
+# threads run gcov one at a time in the build folder anyway, under a lock
+# that a thread which fails to read gcov's output never gives back, so the
+# others then wait for good; one thread reads the whole tree in seconds.
 gcovr --root "$source" --object-directory "$build" \
     --filter "$source/frame/" --filter "$source/gauges/" --filter "$source/host/" \
     --filter "$source/tools/gaugeview/" --exclude "$source/gauges/[^/]*/tests/" \
