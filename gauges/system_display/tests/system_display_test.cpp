@@ -438,6 +438,15 @@ TEST(Records, EnginePageIsHeldButNeverReached) {
     EXPECT_EQ(expected.size(), 12u);
 }
 
+// Whether the element record at `at` is an icon whose next list is `list`.
+// Read as the module's own memory, with no sanitizer's checks: the scan
+// below passes over what a sanitizer keeps between the module's records.
+__attribute__((no_sanitize("address"))) bool iconWithNextList(std::uintptr_t at,
+                                                              gauge::ElementHeader* const* list) {
+    const auto* header = reinterpret_cast<const gauge::ElementHeader*>(at);
+    return header->nextList == list && header->kind == gauge::iconKind;
+}
+
 // The engine page's record, which no list the host walks names: the element
 // whose next list is the background's (the wheel page icon) in the
 // module's writable records, as the module itself lies in memory.
@@ -448,11 +457,10 @@ gauge::IconElement* enginePageRecord(const host::Panel& panel) {
         if (!range.writable) continue;
         for (std::uintptr_t at = (range.begin + 3) / 4 * 4; at + sizeof(gauge::IconElement) <= range.end;
              at += 4) {
-            auto* header = reinterpret_cast<gauge::ElementHeader*>(at);
-            if (header == &root || header->nextList != root.nextList || header->kind != gauge::iconKind)
+            if (at == reinterpret_cast<std::uintptr_t>(&root) || !iconWithNextList(at, root.nextList))
                 continue;
             EXPECT_EQ(found, nullptr) << "a second element besides the background names its next list";
-            found = reinterpret_cast<gauge::IconElement*>(header);
+            found = reinterpret_cast<gauge::IconElement*>(at);
         }
     }
     return found;
