@@ -453,7 +453,8 @@ __attribute__((no_sanitize("address"))) bool iconWithNextList(std::uintptr_t at,
 gauge::IconElement* enginePageRecord(const host::Panel& panel) {
     const gauge::ElementHeader& root = *panel.element(background).record;
     gauge::IconElement* found = nullptr;
-    for (const host::ImageRange& range : host::loadedImageOf(panel.resourceHandle()).ranges()) {
+    const host::ModuleImage image = host::loadedImageOf(panel.resourceHandle());
+    for (const host::ImageRange& range : image.ranges()) {
         if (!range.writable) continue;
         for (std::uintptr_t at = (range.begin + 3) / 4 * 4; at + sizeof(gauge::IconElement) <= range.end;
              at += 4) {
