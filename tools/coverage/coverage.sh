@@ -19,13 +19,16 @@ mkdir -p "$report/html"
 # threads run gcov one at a time in the build folder anyway, under a lock
 # that a thread which fails to read gcov's output never gives back, so the
 # others then wait for good; one thread reads the whole tree in seconds.
+# The counters are looked for in the coverage tree alone: the source folder
+# holds the other trees, the Windows one with Wine's drive Z: in its prefix,
+# which is the whole file system.
 gcovr --root "$source" --object-directory "$build" \
     --filter "$source/frame/" --filter "$source/gauges/" --filter "$source/host/" \
     --filter "$source/tools/gaugeview/" --exclude "$source/gauges/[^/]*/tests/" \
     --exclude "$source/gauges/[^/]*/pictures/" \
     --exclude-throw-branches --exclude-unreachable-branches \
     --json "$report/coverage.json" --json-summary "$report/summary.json" \
-    --html-details "$report/html/index.html"
+    --html-details "$report/html/index.html" "$build"
 python3 "$here/folder_table.py" "$report/summary.json" | tee "$report/folders.txt"
 echo "per file: $report/html/index.html"
 python3 "$here/coverage_gate.py" "$report/coverage.json" "$source"
