@@ -1,13 +1,15 @@
 # make        installs what the machine lacks, builds the pictures, native and Windows trees, fills dist/
 # make gauge GAUGE=<gauge>  rebuilds one gauge's pictures and native module
 # make test   builds, then runs every test of every tree and a short run of each fuzz target,
-#             and ends with a table of each tree's build and test seconds
+#             then the coverage gate, and ends with a table of each tree's build and test seconds
 # make benchmark  measures each gauge module's update, draw and PNG per frame, and
 #                 the live bench's round trip from a value to its picture
 # make fuzz   runs the fuzz targets for FUZZ_SECONDS in all (default 600)
-# make coverage  the native tests under gcc's coverage: lines and branches per folder
+# make coverage  the native tests under gcc's coverage: lines and branches per folder, and the
+#                gate: every line and branch of gauges/ (module code) and frame/ ran
 # JOBS=n      jobs at once, for the whole of make (default: the cores make may use)
-.PHONY: all deps gauge pictures native sanitize fuzzers pentium2 windows dist preview benchmark test fuzz coverage clean
+.PHONY: all deps gauge pictures native sanitize fuzzers pentium2 windows coverage_tree dist preview benchmark test fuzz \
+    coverage clean
 
 BUILD := build
 JOBS ?= $(shell nproc)
@@ -130,13 +132,16 @@ $(WINEPREFIX)/system.reg: | deps
 # Every tree's tests, one tree after another on all JOBS cores, once every
 # tree is built: the tests with deadlines of their own then have the cores
 # to themselves. Ends with what each tree cost.
+# The coverage tree's tests come last, and with them the gate.
 TEST_TREES := pictures native sanitize fuzz pentium2 windows
-test: preview sanitize fuzzers pentium2 $(WINEPREFIX)/system.reg
+test: preview sanitize fuzzers pentium2 coverage_tree $(WINEPREFIX)/system.reg
 	@for tree in $(TEST_TREES); do \
 	    echo "ctest in $(BUILD)/$$tree"; \
 	    $(call TIMED,$$tree,test) ctest --test-dir $(BUILD)/$$tree --output-on-failure -j $(JOBS) || exit 1; \
 	done
-	@sh tools/build_times/time_table.sh $(TIMES) $(TEST_TREES) wineprefix
+	@echo "ctest in $(BUILD)/coverage, and the coverage gate"
+	@$(call TIMED,coverage,test) $(COVERAGE_RUN)
+	@sh tools/build_times/time_table.sh $(TIMES) $(TEST_TREES) coverage wineprefix
 
 # Each fuzz target for its share of FUZZ_SECONDS, going on from the inputs
 # that earlier runs kept in build/fuzz/runs/.
@@ -145,13 +150,17 @@ fuzz: fuzzers
 	@sh tests/fuzz/fuzz_all.sh $(BUILD)/fuzz/tests/fuzz/fuzz_targets.txt $(FUZZ_SECONDS) $(CURDIR)/$(BUILD)/fuzz/runs
 
 # The native tests under gcc's coverage, unoptimised so that lines and
-# branches match the source.
-coverage: pictures
-	@cmake -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Debug -Wno-dev -S . -B $(BUILD)/coverage -DGAUGE_BUILD=native \
-	    -DGAUGE_COVERAGE=ON -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake \
-	    -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
-	+@$(call BUILD_TREE,coverage)
-	@sh tools/coverage/coverage.sh $(CURDIR) $(CURDIR)/$(BUILD)/coverage $(JOBS)
+# branches match the source, with the fuzz targets' kept inputs replayed;
+# then the table per folder and the gate.
+COVERAGE_RUN = sh tools/coverage/coverage.sh $(CURDIR) $(CURDIR)/$(BUILD)/coverage $(JOBS)
+coverage_tree: pictures
+	@$(call TIMED,coverage,build) cmake -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Debug -Wno-dev -S . \
+	    -B $(BUILD)/coverage -DGAUGE_BUILD=native -DGAUGE_COVERAGE=ON \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-native-i686.cmake -DGAUGE_PICTURES_DIR=$(PICTURES) >/dev/null
+	+@$(call TIMED,coverage,build) $(call BUILD_TREE,coverage)
+
+coverage: coverage_tree
+	@$(call TIMED,coverage,test) $(COVERAGE_RUN)
 
 clean:
 	rm -rf $(BUILD) dist

@@ -40,6 +40,8 @@ else()
     if(GAUGE_COVERAGE)
         add_compile_options(--coverage)
         add_link_options(--coverage)
+        # Module processes that end by _exit write their counters first.
+        add_compile_definitions(GAUGE_COVERAGE)
     endif()
 endif()
 

@@ -4,6 +4,7 @@
 // rounds away from zero (2.5 reads 3, 0.25 reads 0.3, -2.5 reads -3) where
 // the C library rounds to the even one. Every other conversion is handed
 // to the C library as it stands.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -63,16 +64,21 @@ bool readConversion(const char*& p, Conversion& conversion) {
     if (*p == '.') {
         ++p;
         conversion.precision = 0;
-        while (*p >= '0' && *p <= '9' && conversion.precision < 10000)
-            conversion.precision = conversion.precision * 10 + (*p++ - '0');
+        // Held at 10000, where no double has a decimal left to round.
+        while (*p >= '0' && *p <= '9')
+            conversion.precision = std::min(conversion.precision * 10 + (*p++ - '0'), 10000);
     }
     for (; *p == 'h' || *p == 'l' || *p == 'L'; ++p)
         if (*p == 'l') ++conversion.longs;
     conversion.letter = *p;
     const auto length = static_cast<std::size_t>(p - start + 1);
     if (*p == '\0' || length >= sizeof conversion.format) return false;
-    std::memcpy(conversion.format, start, length);
-    conversion.format[length] = '\0';
+    // msvcrt's long double is a double: its 'L' is left out for the C
+    // library, whose long double is wider.
+    std::size_t kept = 0;
+    for (const char* c = start; c <= p; ++c)
+        if (*c != 'L') conversion.format[kept++] = *c;
+    conversion.format[kept] = '\0';
     ++p;
     return true;
 }
@@ -119,7 +125,7 @@ int printConversion(char* out, const Conversion& conversion, va_list& arguments)
 
 }  // namespace
 
-extern "C" int nativeRuntimeSprintf(char* buffer, const char* format, ...) {
+extern "C" int nativeRuntimeSprintf(char* buffer, const char* format, ...) noexcept {
     va_list arguments;
     va_start(arguments, format);
     char* out = buffer;

@@ -11,14 +11,15 @@ extern "C" __declspec(dllimport) int __cdecl wsprintfA(char* buffer, const char*
 extern "C" __attribute__((visibility("hidden"))) int wsprintfA(char* buffer, const char* format, ...);
 // msvcrt's sprintf: the C library's, but for exact halves, which msvcrt
 // rounds away from zero.
-extern "C" __attribute__((visibility("hidden"))) int nativeRuntimeSprintf(char* buffer, const char* format, ...);
+extern "C" __attribute__((visibility("hidden"))) int nativeRuntimeSprintf(char* buffer, const char* format,
+                                                                          ...) noexcept;
 #endif
 
 // The C runtime's sprintf: in a .gau msvcrt's own, which mingw-w64's C++
 // headers would otherwise replace with a printf of their own linked into the
 // module; natively its stand-in. The caller's buffer must hold the whole text.
 template <typename... Arguments>
-inline int runtimeSprintf(char* buffer, const char* format, Arguments... arguments) {
+inline int runtimeSprintf(char* buffer, const char* format, Arguments... arguments) noexcept {
 #if defined(_WIN32)
     return __ms_sprintf(buffer, format, arguments...);
 #else

@@ -26,8 +26,8 @@ double GAUGE_CALL doorPageIndex(gauge::ModuleVariable*) {
     return doorValueA.value == 0 && doorValueB.value == 0 ? 1 : -1;
 }
 
-// Never called: the tree does not link the engine page.
-// GCOVR_EXCL_START
+// The engine page's: never called by a host, since the tree does not link
+// that page, but kept as its record names it.
 double GAUGE_CALL enginePageIndex(gauge::ModuleVariable* variable) {
     if (variable->value > 0) {
         enginePageFlag = 1;
@@ -36,6 +36,5 @@ double GAUGE_CALL enginePageIndex(gauge::ModuleVariable* variable) {
     enginePageFlag = 0;
     return -1;
 }
-// GCOVR_EXCL_STOP
 
 }  // namespace system_display

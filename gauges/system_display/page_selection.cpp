@@ -90,9 +90,10 @@ double GAUGE_CALL wheelPageIndex(gauge::ModuleVariable* variable) {
     const bool lowHeight = h > 0 && h < lowHeightCeiling;
 
     // The engine page's flag stays 0 in this tree, which does not link that
-    // page (see enginePageIndex), so its tests here always go one way.
+    // page (see enginePageIndex); set, it takes the door page for the gear
+    // down and the low-height wheel page away.
     if (lowHeight && gear < 1) {
-        if (enginePageFlag < 1) {  // GCOVR_EXCL_BR_LINE
+        if (enginePageFlag < 1) {
             pageState = 1;
             return show({Page::wheel, 0});
         }
@@ -100,7 +101,7 @@ double GAUGE_CALL wheelPageIndex(gauge::ModuleVariable* variable) {
     if (lowHeight && doorValueA.value == 0 && doorValueB.value == 0) return show({Page::door, noPicture});
     if (const GearBand* band = gearBandFor(gear)) {
         if (band == &gearDown) {
-            if (enginePageFlag > 0) return show({Page::door, noPicture});  // GCOVR_EXCL_BR_LINE
+            if (enginePageFlag > 0) return show({Page::door, noPicture});
         }
         setPageState(band->pageStateAfter);
         return show({Page::wheel, band->picture});

@@ -40,10 +40,11 @@ constinit IconElement spoilerArrows = icon({spoilerArrowsId, 0, 126, 0x17, after
 
 // The engine page: defined, but no list that the tree reaches names it.
 // Linked, its next list would put it between the background and the wheel
-// page; the list that holds it alone is named by nothing.
+// page; the list that holds it alone is named by nothing, and kept in the
+// module all the same, with the page, by the attribute.
 constinit IconElement enginePage =
     icon({enginePageId, 0, 0, 0x7, afterBackground, failures}, 60, enginePageIndex, 1);
-[[maybe_unused]] ElementHeader* const enginePageList[] = {&enginePage.header, nullptr};
+[[maybe_unused, gnu::used]] ElementHeader* const enginePageList[] = {&enginePage.header, nullptr};
 
 ElementHeader* elementCell[] = {&background.header, nullptr};
 

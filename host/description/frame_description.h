@@ -26,8 +26,8 @@ struct ElementDescription {
     std::int32_t offsetY = 0;
     // The element's pictures by id, picture k first (resource id + 3k),
     // and the one a drawing shows now, if any.
-    std::vector<std::int32_t> pictures;
-    std::optional<std::int32_t> shownPicture;
+    std::vector<std::int32_t> pictures{};
+    std::optional<std::int32_t> shownPicture{};
 
     // Needles: the needle point, and the angle the drawing turns by (the
     // last result, 0 before the first).
@@ -47,11 +47,11 @@ struct ElementDescription {
 
     // Strings: the text as read from its buffer, colours as COLORREFs, the
     // font and the box.
-    std::string text;
+    std::string text{};
     std::uint32_t foregroundColour = 0;
     std::uint32_t backgroundColour = 0;
     std::uint32_t highlightColour = 0;
-    std::string fontFace;  // at most the record's 32 bytes
+    std::string fontFace{};  // at most the record's 32 bytes
     std::int32_t fontWeight = 0;
     std::int32_t boxWidth = 0;
     std::int32_t boxHeight = 0;  // also the font's cell height

@@ -43,8 +43,24 @@ std::vector<Interval> without(const std::vector<Interval>& from, const std::vect
     return left;
 }
 
-// The coverage counters, which belong to libFuzzer: found by their section
-// name in the file.
+// gcc's counters: each function's array, named __gcov0.FUNCTION.
+void addGcovCounters(const std::vector<char>& file, const Elf32_Shdr& symbols, const Elf32_Shdr& names,
+                     std::uintptr_t base, std::vector<Interval>& counters) {
+    constexpr char prefix[] = "__gcov0.";
+    const std::size_t end = std::min<std::size_t>(file.size(), symbols.sh_offset + symbols.sh_size);
+    for (std::size_t at = symbols.sh_offset; at + sizeof(Elf32_Sym) <= end; at += sizeof(Elf32_Sym)) {
+        Elf32_Sym symbol;
+        std::memcpy(&symbol, &file[at], sizeof symbol);
+        const std::size_t nameAt = names.sh_offset + symbol.st_name;
+        if (nameAt + sizeof prefix > file.size()) continue;
+        if (std::strncmp(&file[nameAt], prefix, sizeof prefix - 1) == 0)
+            counters.push_back({base + symbol.st_value, base + symbol.st_value + symbol.st_size});
+    }
+}
+
+// The coverage counters, which belong to libFuzzer (clang's, found by their
+// section name in the file) or to gcov (gcc's, one array a function, found
+// by their symbols' names in the file's symbol table).
 std::vector<Interval> counterSections(const std::string& path, std::uintptr_t base) {
     std::ifstream stream(path, std::ios::binary);
     const std::vector<char> file{std::istreambuf_iterator<char>(stream), {}};
@@ -66,6 +82,8 @@ std::vector<Interval> counterSections(const std::string& path, std::uintptr_t ba
         if (nameAt >= file.size()) continue;
         if (std::strncmp(&file[nameAt], "__sancov_cntrs", file.size() - nameAt) == 0)
             counters.push_back({base + section.sh_addr, base + section.sh_addr + section.sh_size});
+        if (section.sh_type == SHT_SYMTAB && section.sh_link < elf.e_shnum)
+            addGcovCounters(file, section, header(section.sh_link), base, counters);
     }
     return counters;
 }

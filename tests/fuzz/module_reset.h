@@ -1,8 +1,8 @@
 // Keeps a gauge module loaded for the whole fuzzing run and puts its
 // writable memory back as it was right after loading, before each input:
 // every input then meets the module as if newly loaded (its state, its
-// records), while libFuzzer goes on reading the coverage counters of a
-// library that is never unloaded. The module allocates nothing and starts
+// records), while its coverage counters, libFuzzer's or gcov's, go on
+// counting in a library that is never unloaded. The module allocates nothing and starts
 // no threads, so its writable segments are all of its state.
 #pragma once
 

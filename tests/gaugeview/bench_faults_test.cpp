@@ -29,9 +29,8 @@ struct Stopped {
 // would trip on it) with what each card must say; the sound fixture at 1.
 struct FaultyBench {
     FaultyBench()
-        : loaderFails(
-              MODULE_NAVIGATION_DISPLAY, "bench-version-of-another-file",
-              loader_damage::versionNeedOfAnotherFile(module_copies::readFile(MODULE_NAVIGATION_DISPLAY))),
+        : damage(loader_damage::versionNeedOfAnotherFile(module_copies::readFile(MODULE_NAVIGATION_DISPLAY))),
+          loaderFails(MODULE_NAVIGATION_DISPLAY, "bench-version-of-another-file", damage.file),
           bench(gaugeview::BenchSetup{
               .modules = {MODULE_FIXTURE_UPDATE_FAULT, MODULE_FIXTURE, MODULE_FIXTURE_UPDATE_HANGS,
                           MODULE_FIXTURE_CALLBACK_CRASHES, loaderFails.path()},
@@ -42,7 +41,7 @@ struct FaultyBench {
             {0, {"the module crashed (SIGILL, ", "in the update routine of frame 1"}},
             {2, {"the module did not return within 1 s in the update routine of frame 1"}},
             {3, {"the module crashed (SIGSEGV, ", "in the callback of element 3 (icon, resource 300)"}},
-            {4, {"names library GLIBC_2.1.3, which is no DT_NEEDED of the module"}},
+            {4, {"names library " + damage.namedFile + ", which is no DT_NEEDED of the module"}},
         };
         for (const Stopped& s : stopped) {
             const auto& module = bench.module(s.module);
@@ -53,6 +52,7 @@ struct FaultyBench {
         }
     }
 
+    loader_damage::NeedOfAnotherFile damage;
     module_copies::ScratchModule loaderFails;
     gaugeview::Bench bench;
 };

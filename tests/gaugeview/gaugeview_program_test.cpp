@@ -148,9 +148,10 @@ TEST(Gaugeview, DamagedModulesEndWithTheFileNamed) {
 // of its own: gaugeview ends with exit 1, the file, what happened and where,
 // soon after the time limit.
 TEST(Gaugeview, AModuleThatCrashesOrHangsEndsInTheFileWhatAndWhere) {
-    const module_copies::ScratchModule loaderFails(
-        MODULE_NAVIGATION_DISPLAY, "version-of-another-file",
-        loader_damage::versionNeedOfAnotherFile(module_copies::readFile(MODULE_NAVIGATION_DISPLAY)));
+    const auto damage =
+        loader_damage::versionNeedOfAnotherFile(module_copies::readFile(MODULE_NAVIGATION_DISPLAY));
+    const module_copies::ScratchModule loaderFails(MODULE_NAVIGATION_DISPLAY, "version-of-another-file",
+                                                   damage.file);
     struct Case {
         std::string module;
         std::vector<std::string> says;
@@ -163,7 +164,7 @@ TEST(Gaugeview, AModuleThatCrashesOrHangsEndsInTheFileWhatAndWhere) {
          {"the module crashed (SIGSEGV, ",
           "in the update routine of frame 1, in the callback of element 3 (icon, resource 300)"}},
         // The checks see this one before the loader would trip on it.
-        {loaderFails.path(), {"names library GLIBC_2.1.3, which is no DT_NEEDED of the module"}},
+        {loaderFails.path(), {"names library " + damage.namedFile + ", which is no DT_NEEDED of the module"}},
     };
     const std::string picture = (scratch() / "faulty.png").string();
     // Under AddressSanitizer a fault is the signal's, not the sanitizer's report.

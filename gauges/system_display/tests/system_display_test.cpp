@@ -11,6 +11,7 @@
 
 #include "flag_watch.h"
 #include "gauge_under_test.h"
+#include "host/loaded_module/module_image.h"
 #include "host/module_file/host_error.h"
 #include "host/panel/panel.h"
 #include "panel_inspection.h"
@@ -434,6 +435,122 @@ TEST(Records, EnginePageIsHeldButNeverReached) {
     expected.insert(4384);
     EXPECT_EQ(inspection::bitmapsTheModuleHolds(panel), expected);
     EXPECT_EQ(expected.size(), 12u);
+}
+
+// Whether the element record at `at` is an icon whose next list is `list`.
+// Read as the module's own memory, with no sanitizer's checks: the scan
+// below passes over what a sanitizer keeps between the module's records.
+__attribute__((no_sanitize("address"))) bool iconWithNextList(std::uintptr_t at,
+                                                              gauge::ElementHeader* const* list) {
+    const auto* header = reinterpret_cast<const gauge::ElementHeader*>(at);
+    return header->nextList == list && header->kind == gauge::iconKind;
+}
+
+// The engine page's record, which no list the host walks names: the element
+// whose next list is the background's (the wheel page icon) in the
+// module's writable records, as the module itself lies in memory.
+gauge::IconElement* enginePageRecord(const host::Panel& panel) {
+    const gauge::ElementHeader& root = *panel.element(background).record;
+    gauge::IconElement* found = nullptr;
+    const host::ModuleImage image = host::loadedImageOf(panel.resourceHandle());
+    for (const host::ImageRange& range : image.ranges()) {
+        if (!range.writable) continue;
+        for (std::uintptr_t at = (range.begin + 3) / 4 * 4; at + sizeof(gauge::IconElement) <= range.end;
+             at += 4) {
+            if (at == reinterpret_cast<std::uintptr_t>(&root) || !iconWithNextList(at, root.nextList))
+                continue;
+            EXPECT_EQ(found, nullptr) << "a second element besides the background names its next list";
+            found = reinterpret_cast<gauge::IconElement*>(at);
+        }
+    }
+    return found;
+}
+
+// The engine page's record as the module defines it, and its callback
+// called as a host would call it if the tree linked the page: above 0 its
+// variable sets the module's flag and shows the picture, otherwise clears
+// the flag and shows none.
+TEST(EnginePage, ItsRecordAndCallback) {
+    Display display;
+    gauge::IconElement* engine = enginePageRecord(display.panel);
+    ASSERT_NE(engine, nullptr);
+    const gauge::ElementHeader& root = *display.panel.element(background).record;
+    EXPECT_EQ(engine->header.resourceId, 4384);
+    EXPECT_EQ(engine->header.positionX, 0);
+    EXPECT_EQ(engine->header.positionY, 0);
+    EXPECT_EQ(engine->header.imageFlags, 0x7u);
+    EXPECT_EQ(engine->header.failureRecord, root.failureRecord);
+    EXPECT_EQ(engine->variable.token, 60);
+    EXPECT_EQ(engine->imageCount, 1);
+    ASSERT_NE(engine->callback, nullptr);
+    const struct {
+        double value;
+        double result;
+    } cases[] = {{1, 1},
+                 {1e-300, 1},
+                 {16383, 1},
+                 {0, -1},
+                 {-0.0, -1},
+                 {-1, -1},
+                 {std::numeric_limits<double>::quiet_NaN(), -1}};
+    for (const auto& c : cases) {
+        engine->variable.value = c.value;
+        EXPECT_EQ(engine->callback(&engine->variable), c.result) << c.value;
+    }
+}
+
+// The flag the engine page's callback sets takes two rows of the page table
+// over: at low height with the gear up the wheel page (row 1) gives way to
+// the rows after it, and with the gear down the door page shows in place of
+// wheel picture 6 (row 9), leaving the page state. Cleared again, the table
+// is as before.
+TEST(EnginePage, ItsFlagInThePageTable) {
+    Display display;
+    gauge::IconElement* engine = enginePageRecord(display.panel);
+    ASSERT_NE(engine, nullptr);
+    const auto setFlag = [&](double value) {
+        engine->variable.value = value;
+        engine->callback(&engine->variable);
+    };
+    // The page state 2 (row 3) lets the arrows show through what follows.
+    display.set(2000, 500, 1, 1, 16001);
+    ASSERT_TRUE(display.arrows());
+
+    setFlag(1);
+    for (const double gear : {16383.0, 16380.5, 30000.0}) {
+        // The door page's Hidden bit is clear, the others set; its picture
+        // shows only with both door values at 0 (its own callback).
+        display.set(2000, gear, 1, 1, 16001);
+        EXPECT_TRUE(display.panel.element(wheelPage).hidden()) << gear;
+        EXPECT_TRUE(display.panel.element(cruisePage).hidden()) << gear;
+        EXPECT_FALSE(display.panel.element(doorPage).hidden()) << gear;
+        EXPECT_EQ(display.wheelPicture(), -1) << gear;
+        EXPECT_TRUE(display.arrows()) << "the page state stays 2 at " << gear;
+        display.set(2000, gear, 0, 0, 16001);
+        EXPECT_EQ(display.page(), Page::door) << gear;
+    }
+    display.set(2000, 16379, 1, 1, 16001);
+    EXPECT_EQ(display.page(), Page::wheel);
+    EXPECT_EQ(display.wheelPicture(), 5);
+    // Row 1 no longer holds: gear 0 meets row 10, the cruise page; gear 0.5 row 3.
+    display.set(500, 0, 1, 1, 16001);
+    EXPECT_EQ(display.page(), Page::cruise);
+    EXPECT_EQ(display.wheelPicture(), -1);
+    EXPECT_FALSE(display.arrows());
+    display.set(500, 0.5, 1, 1, 16001);
+    EXPECT_EQ(display.page(), Page::wheel);
+    EXPECT_EQ(display.wheelPicture(), 0);
+    EXPECT_TRUE(display.arrows());
+
+    setFlag(0);
+    display.set(2000, 16383, 1, 1, 16001);
+    EXPECT_EQ(display.page(), Page::wheel);
+    EXPECT_EQ(display.wheelPicture(), 6);
+    display.set(2000, 0, 1, 1, 16001);  // the page state back to 0
+    display.set(500, 0, 1, 1, 16001);
+    EXPECT_EQ(display.page(), Page::wheel);
+    EXPECT_EQ(display.wheelPicture(), 0);
+    EXPECT_TRUE(display.arrows()) << "row 1 sets the page state to 1";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "child_processes.h"
 #include "helper_namespace.h"
+#include "coverage_counters.h"
 #include "host/panel/panel.h"
 
 namespace gaugeview {
@@ -137,6 +138,7 @@ ChildEnd runIsolated(int timeLimitSeconds, const std::function<int(host::CallTra
             std::fflush(stdout);
             std::fflush(stderr);
             shared.begin(host::CallTrace::exiting);
+            writeCoverageCounters();
             _exit(status);
         }
         if (forked > 0) setpgid(forked, forked);

@@ -15,6 +15,7 @@
 #include <new>
 
 #include "child_processes.h"
+#include "coverage_counters.h"
 #include "isolated_run.h"
 #include "module_child.h"
 #include "server_protocol.h"
@@ -147,8 +148,22 @@ void ServerProcess::start(std::vector<std::string> arguments, const std::vector<
 
 ServerProcess::~ServerProcess() { end(); }
 
+// Counting coverage, a native server that waits for a command is let go
+// first: its end of the channel closes, and it ends by itself, writing its
+// counters, within a bound. One in a call, past its deadline, is killed at
+// once as always.
+void ServerProcess::letCountingServerEnd() {
+    if (!countsCoverage || underWine_ || late_ || socket_ < 0 || inModule(child_.trace())) return;
+    shutdown(socket_, SHUT_RDWR);
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(3);
+    while (!child_.ended() && Clock::now() < until) usleep(10000);
+}
+
 void ServerProcess::end() {
-    if (child_.running()) child_.end();
+    if (child_.running()) {
+        letCountingServerEnd();
+        child_.end();
+    }
     if (socket_ >= 0) close(socket_);
     socket_ = -1;
     if (!traceFile_.empty()) unlink(traceFile_.c_str());
@@ -212,6 +227,7 @@ std::vector<std::uint8_t> ServerProcess::answer(std::uint64_t longest) {
     // Past the deadline: the module is in a call that has not returned, or
     // the process did not send the whole answer, however it came.
     const auto overdue = [&]() -> std::string {
+        late_ = true;
         std::string partial;
         if (closed)
             partial = "; it had closed its end of the socket";

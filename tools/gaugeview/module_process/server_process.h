@@ -71,6 +71,7 @@ public:
 private:
     void start(std::vector<std::string> arguments, const std::vector<std::string>& environment, int traceFd,
                std::unique_ptr<SharedTrace> trace);
+    void letCountingServerEnd();
     [[noreturn]] void endWith(const std::string& problem);
     std::string endedProblem(int status);
 
@@ -84,6 +85,7 @@ private:
     std::chrono::steady_clock::time_point deadline_{};
     std::vector<std::uint8_t> out_;  // the command posted, with its length
     std::size_t sent_ = 0;
+    bool late_ = false;  // a command went past its deadline
     std::string tool_ = "gaugeview";
     std::string traceFile_;
 };
