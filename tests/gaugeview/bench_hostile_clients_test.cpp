@@ -340,6 +340,12 @@ TEST_F(BenchHostileClients, ABodyBehindExpectIsAskedFor) {
 // and its own few copies of the state, the pages stuck longest are closed
 // first, and one that reads at last gets the newest picture and state.
 TEST(BenchHostilePages, SilentPagesBesideKeptStatesHoldTheBenchWithinItsBound) {
+#ifdef GAUGE_COVERAGE
+    // Counted and unoptimised, the bench makes the states too slowly for
+    // the pages to pile up past the bound; the native and sanitizer trees
+    // hold it there.
+    GTEST_SKIP() << "the pages do not pass the bound in a coverage build";
+#endif
     gaugeview::Bench bench{gaugeview::BenchSetup{.modules = {MODULE_FIXTURE}, .process = {GAUGEVIEW}}};
     bench_serving::ServerThread server{bench};
     bench_client::Client client(server.port(), std::chrono::seconds(60));
