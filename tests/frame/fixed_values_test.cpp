@@ -145,7 +145,9 @@ const std::map<std::string, Facts> knownFacts = {
 };
 
 // A gauge the table does not know yet: the fixed values are checked all the
-// same, with its own counts and layout as our host finds them.
+// same, the routines' calls with the counts our host finds; its width, mouse
+// areas and kinds are held only to what every gauge's are, until its row
+// is written above.
 Facts factsFoundByTheHost(const char* path) {
     host::Panel panel(path);
     panel.install();
@@ -169,6 +171,7 @@ Facts factsFoundByTheHost(const char* path) {
 struct Module {
     const char* path;
     Facts facts;
+    bool known;  // its facts written above; else found by our host, and not held to themselves
 };
 
 // Every gauge the build lists.
@@ -176,9 +179,9 @@ std::vector<Module> everyModule() {
     std::vector<Module> modules;
     for (const auto& deliverable : gauge_modules::deliverables) {
         const auto known = knownFacts.find(deliverable.target);
-        modules.push_back({deliverable.path, known != knownFacts.end()
-                                                 ? known->second
-                                                 : factsFoundByTheHost(deliverable.path)});
+        const bool written = known != knownFacts.end();
+        modules.push_back(
+            {deliverable.path, written ? known->second : factsFoundByTheHost(deliverable.path), written});
     }
     return modules;
 }
@@ -207,7 +210,9 @@ TEST(FixedValues, TheRecordsAndTheHostSlotsOfEveryModule) {
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(wordAt(header, 0), 610u);
         EXPECT_EQ(wordAt(header, 10), 0u);
-        EXPECT_EQ(static_cast<std::int32_t>(wordAt(header, 11)), module.facts.nominalWidth);
+        if (module.known) {
+            EXPECT_EQ(static_cast<std::int32_t>(wordAt(header, 11)), module.facts.nominalWidth);
+        }
         for (int reserved = 12; reserved < 22; ++reserved)
             EXPECT_EQ(wordAt(header, reserved), 0u) << reserved;
 
@@ -260,7 +265,15 @@ TEST(FixedValues, TheRecordsAndTheHostSlotsOfEveryModule) {
                     EXPECT_EQ(result, 0) << "mouse area " << i;
                 }
         }
-        EXPECT_EQ(types, module.facts.mouseAreaTypes);
+        // A parent, its children, the parent's end and the list's end.
+        ASSERT_GE(types.size(), 3u);
+        EXPECT_EQ(types.front(), 1u);
+        EXPECT_EQ(types[types.size() - 2], 3u);
+        EXPECT_EQ(types.back(), 0u);
+        for (std::size_t i = 1; i + 2 < types.size(); ++i) EXPECT_EQ(types[i], 2u) << "mouse area " << i;
+        if (module.known) {
+            EXPECT_EQ(types, module.facts.mouseAreaTypes);
+        }
 
         const std::vector<int> kill = {34, 31};
         EXPECT_EQ(slotsCalledBy(kill, [&] { run(9); }), kill);
@@ -286,7 +299,13 @@ TEST(FixedValues, ElementKindsAndTheHiddenBit) {
             kinds += std::to_string(wordAt(element.record, 0));
             hidden.push_back((wordAt(element.record, 12) & 0x40000000u) != 0);
         }
-        EXPECT_EQ(kinds, module.facts.kinds);
+        // The root is a static image; every element one of the five kinds.
+        ASSERT_FALSE(kinds.empty());
+        EXPECT_EQ(kinds[0], '0');
+        EXPECT_EQ(kinds.find_first_not_of("01246"), std::string::npos) << kinds;
+        if (module.known) {
+            EXPECT_EQ(kinds, module.facts.kinds);
+        }
         if (!module.facts.hiddenAt2000FeetPerMinute.empty()) {
             EXPECT_EQ(hidden, module.facts.hiddenAt2000FeetPerMinute);
         }
