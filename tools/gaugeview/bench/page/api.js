@@ -99,8 +99,10 @@ function openSocket() {
     });
     socket.addEventListener('message', (event) => {
         if (typeof event.data !== 'string') takePicture(new Uint8Array(event.data));
-        else if (live.held) live.held.push(event.data);
-        else takeText(JSON.parse(event.data));
+        else if (live.held) {
+            noteAnswer(event.data);
+            live.held.push(event.data);
+        } else takeText(JSON.parse(event.data));
     });
     socket.addEventListener('close', () => {
         if (live.socket !== socket) return;
@@ -188,23 +190,66 @@ function takeReply(message) {
     const waiting = live.waiting.get(id);
     if (!waiting) return;
     live.waiting.delete(id);
+    waiting.answered();
     if (message.error) waiting.reject(new RequestFailure(message.error, message.status, message));
     else waiting.resolve('hit' in message ? {...live.state, hit: message.hit} : live.state);
 }
 
 // A change to the bench, as the POST of that route would make it; resolves
 // with the state it made, once that state has been shown.
+// The promise has `answered`, which resolves as soon as the bench's answer
+// has come, before the page shows what it made.
 export function act(path, body) {
-    return new Promise((resolve, reject) => {
+    let answered;
+    const answer = new Promise((resolve) => (answered = resolve));
+    const shown = new Promise((resolve, reject) => {
         const socket = live.socket;
         if (!socket || socket.readyState !== WebSocket.OPEN || !live.greeted) {
+            answered();
             reject(new RequestFailure('the bench does not answer; is gaugeview still running?', 0));
             return;
         }
         const id = live.nextId++;
-        live.waiting.set(id, {resolve, reject});
+        live.waiting.set(id, {resolve, reject, answered});
         socket.send(JSON.stringify({...body, id, post: path}));
     });
+    shown.answered = answer;
+    return shown;
+}
+
+// An answer that came while a picture is painted: the action it answers is
+// answered now, though what it made shows after the picture. Only answers
+// are looked into, never a state, which may be large.
+const longestAnswer = 1 << 16;
+function noteAnswer(text) {
+    if (text.length > longestAnswer || !text.includes('"reply"')) return;
+    let message;
+    try {
+        message = JSON.parse(text);
+    } catch {
+        return;
+    }
+    if (!('reply' in message)) return;
+    const id = message.reply === null ? live.waiting.keys().next().value : message.reply;
+    live.waiting.get(id)?.answered();
+}
+
+// As inTurn, but the next action in turn may go as soon as this one is
+// answered, rather than once what it made is shown: a change that follows
+// the hand waits for no painting.
+function inTurnAnswered(work) {
+    setBusy(1);
+    let answered;
+    const next = new Promise((resolve) => (answered = resolve));
+    const result = chain.then(() => {
+        const shown = work();
+        (shown.answered ?? shown).then(answered, answered);
+        return shown;
+    });
+    chain = next;
+    const done = () => setBusy(-1);
+    result.then(done, done);
+    return {result, answered: next};
 }
 
 // Actions one after another, so that their answers come in order. The
@@ -251,11 +296,9 @@ async function runLane(queue) {
     while (queue.next) {
         const job = queue.next;
         queue.next = null;
-        try {
-            job.resolve(await inTurn(() => act(job.path, job.body)));
-        } catch (error) {
-            job.reject(error);
-        }
+        const {result, answered} = inTurnAnswered(() => act(job.path, job.body));
+        result.then(job.resolve, job.reject);
+        await answered;
     }
     queue.running = false;
     setBusy(-1);
