@@ -258,11 +258,6 @@ pid_t startOwnChild(const std::function<pid_t()>& start) {
 
 void ownChildReaped(pid_t process) { forgetOwn(process); }
 
-void endStrays() {
-    const std::lock_guard<std::mutex> lock(registry);
-    endStraysLocked();
-}
-
 void killModuleGroups() {
     for (const auto& slot : moduleProcesses)
         if (const pid_t process = slot.load(); process > 0) kill(-process, SIGKILL);

@@ -42,9 +42,6 @@ void endModuleProcess(pid_t process, int* status);
 pid_t startOwnChild(const std::function<pid_t()>& start);
 void ownChildReaped(pid_t process);
 
-// Kills every stray and reaps it, until none is left or a second has gone.
-void endStrays();
-
 // For a handler of a signal that ends this program: kills every module
 // process's group at once (async-signal-safe; nothing is reaped).
 void killModuleGroups();

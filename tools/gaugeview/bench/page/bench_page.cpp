@@ -2,12 +2,6 @@
 
 namespace gaugeview {
 
-const PageFile* findPageFile(std::string_view name) {
-    for (const PageFile& file : pageFiles())
-        if (name == file.name) return &file;
-    return nullptr;
-}
-
 const char* contentTypeOf(std::string_view name) {
     struct Type {
         std::string_view ending;

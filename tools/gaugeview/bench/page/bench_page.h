@@ -14,8 +14,6 @@ struct PageFile {
 };
 
 std::span<const PageFile> pageFiles();
-// Null for a name the page has no file of.
-const PageFile* findPageFile(std::string_view name);
 const char* contentTypeOf(std::string_view name);
 
 }  // namespace gaugeview
