@@ -1,18 +1,12 @@
 #include "module_watcher.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/inotify.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <stdexcept>
 
 namespace gaugeview {
 namespace {
@@ -31,14 +25,7 @@ constexpr std::uint32_t wayChanged = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_
 }  // namespace
 
 ModuleWatcher::ModuleWatcher(std::vector<std::string> paths, std::function<void(std::size_t)> changed)
-    : changed_(std::move(changed)) {
-    inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (inotify_ < 0)
-        throw std::runtime_error(std::string("cannot watch the module files: ") + std::strerror(errno));
-    if (pipe2(stop_, O_CLOEXEC) != 0) {
-        close(inotify_);
-        throw std::runtime_error(std::string("cannot watch the module files: ") + std::strerror(errno));
-    }
+    : changed_(std::move(changed)), channel_("the module files") {
     for (const std::string& path : paths) {
         std::error_code error;
         const std::filesystem::path file = std::filesystem::absolute(path, error).lexically_normal();
@@ -55,13 +42,8 @@ ModuleWatcher::ModuleWatcher(std::vector<std::string> paths, std::function<void(
 }
 
 ModuleWatcher::~ModuleWatcher() {
-    const char stop = 1;
-    if (write(stop_[1], &stop, 1) < 0) {
-    }
+    channel_.stop();
     thread_.join();
-    close(stop_[0]);
-    close(stop_[1]);
-    close(inotify_);
 }
 
 bool ModuleWatcher::arm(std::size_t file) {
@@ -72,7 +54,7 @@ bool ModuleWatcher::arm(std::size_t file) {
         at /= part;
         // A folder that cannot be watched (no right to read it, or out of
         // watches) ends the way there, as does one not made yet.
-        const int watch = inotify_add_watch(inotify_, at.c_str(), changes);
+        const int watch = inotify_add_watch(channel_.descriptor(), at.c_str(), changes);
         if (watch < 0) break;
         way.push_back(watch);
     }
@@ -85,7 +67,7 @@ void ModuleWatcher::dropUnused(const std::vector<int>& before) {
     for (const int watch : before) {
         bool used = false;
         for (const auto& way : ways_) used = used || std::find(way.begin(), way.end(), watch) != way.end();
-        if (!used) inotify_rm_watch(inotify_, watch);
+        if (!used) inotify_rm_watch(channel_.descriptor(), watch);
     }
 }
 
@@ -104,43 +86,31 @@ void ModuleWatcher::rearm(std::size_t file, std::map<std::size_t, Clock::time_po
 
 void ModuleWatcher::watch() {
     std::map<std::size_t, Clock::time_point> pending;  // file -> its last change
-    alignas(inotify_event) char buffer[16 * 1024];
-    for (;;) {
-        int timeout = -1;
-        if (!pending.empty()) {
-            Clock::time_point due = Clock::time_point::max();
-            for (const auto& [file, last] : pending) due = std::min(due, last + quiet);
-            timeout = static_cast<int>(std::max<long long>(
-                0, std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count() + 1));
-        }
-        pollfd watched[] = {{inotify_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
-        if (poll(watched, 2, timeout) < 0 && errno != EINTR) return;
-        if (watched[1].revents != 0) return;
-        if (watched[0].revents & POLLIN) {
-            const ssize_t got = read(inotify_, buffer, sizeof buffer);
-            for (ssize_t at = 0; got > 0 && at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                for (std::size_t file = 0; file < names_.size(); ++file) {
-                    const std::vector<int>& way = ways_[file];
-                    const auto on = std::find(way.begin(), way.end(), event->wd);
-                    if (on == way.end()) continue;
-                    const bool own = armed_[file] && on + 1 == way.end();
-                    if (event->mask & gone) {
-                        rearm(file, pending);
-                    } else if (!own) {
-                        // The way's next folder made, removed or moved.
-                        const auto next = static_cast<std::size_t>(on - way.begin()) + 1;
-                        if ((event->mask & IN_ISDIR) && (event->mask & wayChanged) && event->len > 0 &&
-                            next < parts_[file].size() && parts_[file][next] == event->name)
-                            rearm(file, pending);
-                    } else if (event->len > 0 && names_[file] == event->name &&
-                               (event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE))) {
-                        pending[file] = Clock::now();
-                    }
-                }
+    const auto take = [&](const inotify_event& event) {
+        for (std::size_t file = 0; file < names_.size(); ++file) {
+            const std::vector<int>& way = ways_[file];
+            const auto on = std::find(way.begin(), way.end(), event.wd);
+            if (on == way.end()) continue;
+            const bool own = armed_[file] && on + 1 == way.end();
+            if (event.mask & gone) {
+                rearm(file, pending);
+            } else if (!own) {
+                // The way's next folder made, removed or moved.
+                const auto next = static_cast<std::size_t>(on - way.begin()) + 1;
+                if ((event.mask & IN_ISDIR) && (event.mask & wayChanged) && event.len > 0 &&
+                    next < parts_[file].size() && parts_[file][next] == event.name)
+                    rearm(file, pending);
+            } else if (event.len > 0 && names_[file] == event.name &&
+                       (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE))) {
+                pending[file] = Clock::now();
             }
         }
+    };
+    for (;;) {
+        std::optional<Clock::time_point> due;
+        for (const auto& [file, last] : pending)
+            due = std::min(due.value_or(Clock::time_point::max()), last + quiet);
+        if (!channel_.wait(due, take)) return;
         for (auto it = pending.begin(); it != pending.end();) {
             if (Clock::now() - it->second >= quiet) {
                 // Whatever the reload meets stays with it: the watch goes on.

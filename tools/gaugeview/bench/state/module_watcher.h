@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "inotify_channel.h"
+
 namespace gaugeview {
 
 class ModuleWatcher {
@@ -44,8 +46,7 @@ private:
     std::vector<std::string> folders_;
     std::vector<std::string> names_;
     std::function<void(std::size_t)> changed_;
-    int inotify_ = -1;
-    int stop_[2] = {-1, -1};
+    InotifyChannel channel_;
     // By file: the watches of the folders on its way from the root, its
     // own folder's last once it is there.
     std::vector<std::vector<int>> ways_;

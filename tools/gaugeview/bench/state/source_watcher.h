@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "inotify_channel.h"
+
 namespace gaugeview {
 
 // Whether a file's name is one an edit of the sources writes.
@@ -42,8 +44,7 @@ private:
 
     std::vector<std::filesystem::path> leftOut_;
     std::function<void()> changed_;
-    int inotify_ = -1;
-    int stop_[2] = {-1, -1};
+    InotifyChannel channel_;
     std::map<int, std::filesystem::path> folders_;  // by watch
     std::thread thread_;
 };
