@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "helper_namespace.h"
 
 namespace gaugeview {
 namespace {
@@ -143,24 +146,11 @@ void forget(pid_t process) {
     }
 }
 
-// The parent in /proc/PID/stat: "PID (NAME) STATE PPID ...", where the name
-// may hold any byte but a line's end.
+// The parent of a process this program's /proc lists.
 pid_t parentOf(const char* process) {
-    char path[64];
+    char path[sizeof "/proc//stat" + 256];  // a name as long as a directory entry's
     std::snprintf(path, sizeof path, "/proc/%s/stat", process);
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    char text[512];
-    const ssize_t got = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (got <= 0) return -1;
-    text[got] = '\0';
-    const char* name = std::strrchr(text, ')');
-    if (name == nullptr) return -1;
-    char state = 0;
-    int parent = -1;
-    if (std::sscanf(name + 1, " %c %d", &state, &parent) != 2) return -1;
-    return parent;
+    return parentInStat(path);
 }
 
 // Wine's own: its server and the service programs its first Windows

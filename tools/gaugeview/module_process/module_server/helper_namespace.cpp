@@ -43,24 +43,6 @@ void dropCapabilities() {
     syscall(SYS_capset, &header, none);
 }
 
-// The parent as /proc names it, in the tool's namespace: getppid() says 0
-// for a parent outside this process's own.
-pid_t parentOutside() {
-    const int fd = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    char text[512];
-    const ssize_t got = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (got <= 0) return -1;
-    text[got] = '\0';
-    // "PID (NAME) STATE PPID ...": the name may hold any byte but a line's end.
-    const char* at = std::strrchr(text, ')');
-    if (at == nullptr || at[1] != ' ' || at[2] == '\0' || at[3] != ' ') return -1;
-    pid_t parent = 0;
-    for (at += 4; *at >= '0' && *at <= '9'; ++at) parent = parent * 10 + (*at - '0');
-    return parent;
-}
-
 // The namespace's first process: killed with the module process, which
 // takes every other process of the namespace along; until then it reaps
 // the helpers that end, which are its own once their parent has gone.
@@ -68,7 +50,7 @@ pid_t parentOutside() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // Ended before the line above; a /proc that cannot tell (an emulator's
     // own) leaves it to the parent-death signal.
-    if (const pid_t parent = parentOutside(); parent > 0 && parent != moduleProcess) _exit(0);
+    if (const pid_t parent = parentInStat("/proc/self/stat"); parent > 0 && parent != moduleProcess) _exit(0);
     close_range(0, ~0U, 0);  // none of the module process's channels stays open here
     signal(SIGCHLD, SIG_DFL);
     sigset_t all;
@@ -86,6 +68,22 @@ pid_t parentOutside() {
 }
 
 }  // namespace
+
+pid_t parentInStat(const char* statPath) {
+    const int fd = open(statPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[512];
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got <= 0) return -1;
+    text[got] = '\0';
+    // "PID (NAME) STATE PPID ...": the name may hold any byte but a line's end.
+    const char* at = std::strrchr(text, ')');
+    if (at == nullptr || at[1] != ' ' || at[2] == '\0' || at[3] != ' ') return -1;
+    pid_t parent = 0;
+    for (at += 4; *at >= '0' && *at <= '9'; ++at) parent = parent * 10 + (*at - '0');
+    return parent;
+}
 
 bool keepHelpersInOwnNamespace() {
     const uid_t uid = geteuid();

@@ -5,6 +5,8 @@
 // the namespace, however fast a helper forks or wherever it went.
 #pragma once
 
+#include <sys/types.h>
+
 namespace gaugeview {
 
 // Called by the module process itself, while it runs one thread and before
@@ -17,5 +19,11 @@ namespace gaugeview {
 // to none, or a seccomp policy that forbids unshare): the module process's
 // own group and the tool's sweep are then what ends its helpers.
 bool keepHelpersInOwnNamespace();
+
+// The parent that a /proc/PID/stat file names, as the reader's own
+// namespace numbers it (getppid() says 0 for a parent outside a PID
+// namespace); -1 where it cannot be read. Reads with no stdio and no
+// allocation, so that a child just forked may call it.
+pid_t parentInStat(const char* statPath);
 
 }  // namespace gaugeview
