@@ -2,16 +2,17 @@
 // navigation display's heading slider dragged at 3x, each step from the
 // pointer event to the task after the animation frame in which its picture
 // was drawn (pointer -> painted), and the bench's own share of it, from the
-// input the page's script takes to the picture decoded. Beside it, in the same run, the
-// floor: a local page with the same slider and a canvas of the same size,
-// which draws a decoded picture 3 ms after the input (the bench's round trip
-// with no bench). Idle, then with a few busy processes beside it. Prints a
-// table; asserts nothing.
+// input the page's script takes to the picture decoded. Beside it, in the
+// same run, the floor: a local page with the same slider and a canvas of the
+// same size, which draws a decoded picture 3 ms after the input (the bench's
+// round trip with no bench). Idle, then with a few busy processes beside it.
+// Prints a table, and each hop on the way (the action sent on the socket,
+// the picture's message come); asserts nothing.
 //
 // GAUGEVIEW names the program and GAUGE_MODULES the gauge modules (apart by
 // the path delimiter), the navigation display's among them; the browser is
 // GAUGE_CHROMIUM or the chromium on PATH; BENCH_LOAD the busy processes
-// (default 4), BENCH_STEPS the steps measured each time (default 40).
+// (default 4), BENCH_STEPS the steps measured each time (default 100).
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -27,7 +28,7 @@ if (!gaugeview || !vannick) {
     process.exit(2);
 }
 const busyCount = Number(process.env.BENCH_LOAD || 4);
-const steps = Number(process.env.BENCH_STEPS || 40);
+const steps = Number(process.env.BENCH_STEPS || 100);
 
 function findChromium() {
     if (process.env.GAUGE_CHROMIUM) return process.env.GAUGE_CHROMIUM;
@@ -50,11 +51,26 @@ function startBench() {
 }
 
 // In each page: the time of each pointer event (as the browser stamped it
-// when the hand moved), of each input the page's script takes, and of each
+// when the hand moved), of each input the page's script takes, of each
+// action sent on a socket and each picture's message come on it, and of each
 // picture decoded (createImageBitmap's results, as they come).
 function watchTimes() {
-    window.benchTimes = {pointer: [], input: [], decoded: []};
+    window.benchTimes = {pointer: [], input: [], sent: [], came: [], decoded: []};
     document.addEventListener('input', () => window.benchTimes.input.push(performance.now()), true);
+    const send = WebSocket.prototype.send;
+    WebSocket.prototype.send = function (data) {
+        window.benchTimes.sent.push(performance.now());
+        return send.call(this, data);
+    };
+    const Socket = window.WebSocket;
+    window.WebSocket = class extends Socket {
+        constructor(...args) {
+            super(...args);
+            this.addEventListener('message', (event) => {
+                if (typeof event.data !== 'string') window.benchTimes.came.push(performance.now());
+            });
+        }
+    };
     const decode = window.createImageBitmap.bind(window);
     window.createImageBitmap = (...args) => decode(...args).then((bitmap) => {
         window.benchTimes.decoded.push(performance.now());
@@ -84,16 +100,19 @@ document.getElementById('slider').addEventListener('input', () => setTimeout(() 
 }, 3));
 </script></body>`;
 
-// Drags the slider step by step, each step at a moment spread over a frame;
+// Drags the slider step by step, each step at a moment spread over a frame,
+// back and forth within the slider so that every step changes the value;
 // resolves with each step's pointer -> painted and pointer -> decoded.
 async function drag(page, slider, canvasSelector) {
     const box = await page.locator(slider).boundingBox();
     const y = box.y + box.height / 2;
     let x = box.x + 10;
+    let direction = 1;
     await page.mouse.move(x, y);
     await page.mouse.down();
     const painted = [];
     const share = [];
+    const hops = [];
     let seed = 12345;
     for (let i = 0; i < steps + 3; ++i) {
         seed = (seed * 1103515245 + 12345) % 2147483648;
@@ -103,30 +122,38 @@ async function drag(page, slider, canvasSelector) {
             const pointerBefore = window.benchTimes.pointer.length;
             const inputBefore = window.benchTimes.input.length;
             const decodedBefore = window.benchTimes.decoded.length;
+            const sentBefore = window.benchTimes.sent.length;
+            const cameBefore = window.benchTimes.came.length;
             canvas.addEventListener('drawn', () => {
                 const channel = new MessageChannel();
                 channel.port1.onmessage = () => {
                     const pointer = window.benchTimes.pointer[pointerBefore];
                     const input = window.benchTimes.input[inputBefore];
                     const decoded = window.benchTimes.decoded[decodedBefore];
-                    resolve({painted: performance.now() - pointer, share: decoded - input});
+                    const now = performance.now();
+                    const sent = window.benchTimes.sent[sentBefore] ?? input;
+                    const came = window.benchTimes.came[cameBefore] ?? sent;
+                    resolve({painted: now - pointer, share: decoded - input,
+                             hops: [input - pointer, sent - input, came - sent, decoded - came, now - decoded]});
                 };
                 channel.port2.postMessage(null);
             }, {once: true});
         }), canvasSelector);
         // The page has its listener before the hand moves.
         await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
-        x += 3 + (i % 3);
+        if (x + direction * 6 > box.x + box.width - 10 || x + direction * 6 < box.x + 10) direction = -direction;
+        x += direction * (3 + (i % 3));
         await page.mouse.move(x, y);
         const step = await waiting;
         // The first few warm up the page and the bench.
         if (i >= 3) {
             painted.push(step.painted);
             share.push(step.share);
+            hops.push(step.hops);
         }
     }
     await page.mouse.up();
-    return {painted, share};
+    return {painted, share, hops};
 }
 
 const sorted = (values) => [...values].sort((a, b) => a - b);
@@ -192,3 +219,12 @@ console.log('                     floor median   p90 | bench median   p90 | benc
 for (const [what, {floor, bench: ofBench}] of rows)
     console.log(`${what.padEnd(20)} ${ms(median(floor.painted))} ${ms(p90(floor.painted))} |` +
                 `       ${ms(median(ofBench.painted))} ${ms(p90(ofBench.painted))} |          ${ms(p90(ofBench.share))}`);
+
+console.log('each hop, median / p90 (ms): pointer -> input -> sent -> picture came -> decoded -> painted ' +
+            '(the floor sends nothing: its 3 ms wait is "decoded")');
+for (const [what, measured] of rows)
+    for (const page of ['floor', 'bench']) {
+        const column = (i) => measured[page].hops.map((hop) => hop[i]);
+        console.log(`${`${what}, ${page}`.padEnd(27)} ` +
+                    [0, 1, 2, 3, 4].map((i) => `${ms(median(column(i)))} /${ms(p90(column(i)))}`).join(' |'));
+    }

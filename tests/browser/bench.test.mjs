@@ -98,8 +98,10 @@ function startBench(args) {
 // A page on the bench, its script's failures turned into test failures. It
 // shows the scale asked for (3x, as gaugeview's pictures here are drawn),
 // or 'fit', the page's own default.
-async function openPage(bench, viewport = {width: 1400, height: 1000}, scale = '3×') {
+// `prepare` runs in the page before any of its own scripts.
+async function openPage(bench, viewport = {width: 1400, height: 1000}, scale = '3×', prepare = null) {
     const page = await browser.newPage({viewport});
+    if (prepare) await page.addInitScript(prepare);
     const problems = [];
     page.on('pageerror', (error) => problems.push(error.message));
     await page.goto(bench.url);
@@ -263,6 +265,7 @@ test('a value moved on the page redraws the gauges as the host draws them', asyn
     const bench = await startBench([...everyModule, broken]);
     try {
         const page = await openPage(bench);
+        assert.equal(await page.evaluate(() => typeof ImageDecoder), 'function');
         assert.equal(await compareShown(page, 'Vannick', hostPicture('Vannick', ['--scale', '3'])), 'same');
 
         await control(page, 'heading').locator('input[type=range]').fill('90');
@@ -272,6 +275,18 @@ test('a value moved on the page redraws the gauges as the host draws them', asyn
         assert.equal(await compareShown(page, 'Vannick', turned), 'same');
         assert.notEqual(await compareShown(page, 'Vannick', hostPicture('Vannick', ['--scale', '3'])), 'same',
                         'the heading changed nothing on the screen');
+
+        // A page with no image decoder (one that is not a secure context)
+        // decodes through a blob and shows the same.
+        const plain = await openPage(bench, undefined, '3×', () => delete window.ImageDecoder);
+        assert.equal(await plain.evaluate(() => typeof ImageDecoder), 'undefined');
+        await control(plain, 'heading').locator('input[type=range]').fill('180');
+        await idle(plain);
+        assert.equal(await compareShown(plain, 'Vannick',
+                                        hostPicture('Vannick', ['--set', 'heading=180', '--scale', '3'])),
+                     'same');
+        assert.deepEqual(plain.problems, []);
+        await plain.close();
 
         await typeValue(page, 'vertical_speed', '2601');
         assert.equal(await compareShown(page, 'Pelmar',

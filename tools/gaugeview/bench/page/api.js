@@ -60,9 +60,23 @@ function pngAddress(png) {
     return `data:image/png;base64,${btoa(text)}`;
 }
 
-// A PNG decoded off the page's thread, ready to draw at once.
-function decode(png) {
-    return createImageBitmap(new Blob([png], {type: 'image/png'}));
+// A PNG decoded off the page's thread, ready to draw at once. The image
+// decoder takes the bytes as they are; a blob (where the page is not a
+// secure context, and the decoder missing) goes through the browser's
+// blob registry first, which costs about as much again as the decoding.
+async function decode(png) {
+    if (typeof ImageDecoder !== 'function') return createImageBitmap(new Blob([png], {type: 'image/png'}));
+    const decoder = new ImageDecoder({data: png, type: 'image/png'});
+    try {
+        const {image} = await decoder.decode();
+        try {
+            return await createImageBitmap(image);
+        } finally {
+            image.close();
+        }
+    } finally {
+        decoder.close();
+    }
 }
 
 // What the live channel hands on: state(state) with each state as changed,

@@ -165,13 +165,15 @@ void IsolatedModule::frames(const std::vector<std::pair<int, int>>& clicks, int 
     }
 }
 
+// The picture first, and out to the pages, then what the state says of the
+// frame: the hand waits for the picture, not for its description.
 void IsolatedModule::take(const FrameAnswer& answer, bool drawIt) {
     for (const auto& hit : answer.hits) clicks_.push_back(hit);
     warn(answer.frame.warnings);
+    if (drawIt) draw();
     elements_ = elementsOf(answer.frame, renderer_->pictures(), answer.results, module_->tree());
     mouseAreas_ = mouseAreasOf(answer.frame, module_->tree());
     described_ = true;
-    if (drawIt) draw();
 }
 
 void IsolatedModule::draw() {
