@@ -79,9 +79,15 @@ function showTheRest() {
 
 // The rest waits until no new state has come for a moment, but never
 // longer than a quarter second, so that it follows a flight as it plays.
+// While the hand holds a slider it waits for the hand to rest (a quarter
+// second without a change) or let go, and at most a second: laid out in the
+// middle of a drag, it would hold up the next picture by a frame.
 const settleMilliseconds = 50;
 const longestWait = 250;
+const restingMilliseconds = 250;
+const longestWaitWhileHeld = 1000;
 let idleWork = null;
+let sliderHeld = false;
 function whenIdle(work) {
     if (!idleWork) {
         idleWork = {work, asked: performance.now(), timer: 0, waiting: false};
@@ -89,7 +95,14 @@ function whenIdle(work) {
     }
     idleWork.work = work;
     // Its idle callback is on its way, or it has waited long enough.
-    if (idleWork.waiting || (idleWork.timer && performance.now() - idleWork.asked > longestWait)) return;
+    const longest = sliderHeld ? longestWaitWhileHeld : longestWait;
+    if (idleWork.waiting || (idleWork.timer && performance.now() - idleWork.asked > longest)) return;
+    clearTimeout(idleWork.timer);
+    idleWork.timer = setTimeout(runIdleWork, sliderHeld ? restingMilliseconds : settleMilliseconds);
+}
+
+function runIdleWork() {
+    idleWork.waiting = true;
     const run = () => {
         const {work: due} = idleWork;
         idleWork = null;
@@ -99,13 +112,28 @@ function whenIdle(work) {
             setBusy(-1);
         }
     };
-    clearTimeout(idleWork.timer);
-    idleWork.timer = setTimeout(() => {
-        idleWork.waiting = true;
-        if (window.requestIdleCallback) requestIdleCallback(run, {timeout: 100});
-        else run();
-    }, settleMilliseconds);
+    if (window.requestIdleCallback) requestIdleCallback(run, {timeout: 100});
+    else run();
 }
+
+document.addEventListener('pointerdown', (event) => {
+    if (event.target instanceof HTMLInputElement && event.target.type === 'range') sliderHeld = true;
+}, true);
+function letGo() {
+    if (!sliderHeld) return;
+    sliderHeld = false;
+    // Let go: the rest follows as after any change.
+    if (idleWork && !idleWork.waiting) {
+        clearTimeout(idleWork.timer);
+        idleWork.timer = setTimeout(runIdleWork, settleMilliseconds);
+    }
+}
+for (const end of ['pointerup', 'pointercancel']) document.addEventListener(end, letGo, true);
+// A release the page never saw (outside the window, or as it lost focus).
+document.addEventListener('pointermove', (event) => {
+    if (event.buttons === 0) letGo();
+}, true);
+window.addEventListener('blur', letGo);
 
 // The scale: 'fit', the page's own, or a number, the bench's for every
 // page. A number another page chose is this page's too.
