@@ -38,7 +38,9 @@ else()
         add_compile_options(-Og)
     endif()
     if(GAUGE_COVERAGE)
-        add_compile_options(--coverage)
+        # -g0 after the build type's -g: gcov counts without debugging
+        # information, which would cost a sixth of the tree's compile time.
+        add_compile_options(--coverage -g0)
         add_link_options(--coverage)
         # Module processes that end by _exit write their counters first.
         add_compile_definitions(GAUGE_COVERAGE)

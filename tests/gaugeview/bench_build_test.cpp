@@ -306,8 +306,8 @@ struct BuiltBench {
     explicit BuiltBench(SourceTree& tree)
         : bench(gaugeview::BenchSetup{.modules = {tree.module.string()}, .process = {GAUGEVIEW}}),
           server(bench) {
-        server.server().watchModules();
-        server.server().buildModules({gaugeview::buildPlanFor(tree.module.string(), std::nullopt, "/")});
+        server.watchModules();
+        server.buildModules({gaugeview::buildPlanFor(tree.module.string(), std::nullopt, "/")});
         client = std::make_unique<bench_client::Client>(server.port());
     }
     json state() {

@@ -401,12 +401,12 @@ TEST(BenchHostilePages, SilentPagesBesideKeptStatesHoldTheBenchWithinItsBound) {
     const long long grew = support::peakMemoryInUse() - before;
     std::printf(
         "%d pages that read nothing beside a state of %zu bytes: the bench grew by %lld MB, %zu closed\n",
-        pages, stateSize, grew >> 20, server.server().pagesClosedForMemory());
+        pages, stateSize, grew >> 20, server.pagesClosedForMemory());
     // The bound, and the bench's own: the state as published, the one made
     // beside it, the whole state's text as it is made and as kept, and the
     // changes kept (each at most a whole state).
     EXPECT_LT(grew, static_cast<long long>(gaugeview::mostHeldForPages + 6 * stateSize + (32 << 20)));
-    EXPECT_GT(server.server().pagesClosedForMemory(), 0u);
+    EXPECT_GT(server.pagesClosedForMemory(), 0u);
 
     // The first page, stuck longest, was closed; the last one, which holds
     // only what the bench keeps for every page, reads at last the newest.

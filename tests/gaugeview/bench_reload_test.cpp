@@ -41,7 +41,7 @@ struct ServedCopy {
         : copy(MODULE_FIXTURE, "reloaded", module_copies::readFile(MODULE_FIXTURE)),
           bench(gaugeview::BenchSetup{.modules = {copy.path()}, .process = {GAUGEVIEW}}),
           server(bench) {
-        server.server().watchModules();
+        server.watchModules();
         client = std::make_unique<bench_client::Client>(server.port());
     }
     json state() {
@@ -158,7 +158,7 @@ TEST(BenchReload, AModuleFolderRemovedAndMadeAgainIsFollowed) {
     {
         gaugeview::Bench bench(gaugeview::BenchSetup{.modules = {module.string()}, .process = {GAUGEVIEW}});
         bench_serving::ServerThread server(bench);
-        server.server().watchModules();
+        server.watchModules();
         bench_client::Client client(server.port());
         const auto moduleNow = [&] {
             const auto answer = client.get("/api/state");

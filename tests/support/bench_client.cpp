@@ -1,9 +1,14 @@
 #include "bench_client.h"
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 #include <cctype>
+
+#include "beast_websocket.h"
 
 namespace bench_client {
 namespace {
@@ -40,7 +45,14 @@ std::string Reply::header(const std::string& name) const {
     return {};
 }
 
-Client::Client(int port, std::chrono::milliseconds within) : port_(port), within_(within) {}
+struct Client::Connection {
+    asio::io_context io;
+    std::unique_ptr<beast::tcp_stream> stream;
+    beast::flat_buffer buffer;
+};
+
+Client::Client(int port, std::chrono::milliseconds within)
+    : port_(port), within_(within), connection_(std::make_unique<Connection>()) {}
 
 Client::~Client() = default;
 
@@ -65,10 +77,10 @@ std::optional<Reply> Client::send(const std::string& method, const std::string& 
 std::optional<Reply> Client::once(const std::string& method, const std::string& path, const Headers& headers,
                                   const std::string* body, const std::string& type, bool& reused) {
     error_.clear();
-    reused = stream_ != nullptr;
-    if (!stream_) {
-        stream_ = std::make_unique<beast::tcp_stream>(io_);
-        buffer_.clear();
+    reused = connection_->stream != nullptr;
+    if (!connection_->stream) {
+        connection_->stream = std::make_unique<beast::tcp_stream>(connection_->io);
+        connection_->buffer.clear();
     }
     http::request<http::string_body> request{http::string_to_verb(method), path, 11};
     request.set(http::field::host, "127.0.0.1:" + std::to_string(port_));
@@ -90,34 +102,35 @@ std::optional<Reply> Client::once(const std::string& method, const std::string& 
     parser.body_limit(1u << 30);
     const auto failed = [this](const char* step, beast::error_code error) {
         error_ = std::string(step) + ": " + error.message();
-        stream_.reset();
+        connection_->stream.reset();
     };
     const auto read = [&] {
-        http::async_read(*stream_, buffer_, parser, [&](beast::error_code error, std::size_t) {
-            if (error) return failed("reading the answer", error);
-            const auto& answer = parser.get();
-            reply = Reply{static_cast<int>(answer.result_int()), answer.body(), {}};
-            for (const auto& field : answer)
-                reply->headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-            if (!answer.keep_alive() || !keep_) stream_.reset();
-        });
+        http::async_read(
+            *connection_->stream, connection_->buffer, parser, [&](beast::error_code error, std::size_t) {
+                if (error) return failed("reading the answer", error);
+                const auto& answer = parser.get();
+                reply = Reply{static_cast<int>(answer.result_int()), answer.body(), {}};
+                for (const auto& field : answer)
+                    reply->headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+                if (!answer.keep_alive() || !keep_) connection_->stream.reset();
+            });
     };
     const auto write = [&] {
-        http::async_write(*stream_, request, [&](beast::error_code error, std::size_t) {
+        http::async_write(*connection_->stream, request, [&](beast::error_code error, std::size_t) {
             if (error) return failed("sending the request", error);
             read();
         });
     };
-    io_.restart();
-    stream_->expires_after(within_);
+    connection_->io.restart();
+    connection_->stream->expires_after(within_);
     if (reused)
         write();
     else
-        stream_->async_connect(benchAt(port_), [&](beast::error_code error) {
+        connection_->stream->async_connect(benchAt(port_), [&](beast::error_code error) {
             if (error) return failed("connecting", error);
             write();
         });
-    io_.run();
+    connection_->io.run();
     if (!reply && error_.empty()) error_ = "no answer";
     return reply;
 }
@@ -125,9 +138,16 @@ std::optional<Reply> Client::once(const std::string& method, const std::string& 
 std::size_t LiveMessage::module() const { return wordAt(bytes, 0); }
 int LiveMessage::serial() const { return static_cast<int>(wordAt(bytes, 4)); }
 
-LivePage::LivePage(int port, const Headers& headers, int receiveBuffer) : socket_(io_) {
+struct LivePage::Socket {
+    asio::io_context io;
+    websocket::stream<beast::tcp_stream> stream{io};
+    beast::flat_buffer buffer;
+};
+
+LivePage::LivePage(int port, const Headers& headers, int receiveBuffer)
+    : socket_(std::make_unique<Socket>()) {
     beast::error_code error;
-    tcp::socket& raw = beast::get_lowest_layer(socket_).socket();
+    tcp::socket& raw = beast::get_lowest_layer(socket_->stream).socket();
     raw.open(tcp::v4(), error);
     if (!error && receiveBuffer > 0)
         raw.set_option(asio::socket_base::receive_buffer_size(receiveBuffer), error);
@@ -136,32 +156,32 @@ LivePage::LivePage(int port, const Headers& headers, int receiveBuffer) : socket
         error_ = "connecting: " + error.message();
         return;
     }
-    socket_.set_option(websocket::stream_base::decorator([headers](websocket::request_type& request) {
+    socket_->stream.set_option(websocket::stream_base::decorator([headers](websocket::request_type& request) {
         for (const auto& [name, value] : headers) request.set(name, value);
     }));
     websocket::response_type answer;
-    io_.restart();
-    socket_.async_handshake(answer, "127.0.0.1:" + std::to_string(port), "/api/live",
-                            [&](beast::error_code failed) {
-                                if (failed) error_ = "upgrading: " + failed.message();
-                            });
-    io_.run();
+    socket_->io.restart();
+    socket_->stream.async_handshake(answer, "127.0.0.1:" + std::to_string(port), "/api/live",
+                                    [&](beast::error_code failed) {
+                                        if (failed) error_ = "upgrading: " + failed.message();
+                                    });
+    socket_->io.run();
     open_ = error_.empty();
     if (!open_) refused_ = static_cast<int>(answer.result_int());
     // From here on the socket's own reads have deadlines.
-    beast::get_lowest_layer(socket_).expires_never();
+    beast::get_lowest_layer(socket_->stream).expires_never();
 }
 
 LivePage::~LivePage() {
     beast::error_code ignored;
-    beast::get_lowest_layer(socket_).socket().close(ignored);
+    beast::get_lowest_layer(socket_->stream).socket().close(ignored);
 }
 
 void LivePage::send(const std::string& text) {
     if (!open_) return;
-    socket_.text(true);
+    socket_->stream.text(true);
     beast::error_code error;
-    socket_.write(asio::buffer(text), error);
+    socket_->stream.write(asio::buffer(text), error);
     if (error) {
         error_ = "sending: " + error.message();
         open_ = false;
@@ -171,19 +191,19 @@ void LivePage::send(const std::string& text) {
 std::optional<LiveMessage> LivePage::next(std::chrono::milliseconds within) {
     if (!open_) return std::nullopt;
     std::optional<LiveMessage> message;
-    io_.restart();
-    beast::get_lowest_layer(socket_).expires_after(within);
-    socket_.async_read(buffer_, [&](beast::error_code error, std::size_t) {
+    socket_->io.restart();
+    beast::get_lowest_layer(socket_->stream).expires_after(within);
+    socket_->stream.async_read(socket_->buffer, [&](beast::error_code error, std::size_t) {
         if (error) {
             error_ = "reading: " + error.message();
             open_ = false;
             return;
         }
-        message = LiveMessage{socket_.got_binary(), beast::buffers_to_string(buffer_.data())};
-        buffer_.consume(buffer_.size());
+        message = LiveMessage{socket_->stream.got_binary(), beast::buffers_to_string(socket_->buffer.data())};
+        socket_->buffer.consume(socket_->buffer.size());
     });
-    io_.run();
-    beast::get_lowest_layer(socket_).expires_never();
+    socket_->io.run();
+    beast::get_lowest_layer(socket_->stream).expires_never();
     return message;
 }
 

@@ -1,11 +1,10 @@
 // A client of the bench's server for the tests and the benchmark, on
 // Boost.Beast: HTTP requests, each with a deadline, and a page's live
-// socket whose messages are read one by one.
+// socket whose messages are read one by one. Beast stays in
+// bench_client.cpp: its headers would make every test that talks to the
+// bench slow to compile.
 #pragma once
 
-#include <boost/asio/io_context.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -15,8 +14,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "beast_websocket.h"
 
 namespace bench_client {
 
@@ -49,12 +46,12 @@ private:
     std::optional<Reply> once(const std::string& method, const std::string& path, const Headers& headers,
                               const std::string* body, const std::string& type, bool& reused);
 
+    struct Connection;
+
     int port_;
     std::chrono::milliseconds within_;
     bool keep_ = false;
-    boost::asio::io_context io_;
-    std::unique_ptr<boost::beast::tcp_stream> stream_;
-    boost::beast::flat_buffer buffer_;
+    std::unique_ptr<Connection> connection_;
     std::string error_;
 };
 
@@ -89,9 +86,9 @@ public:
                                          std::chrono::milliseconds within = std::chrono::seconds(10));
 
 private:
-    boost::asio::io_context io_;
-    boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
-    boost::beast::flat_buffer buffer_;
+    struct Socket;
+
+    std::unique_ptr<Socket> socket_;
     bool open_ = false;
     int refused_ = 0;
     std::string error_;
