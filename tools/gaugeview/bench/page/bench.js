@@ -87,7 +87,6 @@ const longestWait = 250;
 const restingMilliseconds = 250;
 const longestWaitWhileHeld = 1000;
 let idleWork = null;
-let sliderHeld = false;
 function whenIdle(work) {
     if (!idleWork) {
         idleWork = {work, asked: performance.now(), timer: 0, waiting: false};
@@ -95,10 +94,15 @@ function whenIdle(work) {
     }
     idleWork.work = work;
     // Its idle callback is on its way, or it has waited long enough.
-    const longest = sliderHeld ? longestWaitWhileHeld : longestWait;
+    const held = bench.heldSlider !== null;
+    const longest = held ? longestWaitWhileHeld : longestWait;
     if (idleWork.waiting || (idleWork.timer && performance.now() - idleWork.asked > longest)) return;
+    armIdleWork(held ? restingMilliseconds : settleMilliseconds);
+}
+
+function armIdleWork(delay) {
     clearTimeout(idleWork.timer);
-    idleWork.timer = setTimeout(runIdleWork, sliderHeld ? restingMilliseconds : settleMilliseconds);
+    idleWork.timer = setTimeout(runIdleWork, delay);
 }
 
 function runIdleWork() {
@@ -116,17 +120,16 @@ function runIdleWork() {
     else run();
 }
 
+// The slider the hand holds: the rest waits for it, and its value follows
+// the hand rather than the states that come meanwhile.
 document.addEventListener('pointerdown', (event) => {
-    if (event.target instanceof HTMLInputElement && event.target.type === 'range') sliderHeld = true;
+    if (event.target instanceof HTMLInputElement && event.target.type === 'range') bench.heldSlider = event.target;
 }, true);
 function letGo() {
-    if (!sliderHeld) return;
-    sliderHeld = false;
+    if (bench.heldSlider === null) return;
+    bench.heldSlider = null;
     // Let go: the rest follows as after any change.
-    if (idleWork && !idleWork.waiting) {
-        clearTimeout(idleWork.timer);
-        idleWork.timer = setTimeout(runIdleWork, settleMilliseconds);
-    }
+    if (idleWork && !idleWork.waiting) armIdleWork(settleMilliseconds);
 }
 for (const end of ['pointerup', 'pointercancel']) document.addEventListener(end, letGo, true);
 // A release the page never saw (outside the window, or as it lost focus).

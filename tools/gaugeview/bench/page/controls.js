@@ -63,8 +63,6 @@ function numberInputs(row, control, id, inputs) {
                                    step: control.slider.step, 'aria-label': `${control.name}, slider`});
     row.field = element('input', {type: 'text', id, className: 'number', inputMode: 'decimal',
                                   spellcheck: false, title: 'Any number, nan, inf or -inf; Enter sets it'});
-    row.slider.addEventListener('pointerdown', () => (row.dragging = true));
-    row.slider.addEventListener('pointerup', () => (row.dragging = false));
     row.slider.addEventListener('input', () => {
         row.field.value = row.slider.value;
         sendValue(control, {value: row.slider.value});
@@ -128,7 +126,7 @@ function updateControl(row, control, everyField) {
         return;
     }
     if (!editing) row.field.value = control.value;
-    if (row.slider && (everyField || (!row.dragging && document.activeElement !== row.slider))) {
+    if (row.slider && (everyField || (bench.heldSlider !== row.slider && document.activeElement !== row.slider))) {
         const number = Number(control.value);
         if (Number.isFinite(number)) row.slider.value = String(number);
     }

@@ -20,6 +20,7 @@ export const bench = {
     hovered: null,        // {module, index}: the element under the pointer
     inspected: 0,         // the module the inspector shows
     scrubbing: false,     // the time line is held by the pointer
+    heldSlider: null,     // the value's slider the pointer holds, or null
     busy: 0,              // actions on their way, pictures loading and the rest of the page to follow
     builtinText: null,    // the built-in flight's text, once asked for
     scenarioName: null,   // the file the scenario text came from
